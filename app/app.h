@@ -1,0 +1,49 @@
+// The application shell: start and exit hooks, the main window's table and
+// handlers, settings persistence and the three dialogs.
+#pragma once
+
+#include "../platform/kob_window.h"
+
+enum { KOB_EV_START = 0x400 };
+
+enum {
+    CMD_NEW = 257,
+    CMD_QUIT = 258,
+    CMD_OPTIONS = 259,
+    CMD_BEST_OF = 260,
+    CMD_ABOUT = 261,
+};
+
+enum { DLG_OPTIONS = 340, DLG_BEST = 273, DLG_ABOUT = 270 };
+
+extern const KobHandler mainWindowTable[15];
+extern const KobHandler optionsTable[3];
+extern const KobHandler bestTable[3];
+extern const KobHandler aboutTable[2];
+
+int OnCreate(int window, KobPoint* = nullptr);
+int OnStart(int window, KobPoint* = nullptr);
+int OnNew(int window, KobPoint* = nullptr);
+int OnOptions(int window, KobPoint* = nullptr);
+int OnBestOf(int window, KobPoint* = nullptr);
+int OnAbout(int window, KobPoint* = nullptr);
+int OnQuit(int window, KobPoint* = nullptr);
+int OnPaint(int window, KobPoint* = nullptr);
+int OnDestroy(int window, KobPoint* = nullptr);
+
+// Settings and best scores.
+void LoadBestScores();
+void LoadOptions();
+void SaveOptions();
+void SaveBestScores();
+// Parses stored text the way the loaders do.
+int16_t ParseDecimalSetting(const char* text);
+
+// Dialogs.
+int OpenOptionsDialog(int window);
+int OpenBestDialog(int window);
+int OpenAboutDialog(int window);
+int OnOptionsInit(int dialog, KobPoint* = nullptr);
+int OnOptionsOk(int dialog, KobPoint* = nullptr);
+int OnBestInit(int dialog, KobPoint* = nullptr);
+int OnDialogDone(int dialog, KobPoint* = nullptr);

@@ -1,0 +1,83 @@
+// The game's operations. They act on `game` and return nothing unless told.
+#pragma once
+
+#include <cstdint>
+
+#include "game_state.h"
+
+struct KobPoint;
+
+// Constant tables.
+extern const int16_t fleetTemplate[FLEET_ROWS][FLEET_COLUMNS];
+extern const int16_t tickDelayMs[3];
+extern const int32_t marchNotes[4];
+extern const int32_t saucerBonus[16];
+extern const char gameOverBanner[12][31];
+extern char bonusText[8];
+extern int32_t tickThread;
+
+// Wave set-up.
+void NewGame();
+void NewWave();
+void SetStepPeriod();
+void InitGameOverBanner();
+
+// Playfield drawing.
+void LoadSprites();
+void ClearCells(int16_t surface, int16_t firstColumn, int16_t firstRow, int16_t columnSpan,
+                int16_t rowSpan);
+void DrawGround();
+void DrawLives();
+void DrawCannon();
+void DrawFleet();
+void DrawHud();
+void BuildShields();
+void CopyShields();
+void RedrawPlayfield();
+
+// Tick and cannon.
+unsigned GameTick(void*);
+int StartGameTick(int window);
+int StopGameTick(int window);
+// One tick's work for the current play state, without the sleep; the caller
+// holds the game lock.
+void TickWork();
+// The delay of the current speed (a speed outside the table counts as Normal).
+int TickDelay();
+int OnLeftKeyDown(int window, KobPoint* = nullptr);
+int OnRightKeyDown(int window, KobPoint* = nullptr);
+int OnLeftKeyUp(int window, KobPoint* = nullptr);
+int OnRightKeyUp(int window, KobPoint* = nullptr);
+
+// Fleet.
+void StepFleet();
+void EraseFleet();
+void ShrinkFleetBounds(int16_t row, int16_t col);
+
+// Shot.
+int FireShot(int window, KobPoint* = nullptr);
+void StepShot();
+
+// Bombs.
+void StepBombs();
+void CannonHit();
+
+// Mystery ship.
+void StepSaucer();
+void SaucerHit();
+
+// Adds points; the score stops at 32767 instead of wrapping.
+void AddScore(int points);
+
+// Loss and game over.
+void StepDying();
+void StepGameOver();
+void InsertBestScore(int16_t score, int16_t level);
+
+// A pause the current tick takes after its work, outside the game lock (the
+// explosion's 100 ms). The tick thread takes it; tests may read and clear it.
+void RequestTickPause(int milliseconds);
+int TakeTickPause();
+
+// Called after each complete tick pass (the simulator writes its trace here).
+extern void (*tickObserver)();

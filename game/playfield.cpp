@@ -1,0 +1,113 @@
+// The sprite catalogue's registration and the drawing of the playfield's
+// fixed parts. Everything is a plain copy from the sheet; black sprites erase.
+#include <cstdio>
+
+#include "game.h"
+#include "platform/kob_surface.h"
+#include "sprites.h"
+
+namespace {
+
+struct SpriteCell {
+    int id, w, h;
+};
+
+// Registration order decides the sheet's layout.
+constexpr SpriteCell kCatalogue[] = {
+    {401, 2, 5},   {402, 2, 5},   {400, 32, 12}, {404, 32, 20}, {455, 20, 20},
+    {405, 32, 28}, {406, 32, 28}, {407, 32, 28}, {408, 32, 28}, {409, 32, 28},
+    {410, 32, 28}, {411, 32, 28}, {412, 32, 28}, {413, 32, 28}, {450, 32, 18},
+    {451, 32, 18}, {452, 32, 18}, {453, 32, 18}, {454, 32, 18}, {430, 16, 16},
+    {431, 16, 16}, {432, 16, 16}, {433, 16, 16}, {456, 16, 16}, {434, 48, 32},
+    {435, 32, 24},
+};
+
+constexpr int kCellW = 32;
+constexpr int kCellH = 28;
+constexpr int kShieldX0 = 68;
+constexpr int kShieldPitch = 137;
+constexpr int kShieldY = 96;
+constexpr int kShieldW = 48;
+constexpr int kShieldH = 32;
+constexpr int kCannonY = 48;
+constexpr uint32_t kYellow = 0xFFFF;
+
+void Draw(int16_t surface, int id, int x, int y) {
+    Kob_DrawSprite(surface, game.sheetSurface, id, x, y, KOB_ROP_COPY);
+}
+
+} // namespace
+
+void LoadSprites() {
+    for (const SpriteCell& c : kCatalogue) Kob_AddSprite(game.sheetSurface, c.id, c.w, c.h);
+}
+
+void ClearCells(int16_t surface, int16_t firstColumn, int16_t firstRow, int16_t columnSpan,
+                int16_t rowSpan) {
+    for (int k = firstColumn; k <= firstColumn + columnSpan; ++k)
+        for (int j = firstRow; j <= firstRow + rowSpan; ++j)
+            Draw(surface, SPR_BLANK, kCellW * k, kCellH * j);
+}
+
+void DrawGround() {
+    for (int i = 0; i < 16; ++i) Draw(game.screenSurface, SPR_GROUND, 32 * i, 36);
+}
+
+void DrawLives() {
+    for (int i = 0; i < game.lives; ++i) Draw(game.screenSurface, SPR_CANNON, 32 * i, 4);
+}
+
+void DrawCannon() { Draw(game.screenSurface, SPR_CANNON, game.cannonX, kCannonY); }
+
+void DrawFleet() {
+    for (int r = game.rowFirst; r <= game.rowLast; ++r) {
+        for (int k = game.colFirst; k <= game.colLast; ++k) {
+            const int x = game.fleetX + kCellW * k;
+            const int y = game.fleetY - kCellH * r;
+            // A dead cell on frame 1 names sprite 414, which does not exist:
+            // it is left as the screen showed it.
+            Draw(game.screenSurface, game.grid[r][k] + game.animFrame, x, y);
+            // A live invader eats into the shields it passes over.
+            if (game.grid[r][k] != SPR_BLANK) Draw(game.shieldSurface, SPR_BLANK, x, y);
+        }
+    }
+}
+
+void DrawHud() {
+    const int16_t screen = game.screenSurface;
+    Kob_SetPen(screen, 2, 0, KOB_PEN_SOLID);
+    Kob_SetTextColor(screen, kYellow);
+    char text[16];
+    Kob_DrawText(screen, 150, 10, "LEVEL");
+    std::snprintf(text, sizeof text, "%03d", game.level);
+    Kob_DrawText(screen, 200, 10, text);
+    Kob_DrawText(screen, 300, 10, "SCORE");
+    for (int x = 350; x <= 390; x += 20) Draw(screen, SPR_SCORE_ERASE, x, 10);
+    std::snprintf(text, sizeof text, "%07d", game.score);
+    Kob_DrawText(screen, 350, 10, text);
+}
+
+void BuildShields() {
+    ClearCells(game.shieldSurface, 0, 0, 16, 15);
+    for (int i = 0; i < 3; ++i)
+        Draw(game.shieldSurface, SPR_SHIELD, kShieldX0 + kShieldPitch * i, kShieldY);
+}
+
+void CopyShields() {
+    for (int i = 0; i < 3; ++i) {
+        const int x = kShieldX0 + kShieldPitch * i;
+        Kob_Blit(game.shieldSurface, game.screenSurface, x, kShieldY, kShieldW, kShieldH, x,
+                 kShieldY, KOB_ROP_COPY);
+    }
+}
+
+void RedrawPlayfield() {
+    ClearCells(game.screenSurface, 0, 0, 16, 15);
+    DrawLives();
+    DrawHud();
+    DrawGround();
+    DrawCannon();
+    DrawFleet();
+    StepBombs();
+    CopyShields();
+}

@@ -1,0 +1,22 @@
+// An emulated channel 2 of the PC's interval timer and the speaker gate of
+// port 0x61, for hosts without real ports: it holds what the ports set, and a
+// host reads it to make the square wave.
+#pragma once
+
+#include <cstdint>
+
+struct KobPitState {
+    uint8_t port61;     // bit 0 timer gate, bit 1 speaker data
+    uint8_t mode;       // channel 2 mode from the last command
+    uint16_t divisor;   // channel 2 count
+    bool speakerOn() const { return (port61 & 3) == 3; }
+};
+
+constexpr int KOB_PIT_CLOCK_HZ = 1193181;
+
+void KobPit_Reset();
+int KobPit_In(int port);
+void KobPit_Out(int port, int value);
+KobPitState KobPit_State();
+// The frequency the speaker sounds now, 0 when silent.
+double KobPit_Frequency();

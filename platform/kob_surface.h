@@ -1,0 +1,95 @@
+// Drawing surfaces and the sprite sheet: portable code on the layer's own
+// pixel buffers, so every host draws and collides identically.
+#pragma once
+
+#include <cstdint>
+
+#include "host.h"
+
+enum {
+    KOB_OK = 0,
+    KOB_ERR_UNUSED = 1,
+    KOB_ERR_PLATFORM = 2,
+    KOB_ERR_FULL = 3,
+    KOB_ERR_SHEET_FULL = 10,
+    KOB_ERR_NO_SPRITE = 11,
+    KOB_ERR_LOAD = 12,
+    KOB_ERR_OUTSIDE = 14,
+};
+
+enum {
+    KOB_ROP_COPY = 1,
+    KOB_ROP_AND = 2,
+    KOB_ROP_OR = 3,
+    KOB_ROP_XOR = 4,
+    KOB_ROP_NOTCOPY = 5,
+};
+
+enum { KOB_PEN_SOLID = 0, KOB_PEN_DASH = 1, KOB_PEN_DOT = 2, KOB_PEN_DASHDOT = 3 };
+
+enum : uint16_t {
+    KOB_SURFACE_IN_USE = 1,
+    KOB_SURFACE_WINDOW = 2,
+    KOB_SURFACE_MEMORY = 4,
+};
+
+constexpr uint32_t KOB_CLR_INVALID = 0xFFFFFFFFu;
+constexpr int KOB_SURFACE_COUNT = 10;
+constexpr int KOB_SPRITE_COUNT = 256;
+
+struct KobSurface {
+    HostPixels dc;           // the pixels drawn and read through this surface
+    HostWindow window;       // window surfaces only
+    uint16_t flags;
+    uint32_t colour;         // last pen colour
+    int16_t width, height;   // recorded size: the reference of every conversion
+    uint32_t textColour;
+};
+
+struct KobSprite {
+    int32_t id, x, y, w, h;
+};
+
+struct KobSpriteSheet {
+    int16_t ready;
+    int16_t count;
+    int32_t width, height;
+    int32_t rowHeight;
+    int32_t cursorX, cursorY;
+};
+
+extern KobSurface kobSurfaces[KOB_SURFACE_COUNT];
+extern KobSprite kobSprites[KOB_SPRITE_COUNT];
+extern KobSpriteSheet kobSheet;
+
+int Kob_ResetSurfaces();
+int Kob_OpenWindowSurface(int16_t* surface, int16_t width, int16_t height);
+int Kob_CreateSurface(int16_t like, int16_t* surface, int width, int height);
+int Kob_FreeSurface(int16_t surface);
+
+int Kob_SetPen(int16_t surface, int colour, int width, int style);
+int Kob_SetTextColor(int16_t surface, int colour);
+int Kob_SetBackColor(int16_t surface, int colour);
+
+uint32_t Kob_GetPixel(int16_t surface, int x, int y);
+int Kob_Blit(int16_t source, int16_t target, int sourceX, int sourceY, int w, int h, int targetX,
+             int targetY, int rop);
+
+int Kob_TextExtent(int16_t surface, int* width, int* height, const char* text);
+int Kob_DrawText(int16_t surface, int x, int y, const char* text);
+
+int Kob_InitSpriteSheet(int16_t like, int16_t* sheet, int width, int height);
+int Kob_AddSprite(int16_t sheet, int id, int w, int h);
+int Kob_LoadBitmap(int16_t surface, int id, int x, int y, int w, int h);
+int Kob_DrawSprite(int16_t target, int16_t sheet, int id, int x, int y, int rop);
+int Kob_DrawSpritePart(int16_t target, int16_t sheet, int id, int x, int y, int rop, int partX,
+                       int partY, int partW, int partH);
+int Kob_CopySpriteArea(int16_t target, int16_t source, int id, int x, int y, int rop);
+int Kob_SpriteSheetReady();
+
+// For hosts and tools: a copy of a surface's pixels (device rows from the
+// top, width*height values), taken under the surface's lock. False when the
+// surface is not in use.
+bool Kob_CopySurfacePixels(int16_t surface, uint32_t* out);
+// The surface that shows in a window, or -1.
+int16_t Kob_WindowSurface(HostWindow window);

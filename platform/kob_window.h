@@ -1,0 +1,100 @@
+// Window table and event dispatch: five slots, handler tables, and the
+// general window and dialog procedures that turn platform messages into events.
+#pragma once
+
+#include <cstdint>
+
+#include "host.h"
+
+enum {
+    KOB_EV_INITDIALOG = 0x600,
+    KOB_EV_CLOSE = 0x601,
+    KOB_EV_MENU = 0x602,
+    KOB_EV_CREATE = 0x603,
+    KOB_EV_DESTROY = 0x604,
+    KOB_EV_PAINT = 0x605,
+    KOB_EV_LBUTTONDOWN = 0x606,
+    KOB_EV_RBUTTONDOWN = 0x607,
+    KOB_EV_CLICKED = 0x60A,
+    KOB_EV_KILLFOCUS = 0x60B,
+    KOB_EV_DBLCLK = 0x60C,
+    KOB_EV_TIMER = 0x60D,
+    KOB_EV_KEYDOWN = 0x60F,
+    KOB_EV_KEYUP = 0x610,
+};
+
+enum {
+    KOB_KEY_UP = 0x1000,
+    KOB_KEY_DOWN = 0x1001,
+    KOB_KEY_LEFT = 0x1002,
+    KOB_KEY_RIGHT = 0x1003,
+};
+
+constexpr int KOB_WINDOW_COUNT = 5;
+
+struct KobPoint {
+    int16_t x, y;
+};
+
+// A handler gets the slot; the two mouse events also get the point's address.
+using KobHandlerFn = int (*)(int slot, KobPoint* point);
+
+struct KobHandler {
+    int32_t event;
+    int32_t item;
+    KobHandlerFn handler;
+};
+
+struct KobWindowSlot {
+    int32_t resourceId; // -1: free
+    int32_t userValue;
+    int16_t handlerCount;
+    const KobHandler* handlers;
+    HostWindow window;
+};
+
+extern KobWindowSlot kobWindows[KOB_WINDOW_COUNT];
+extern void* kobInstance;     // the program instance, recorded first by the entry
+extern HostWindow kobDrawWindow;
+
+// The entry steps every host's entry function runs; returns the exit code.
+int Kob_RunProgram(void* instance);
+
+void Kob_ResetWindows();
+int Kob_RegisterWindow(int resourceId, int16_t handlerCount, const KobHandler* handlers,
+                       int userValue);
+int Kob_FindWindow(int resourceId);
+int Kob_CreateWindow(int resourceId, const char* title, int* slot, int flags);
+int Kob_MoveWindow(int slot, int width, int height);
+int Kob_SizeWindow(int slot, int width, int height);
+void Kob_SetDrawWindow(int slot);
+void Kob_BeginPaint(int slot);
+void Kob_EndPaint(int slot);
+int Kob_PostEvent(int slot, int event);
+void Kob_Quit(int slot);
+
+int Kob_ShowDialog(int ownerSlot, int resourceId);
+int Kob_EndDialog(int slot, int result);
+int Kob_GetItemText(int slot, int item, char* buffer, int size);
+int Kob_SetItemText(int slot, int item, const char* text);
+int Kob_GetCheck(int slot, int item);
+void Kob_SetCheck(int slot, int item, int state);
+int Kob_CheckedIndex(int slot, int firstItem, int count);
+void Kob_LimitText(int slot, int item, int length);
+
+int Kob_TranslateKey(int virtualKey);
+
+// The general procedures. Hosts deliver every message of a slot's window or
+// dialog here (the Windows host through its exported entry points).
+intptr_t Kob_FonctionFenetreGeneral(HostWindow window, unsigned message, uintptr_t first,
+                                    intptr_t second, int slot);
+intptr_t Kob_FonctionDialogueGeneral(HostWindow dialog, unsigned message, uintptr_t first,
+                                     intptr_t second, int slot);
+// What the general window procedure answers for a message it does not map;
+// each host supplies its default window procedure here.
+intptr_t Host_DefaultWindowProc(HostWindow window, unsigned message, uintptr_t first,
+                                intptr_t second);
+
+// Hooks the application provides.
+int AppStart();
+void AppExit();

@@ -1,0 +1,142 @@
+#include <cstdio>
+#include <vector>
+
+#include "game_fixture.h"
+
+using PlayfieldTest = GameFixture;
+
+TEST_F(PlayfieldTest, CatalogueFillsTwoRowsOfTheSheet) {
+    ASSERT_EQ(kobSheet.count, 26);
+    // The first row: 17 cells from 401 at x = 0 to 452 ending at x = 472.
+    for (int i = 0; i < 17; ++i) EXPECT_EQ(kobSprites[i].y, 0) << kobSprites[i].id;
+    EXPECT_EQ(kobSprites[0].id, 401);
+    EXPECT_EQ(kobSprites[0].x, 0);
+    EXPECT_EQ(kobSprites[16].id, 452);
+    EXPECT_EQ(kobSprites[16].x + kobSprites[16].w, 472);
+    EXPECT_EQ(kobSprites[17].id, 453);
+    EXPECT_EQ(kobSprites[17].x, 0);
+    EXPECT_EQ(kobSprites[17].y, 28);
+    EXPECT_EQ(kobSprites[25].id, 435);
+    EXPECT_EQ(kobSprites[25].x, 192);
+    EXPECT_EQ(kobSprites[25].y, 28);
+    for (int i = 0; i < 26; ++i) {
+        const KobSprite& s = kobSprites[i];
+        EXPECT_LE(s.x + s.w, 480) << s.id;
+        EXPECT_LE(s.y + s.h, 400) << s.id;
+    }
+}
+
+TEST_F(PlayfieldTest, ShieldsStandAloneOnTheShieldSurface) {
+    // Something on the shield surface before, to see the blank.
+    Kob_DrawSprite(game.shieldSurface, game.sheetSurface, SPR_GROUND, 0, 300, KOB_ROP_COPY);
+    BuildShields();
+    EXPECT_NE(Shield(68, 97), 0u);  // the first shield's bottom-left pixel
+    EXPECT_EQ(Shield(67, 97), 0u);
+    EXPECT_EQ(Shield(68, 96), 0u);
+    EXPECT_FALSE(AnyLit(game.shieldSurface, 0, 300, 32, 12));
+    for (int x : {68, 205, 342}) EXPECT_NE(Shield(x + 20, 110), 0u) << x;
+}
+
+TEST_F(PlayfieldTest, ClearCellsBlanksTheWholeSurface) {
+    NewGame();
+    ClearCells(game.screenSurface, 0, 0, 16, 15);
+    EXPECT_FALSE(AnyLit(game.screenSurface, 0, 0, 480, 400));
+}
+
+TEST_F(PlayfieldTest, NegativeSpanDrawsNothing) {
+    NewGame();
+    ClearCells(game.screenSurface, 0, 0, -1, 15);
+    EXPECT_TRUE(AnyLit(game.screenSurface, 0, 36, 480, 12)); // the ground is still there
+}
+
+TEST_F(PlayfieldTest, SpareCannonsFollowTheLives) {
+    struct Case {
+        int lives;
+        int drawn;
+    };
+    for (Case c : {Case{3, 3}, Case{1, 1}, Case{0, 0}, Case{-1, 0}}) {
+        NewGame();
+        game.lives = static_cast<int16_t>(c.lives);
+        RedrawPlayfield();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(AnyLit(game.screenSurface, 32 * i, 4, 32, 20), i < c.drawn)
+                << "lives " << c.lives << " icon " << i;
+    }
+}
+
+// What the score line's text looks like, drawn by itself.
+static std::vector<uint32_t> TextPicture(const char* text, int x) {
+    int16_t scratch = -1;
+    Kob_CreateSurface(game.screenSurface, &scratch, 480, 400);
+    ClearCells(scratch, 0, 0, 16, 15);
+    Kob_SetTextColor(scratch, 0xFFFF);
+    Kob_DrawText(scratch, x, 10, text);
+    std::vector<uint32_t> pixels;
+    for (int y = 10; y < 30; ++y)
+        for (int i = x; i < x + 60; ++i) pixels.push_back(Kob_GetPixel(scratch, i, y + 1));
+    Kob_FreeSurface(scratch);
+    return pixels;
+}
+
+static std::vector<uint32_t> ScreenPicture(int x) {
+    std::vector<uint32_t> pixels;
+    for (int y = 10; y < 30; ++y)
+        for (int i = x; i < x + 60; ++i) pixels.push_back(Kob_GetPixel(game.screenSurface, i, y + 1));
+    return pixels;
+}
+
+TEST_F(PlayfieldTest, ScoreLineShowsPaddedNumbers) {
+    NewGame();
+    game.score = 250;
+    game.level = 1;
+    RedrawPlayfield();
+    EXPECT_EQ(ScreenPicture(350), TextPicture("0000250", 350));
+    EXPECT_EQ(ScreenPicture(200), TextPicture("001", 200));
+    // A later, smaller score leaves no digit of the earlier one.
+    game.score = 88888;
+    DrawHud();
+    game.score = 1;
+    DrawHud();
+    EXPECT_EQ(ScreenPicture(350), TextPicture("0000001", 350));
+}
+
+TEST_F(PlayfieldTest, OpeningPlayfieldFollowsTheLayout) {
+    NewGame();
+    EXPECT_TRUE(AnyLit(game.screenSurface, 100, 48, 32, 20));   // cannon
+    EXPECT_FALSE(AnyLit(game.screenSurface, 0, 48, 100, 20));   // nothing else on its row
+    EXPECT_TRUE(AnyLit(game.screenSurface, 0, 36, 480, 12));    // ground
+    for (int x = 0; x < 480; ++x) ASSERT_NE(Screen(x, 37), 0u) << x;  // every ground pixel lit
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(AnyLit(game.screenSurface, 68 + 137 * i, 96, 48, 32));
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 8; ++k)
+            EXPECT_TRUE(AnyLit(game.screenSurface, 50 + 32 * k, 328 - 28 * r, 32, 28)) << r << k;
+    EXPECT_FALSE(AnyLit(game.screenSurface, 0, 376, 480, 24));  // no mystery ship
+    EXPECT_FALSE(AnyLit(game.screenSurface, 0, 132, 480, 100)); // no bomb, no shot between
+}
+
+TEST_F(PlayfieldTest, DeadCellOnSecondFrameKeepsWhatTheScreenShowed) {
+    NewGame();
+    game.grid[0][0] = SPR_BLANK;
+    const int x = game.fleetX, y = game.fleetY;
+    Kob_DrawSprite(game.screenSurface, game.sheetSurface, SPR_ALIEN_A, x, y, KOB_ROP_COPY);
+    game.animFrame = 1;
+    DrawFleet();
+    EXPECT_TRUE(AnyLit(game.screenSurface, x, y, 32, 28));
+    game.animFrame = 0;
+    DrawFleet();
+    EXPECT_FALSE(AnyLit(game.screenSurface, x, y, 32, 28));
+}
+
+TEST_F(PlayfieldTest, RepaintKeepsErosionExceptUnderLiveInvaders) {
+    NewGame();
+    // A hole in the first shield, and a live invader's cell over the third.
+    Kob_DrawSprite(game.shieldSurface, game.sheetSurface, SPR_SHOT_ERASE, 80, 110, KOB_ROP_COPY);
+    game.fleetX = 342 - 32 * 7;
+    game.fleetY = 96 + 84; // row 3 at y = 96
+    RedrawPlayfield();
+    EXPECT_EQ(Screen(80, 111), 0u);
+    EXPECT_NE(Screen(90, 111), 0u);
+    // The invader's cell was blanked on the shield surface and copied back.
+    EXPECT_EQ(Shield(342 + 2, 97), 0u);
+    EXPECT_EQ(Screen(342 + 2, 97), 0u);
+}

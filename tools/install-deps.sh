@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a build needs. Groups: core (the game's core,
+# the simulator and the tests), qt (the Linux desktop program and its tests),
+# windows (the cross-built vorlax.exe and its Wine tests), all.
+# As root it installs what is missing; otherwise it prints the command to run.
+set -euo pipefail
+
+core=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
+      clang libclang-rt-14-dev)
+qt=(qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev libxkbcommon-dev
+    xvfb xdotool imagemagick x11-utils pulseaudio pulseaudio-utils sox)
+windows=(g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
+         xvfb xdotool imagemagick openbox x11-utils wine wine32:i386)
+
+wanted=()
+for group in "${@:-core}"; do
+    case "$group" in
+        core) wanted+=("${core[@]}") ;;
+        qt) wanted+=("${core[@]}" "${qt[@]}") ;;
+        windows) wanted+=("${core[@]}" "${windows[@]}") ;;
+        all) wanted+=("${core[@]}" "${qt[@]}" "${windows[@]}") ;;
+        *) echo "install-deps: unknown group '$group' (core, qt, windows, all)" >&2; exit 2 ;;
+    esac
+done
+
+missing=()
+for pkg in $(printf '%s\n' "${wanted[@]}" | sort -u); do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+needs_i386=false
+for pkg in "${missing[@]}"; do [[ "$pkg" == *:i386 ]] && needs_i386=true; done
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing Debian packages. Install them with:" >&2
+    $needs_i386 && echo "  sudo dpkg --add-architecture i386" >&2
+    echo "  sudo apt-get update && sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
+    exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+if $needs_i386 && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+fi
+echo "install-deps: installing ${missing[*]}"
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the unit suites and simulator
+# scenarios (also under AddressSanitizer + UndefinedBehaviorSanitizer and
+# under ThreadSanitizer), the Qt program's tests, and the end-to-end tests of
+# the Windows program under Wine and of the Linux program under Xvfb.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh all || exit 1
+
+jobs=$(nproc)
+passed=0
+failed=0
+failures=()
+step() { # name, command...
+    local name=$1; shift
+    echo "=== $name"
+    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); failures+=("$name"); fi
+}
+build() { # dir, extra cmake args...
+    local dir=$1; shift
+    cmake -S . -B "$dir" -G Ninja -DVORLAX_WERROR=ON "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
+}
+
+step "build" build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+step "tests" ctest --test-dir build --output-on-failure -j "$jobs"
+
+step "build asan+ubsan" build build-asan -DCMAKE_BUILD_TYPE=Debug -DVORLAX_QT=OFF \
+    -DVORLAX_SANITIZE=address,undefined
+step "tests asan+ubsan" ctest --test-dir build-asan --output-on-failure -j "$jobs" -L sim
+
+step "build tsan" build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLAX_QT=OFF \
+    -DVORLAX_SANITIZE=thread
+step "tests tsan" env TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L sim
+
+for e2e in tests/e2e/wine/run.sh tests/e2e/qt/xvfb_screenshot.sh tests/e2e/qt/sound.sh; do
+    [ -f "$e2e" ] || continue
+    step "e2e $e2e" bash "$e2e"
+done
+
+echo
+for f in "${failures[@]}"; do echo "FAILED: $f"; done
+echo "test steps: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
