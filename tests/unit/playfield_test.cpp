@@ -93,7 +93,7 @@ TEST_F(PlayfieldTest, ScoreLineShowsPaddedNumbers) {
     EXPECT_EQ(ScreenPicture(350), TextPicture("0000250", 350));
     EXPECT_EQ(ScreenPicture(200), TextPicture("001", 200));
     // A later, smaller score leaves no digit of the earlier one.
-    game.score = 88888;
+    game.score = 32000;
     DrawHud();
     game.score = 1;
     DrawHud();
