@@ -1,0 +1,89 @@
+// The formation's march: sideways steps, the turn and drop at an edge, the
+// landing that ends the game, and the live rectangle's upkeep after a kill.
+#include "game.h"
+#include "platform/kob_surface.h"
+#include "platform/kob_tone.h"
+#include "sprites.h"
+
+const int32_t marchNotes[4] = {280, 240, 230, 220};
+
+namespace {
+
+constexpr int kCellW = 32;
+constexpr int kCellH = 28;
+constexpr int kSideStep = 6;
+constexpr int kLeftTurn = 32;   // the live rectangle's left edge may not pass it
+constexpr int kRightTurn = 448; // x of the rightmost live column at the right edge
+constexpr int kCannonBottom = 48;
+constexpr int kMarchNoteMs = 10;
+
+bool Live(int row, int col) { return game.grid[row][col] != SPR_BLANK; }
+
+bool RowHasLive(int row) {
+    for (int k = game.colFirst; k <= game.colLast; ++k)
+        if (Live(row, k)) return true;
+    return false;
+}
+
+bool ColumnHasLive(int col) {
+    for (int r = game.rowFirst; r <= game.rowLast; ++r)
+        if (Live(r, col)) return true;
+    return false;
+}
+
+} // namespace
+
+void StepFleet() {
+    const bool movingLeft = game.fleetDir == MOVE_LEFT;
+    bool edge;
+    if (movingLeft) {
+        game.fleetX = static_cast<int16_t>(game.fleetX - kSideStep);
+        edge = game.fleetX + kCellW * game.colFirst < kLeftTurn;
+    } else {
+        game.fleetX = static_cast<int16_t>(game.fleetX + kSideStep);
+        edge = game.fleetX + kCellW * game.colLast > kRightTurn;
+    }
+    if (edge) {
+        // Blanks the place just reached; the strip it misses is black margin.
+        EraseFleet();
+        const int bottom = game.fleetY - kCellH * game.rowLast;
+        if (bottom - kCellH > kCannonBottom)
+            game.fleetDir = static_cast<int16_t>(movingLeft ? MOVE_RIGHT : MOVE_LEFT);
+        else
+            game.playState = PLAY_OVER; // landed at the cannon's height
+        game.fleetY = static_cast<int16_t>(game.fleetY - kCellH);
+        // The live rectangle touches the turning line, replacing the sideways move.
+        if (movingLeft)
+            game.fleetX = static_cast<int16_t>(kLeftTurn - kCellW * game.colFirst);
+        else
+            game.fleetX = static_cast<int16_t>(kRightTurn - kCellW * game.colLast);
+    }
+    QueueTone(marchNotes[game.marchNote], kMarchNoteMs);
+    game.marchNote = game.marchNote + 1 > 3 ? 0 : game.marchNote + 1;
+}
+
+void EraseFleet() {
+    for (int r = game.rowFirst; r <= game.rowLast; ++r)
+        for (int k = game.colFirst; k <= game.colLast; ++k)
+            Kob_DrawSprite(game.screenSurface, game.sheetSurface, SPR_BLANK,
+                           game.fleetX + kCellW * k, game.fleetY - kCellH * r, KOB_ROP_COPY);
+}
+
+void ShrinkFleetBounds(int16_t row, int16_t col) {
+    // The row scans use the column bounds as they were; the column scans the
+    // row bounds the row scans left. A live invader always stops a scan before
+    // its bound meets the opposite one, so those limits only keep the scans
+    // inside the grid.
+    if (row == game.rowFirst)
+        while (game.rowFirst < game.rowLast && !RowHasLive(game.rowFirst))
+            game.rowFirst = static_cast<int16_t>(game.rowFirst + 1);
+    if (row == game.rowLast)
+        while (game.rowLast > game.rowFirst && !RowHasLive(game.rowLast))
+            game.rowLast = static_cast<int16_t>(game.rowLast - 1);
+    if (col == game.colFirst)
+        while (game.colFirst < game.colLast && !ColumnHasLive(game.colFirst))
+            game.colFirst = static_cast<int16_t>(game.colFirst + 1);
+    if (col == game.colLast)
+        while (game.colLast > game.colFirst && !ColumnHasLive(game.colLast))
+            game.colLast = static_cast<int16_t>(game.colLast - 1);
+}

@@ -1,0 +1,83 @@
+// The cannon's explosion and loss, the game-over banner and the best-score
+// table's entry.
+#include "game.h"
+#include "platform/kob_surface.h"
+#include "platform/kob_tone.h"
+#include "sprites.h"
+
+const char gameOverBanner[12][31] = {
+    ".111..11..1...1.111.....", "1....1..1.11.11.1.......", "1.11.1111.1.1.1.111.....",
+    "1..1.1..1.1...1.1.......", "1111.1..1.1...1.111.....", "........................",
+    "........................", ".11..1...1.111.111......", "1..1.1...1.1...1..1.....",
+    "1..1..1.1..111.111......", "1..1..1.1..1...1.1......", ".11....1...111.1..1.....",
+};
+
+namespace {
+
+constexpr int kCannonY = 48;
+constexpr int kFramePauseMs = 100;
+constexpr int kBannerRows = 12;
+constexpr int kTile = 16;
+constexpr int kBannerTop = 350;
+constexpr int kFieldWidth = 480;
+constexpr int kBannerPace = 10; // the banner acts on one call in eleven
+
+void Draw(int id, int x, int y) {
+    Kob_DrawSprite(game.screenSurface, game.sheetSurface, id, x, y, KOB_ROP_COPY);
+}
+
+int BannerTile(int row, int column) {
+    if (gameOverBanner[row][column] == '.') return SPR_BLOCK_BLANK;
+    return SPR_BLOCK + game.animFrame + 2 * (row % 2);
+}
+
+} // namespace
+
+void StepDying() {
+    if (game.blastFrame <= SPR_BLAST_5) {
+        const int frame = game.blastFrame;
+        game.blastFrame = static_cast<int16_t>(game.blastFrame + 1);
+        Draw(frame, game.cannonX, kCannonY);
+        // Falling tones from the advanced value: 160 Hz down to a 0 Hz rest.
+        QueueTone(18200 - 40 * game.blastFrame, 50);
+        RequestTickPause(kFramePauseMs);
+        return;
+    }
+    game.lives = static_cast<int16_t>(game.lives - 1);
+    for (Bomb& b : game.bombs) b.countdown = game.bombReload;
+    RedrawPlayfield();
+    if (game.lives == 0) {
+        game.playState = PLAY_OVER;
+        InsertBestScore(game.score, game.level);
+        return;
+    }
+    game.playState = PLAY_WAIT;
+    RequestTickPause(kFramePauseMs);
+}
+
+void StepGameOver() {
+    game.stepTimer = static_cast<int16_t>(game.stepTimer + 1);
+    if (game.stepTimer > kBannerPace) game.stepTimer = 0;
+    if (game.stepTimer != 0) return;
+    game.animFrame = static_cast<int16_t>(1 - game.animFrame);
+    const int n = game.bannerColumns;
+    if (n <= 0) ClearCells(game.screenSurface, 0, 4, 16, 10); // no column revealed yet
+    // The revealed columns stand flush with the playfield's right edge.
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < kBannerRows; ++j)
+            Draw(BannerTile(j, i), kFieldWidth - kTile * n + kTile * i, kBannerTop - kTile * j);
+    if (game.bannerColumns < game.bannerWidth)
+        game.bannerColumns = static_cast<int16_t>(game.bannerColumns + 1);
+}
+
+void InsertBestScore(int16_t score, int16_t level) {
+    int i = 0;
+    while (i < BEST_COUNT && !(score > game.bestScore[i])) ++i;
+    if (i == BEST_COUNT) return;
+    for (int j = BEST_COUNT - 1; j > i; --j) {
+        game.bestScore[j] = game.bestScore[j - 1];
+        game.bestLevel[j] = game.bestLevel[j - 1];
+    }
+    game.bestScore[i] = score;
+    game.bestLevel[i] = level;
+}

@@ -1,0 +1,144 @@
+// The game tick thread: a plain sleep, then one tick's work for the play
+// state under the game lock. The direction keys only record the held key.
+#include "game.h"
+#include "game_lock.h"
+#include "platform/kob_settings.h"
+#include "platform/kob_thread.h"
+
+const int16_t tickDelayMs[3] = {30, 20, 10};
+// A slot number: -1 until the thread runs, since slot 0 may be another
+// worker's and stopping "no thread" must not stop it.
+int32_t tickThread = -1;
+void (*tickObserver)() = nullptr;
+
+namespace {
+
+constexpr int kTickStack = 4096;
+constexpr int kCannonStep = 4;
+constexpr int kCannonLeftBound = 4;
+constexpr int kFieldWidth = 480;
+constexpr int kNormalSpeed = 1;
+
+// Written and taken under the game lock.
+int pendingPause;
+
+void MoveCannon() {
+    if (game.moveDir == MOVE_NONE) return;
+    // moveDir is read at each test: a key event may change it between them.
+    if (game.cannonX > kCannonLeftBound && game.moveDir == MOVE_LEFT) {
+        game.cannonX = static_cast<int16_t>(game.cannonX - kCannonStep);
+        DrawCannon();
+    }
+    // Only the left edge is tested: the cannon may overhang the right side.
+    if (game.cannonX + kCannonStep < kFieldWidth && game.moveDir == MOVE_RIGHT) {
+        game.cannonX = static_cast<int16_t>(game.cannonX + kCannonStep);
+        DrawCannon();
+    }
+}
+
+void PlayTick() {
+    StepShot();
+    if (game.stepTimer == 0) {
+        // The picture switches before the step, so each step shows the other frame.
+        game.animFrame = static_cast<int16_t>(1 - game.animFrame);
+        StepFleet();
+        DrawFleet();
+    }
+    game.stepTimer = static_cast<int16_t>(game.stepTimer + 1);
+    StepSaucer();
+    // A kill in this tick may have lowered the period below the count.
+    if (game.stepTimer > game.stepPeriod) game.stepTimer = 0;
+    StepBombs();
+    MoveCannon();
+}
+
+} // namespace
+
+int TickDelay() {
+    const int speed = game.speed;
+    if (speed < 0 || speed > 2) return tickDelayMs[kNormalSpeed];
+    return tickDelayMs[speed];
+}
+
+void TickWork() {
+    switch (game.playState) {
+    case PLAY_WAIT:
+        // Play starts here; the first movement comes with the next tick.
+        if (game.moveDir != MOVE_NONE) game.playState = PLAY_RUN;
+        break;
+    case PLAY_RUN:
+        PlayTick();
+        break;
+    case PLAY_DYING:
+        StepDying();
+        break;
+    case PLAY_OVER:
+        StepGameOver();
+        break;
+    default:
+        break;
+    }
+}
+
+void RequestTickPause(int milliseconds) { pendingPause += milliseconds; }
+
+int TakeTickPause() {
+    const int pause = pendingPause;
+    pendingPause = 0;
+    return pause;
+}
+
+unsigned GameTick(void*) {
+    for (;;) {
+        int delay;
+        {
+            GameLock lock(GameMutex());
+            delay = TickDelay();
+        }
+        // The sleep is outside the lock, so the window never waits for it.
+        Kob_Sleep(delay);
+        if (Kob_StopRequested()) return 0;
+        int pause;
+        {
+            GameLock lock(GameMutex());
+            TickWork();
+            pause = TakeTickPause();
+        }
+        if (pause > 0) Kob_Sleep(pause);
+        if (tickObserver) tickObserver();
+        if (pause > 0 && Kob_StopRequested()) return 0;
+    }
+}
+
+int StartGameTick(int window) {
+    tickThread = -1;
+    const int result = Kob_StartThread(&tickThread, kTickStack, GameTick, nullptr);
+    if (result != 0) Kob_MessageBox(window, 1, result, 0, 'E');
+    return result;
+}
+
+int StopGameTick(int) { return Kob_StopThread(tickThread); }
+
+int OnLeftKeyDown(int, KobPoint*) {
+    GameLock lock(GameMutex());
+    game.moveDir = MOVE_LEFT;
+    return 0;
+}
+
+int OnRightKeyDown(int, KobPoint*) {
+    GameLock lock(GameMutex());
+    game.moveDir = MOVE_RIGHT;
+    return 0;
+}
+
+int OnLeftKeyUp(int, KobPoint*) {
+    GameLock lock(GameMutex());
+    if (game.moveDir == MOVE_LEFT) game.moveDir = MOVE_NONE;
+    return 0;
+}
+
+int OnRightKeyUp(int, KobPoint*) {
+    GameLock lock(GameMutex());
+    if (game.moveDir == MOVE_RIGHT) game.moveDir = MOVE_NONE;
+    return 0;
+}
