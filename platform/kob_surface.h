@@ -44,6 +44,7 @@ struct KobSurface {
     uint32_t colour;         // last pen colour
     int16_t width, height;   // recorded size: the reference of every conversion
     uint32_t textColour;
+    uint32_t backColour;     // recorded only: text is always drawn transparent
 };
 
 struct KobSprite {
@@ -62,7 +63,9 @@ extern KobSurface kobSurfaces[KOB_SURFACE_COUNT];
 extern KobSprite kobSprites[KOB_SPRITE_COUNT];
 extern KobSpriteSheet kobSheet;
 
+// Frees every entry (and any buffer still held: none outlives its entry).
 int Kob_ResetSurfaces();
+// A size outside 1..32767, which the entry could not record, fails with 2.
 int Kob_OpenWindowSurface(int16_t* surface, int16_t width, int16_t height);
 int Kob_CreateSurface(int16_t like, int16_t* surface, int width, int height);
 int Kob_FreeSurface(int16_t surface);
@@ -72,6 +75,9 @@ int Kob_SetTextColor(int16_t surface, int colour);
 int Kob_SetBackColor(int16_t surface, int colour);
 
 uint32_t Kob_GetPixel(int16_t surface, int x, int y);
+// Clipped to the target; source pixels beyond the source surface copy as
+// black (then combined by `rop`). Within one surface, overlapping rectangles
+// copy as if from a separate picture.
 int Kob_Blit(int16_t source, int16_t target, int sourceX, int sourceY, int w, int h, int targetX,
              int targetY, int rop);
 
@@ -82,14 +88,20 @@ int Kob_InitSpriteSheet(int16_t like, int16_t* sheet, int width, int height);
 int Kob_AddSprite(int16_t sheet, int id, int w, int h);
 int Kob_LoadBitmap(int16_t surface, int id, int x, int y, int w, int h);
 int Kob_DrawSprite(int16_t target, int16_t sheet, int id, int x, int y, int rop);
+// The part's bottom-left corner goes to (x, y).
 int Kob_DrawSpritePart(int16_t target, int16_t sheet, int id, int x, int y, int rop, int partX,
                        int partY, int partW, int partH);
 int Kob_CopySpriteArea(int16_t target, int16_t source, int id, int x, int y, int rop);
 int Kob_SpriteSheetReady();
 
+// Neither of the next two may be called from inside Host_ShowPixels, which
+// runs with the surface locked.
 // For hosts and tools: a copy of a surface's pixels (device rows from the
 // top, width*height values), taken under the surface's lock. False when the
 // surface is not in use.
 bool Kob_CopySurfacePixels(int16_t surface, uint32_t* out);
 // The surface that shows in a window, or -1.
 int16_t Kob_WindowSurface(HostWindow window);
+// True when the handle names an entry in use (the sprite operations check
+// only their target this way).
+bool Kob_SurfaceInUse(int16_t surface);

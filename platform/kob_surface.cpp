@@ -1,0 +1,302 @@
+// The surface table and everything that touches a surface's pixels: copies
+// with raster operations, pixel reads, bitmap loading and text.
+//
+// Positions handed in are bottom-up; each surface converts them to device
+// rows (from the top) with its own recorded height. Every pixel access holds
+// the surface's own lock, so two threads' operations on one surface are whole.
+// Allocation and release also hold the table lock; a write to an entry holds
+// both, so a reader holding either sees a whole entry.
+#include "kob_surface.h"
+
+#include <mutex>
+#include <vector>
+
+#include "kob_window.h"
+
+KobSurface kobSurfaces[KOB_SURFACE_COUNT];
+
+namespace {
+
+std::mutex tableLock;
+std::mutex pixelLocks[KOB_SURFACE_COUNT];
+
+constexpr uint32_t kColourMask = 0x00FFFFFFu;
+
+bool ValidHandle(int16_t surface) { return surface >= 0 && surface < KOB_SURFACE_COUNT; }
+
+bool InUse(const KobSurface& s) { return (s.flags & KOB_SURFACE_IN_USE) != 0; }
+
+// A device rectangle, clipped against a w x h buffer. Coordinates are 64-bit
+// so that no caller's extreme position can overflow.
+struct DeviceRect {
+    long long x, y, w, h;
+};
+
+DeviceRect ClipToSurface(DeviceRect r, const KobSurface& s) {
+    long long left = r.x < 0 ? 0 : r.x;
+    long long top = r.y < 0 ? 0 : r.y;
+    long long right = r.x + r.w > s.width ? s.width : r.x + r.w;
+    long long bottom = r.y + r.h > s.height ? s.height : r.y + r.h;
+    if (right <= left || bottom <= top) return {0, 0, 0, 0};
+    return {left, top, right - left, bottom - top};
+}
+
+// Device row of the top of an h-high rectangle placed at bottom-up y.
+long long DeviceTop(const KobSurface& s, long long y, long long h) { return s.height - y - h; }
+
+uint32_t Combine(uint32_t s, uint32_t d, int rop) {
+    switch (rop) {
+    case KOB_ROP_AND: return s & d;
+    case KOB_ROP_OR: return s | d;
+    case KOB_ROP_XOR: return s ^ d;
+    case KOB_ROP_NOTCOPY: return ~s & kColourMask;
+    default: return s; // KOB_ROP_COPY and every unknown code
+    }
+}
+
+// A source pixel outside the source buffer reads as black.
+uint32_t SourcePixel(const HostPixels& p, long long x, long long y) {
+    if (x < 0 || y < 0 || x >= p.width || y >= p.height) return 0;
+    return p.bits[y * p.stride + x];
+}
+
+// Tells the host what changed on a window surface (called with its lock held).
+void ShowIfWindow(const KobSurface& s, const DeviceRect& r) {
+    if ((s.flags & KOB_SURFACE_WINDOW) == 0 || r.w <= 0 || r.h <= 0) return;
+    Host_ShowPixels(s.window, &s.dc, static_cast<int>(r.x), static_cast<int>(r.y),
+                    static_cast<int>(r.w), static_cast<int>(r.h));
+}
+
+// Combines the w x h source rectangle with device top-left (sx, sy) into the
+// target at device (tx, ty), clipped to the target. Returns what changed.
+DeviceRect CombineRect(const HostPixels& source, long long sx, long long sy, KobSurface& target,
+                       long long tx, long long ty, long long w, long long h, int rop) {
+    DeviceRect clip = ClipToSurface({tx, ty, w, h}, target);
+    if (clip.w == 0) return clip;
+    const long long dx = sx - tx, dy = sy - ty;
+    // A copy within one surface reads its source before writing anything, so
+    // overlapping rectangles copy as if from a separate picture.
+    std::vector<uint32_t> snapshot;
+    const bool same = source.bits == target.dc.bits;
+    if (same) {
+        snapshot.resize(static_cast<size_t>(clip.w * clip.h));
+        for (long long row = 0; row < clip.h; ++row)
+            for (long long col = 0; col < clip.w; ++col)
+                snapshot[row * clip.w + col] =
+                    SourcePixel(source, clip.x + col + dx, clip.y + row + dy);
+    }
+    for (long long row = 0; row < clip.h; ++row) {
+        uint32_t* out = target.dc.bits + (clip.y + row) * target.dc.stride + clip.x;
+        for (long long col = 0; col < clip.w; ++col) {
+            uint32_t s = same ? snapshot[row * clip.w + col]
+                              : SourcePixel(source, clip.x + col + dx, clip.y + row + dy);
+            out[col] = Combine(s, out[col], rop);
+        }
+    }
+    return clip;
+}
+
+void ReleaseEntry(KobSurface& s) {
+    if (s.dc.bits) Host_FreePixels(&s.dc);
+    s = KobSurface{};
+}
+
+int FirstFreeEntry() {
+    for (int i = 0; i < KOB_SURFACE_COUNT; ++i)
+        if (!InUse(kobSurfaces[i])) return i;
+    return -1;
+}
+
+// The recorded size is 16-bit; a size that does not fit, or no pixels at
+// all, is refused like a platform failure instead of being truncated.
+bool UsableSize(int width, int height) {
+    return width > 0 && height > 0 && width <= INT16_MAX && height <= INT16_MAX;
+}
+
+// Takes a free entry: the buffer first, the entry marked in use only once
+// every step succeeded. Called with the table lock held.
+int MakeSurface(int16_t* surface, int width, int height, uint16_t flags, HostWindow window) {
+    int index = FirstFreeEntry();
+    if (index < 0) {
+        *surface = -1;
+        return KOB_ERR_FULL;
+    }
+    *surface = static_cast<int16_t>(index); // a failure names the entry, still free
+    HostPixels pixels;
+    if (!UsableSize(width, height) || !Host_CreatePixels(&pixels, width, height))
+        return KOB_ERR_PLATFORM;
+    std::lock_guard<std::mutex> pixelLock(pixelLocks[index]);
+    KobSurface& s = kobSurfaces[index];
+    s = KobSurface{};
+    s.dc = pixels;
+    s.window = window;
+    s.width = static_cast<int16_t>(width);
+    s.height = static_cast<int16_t>(height);
+    s.flags = flags;
+    return KOB_OK;
+}
+
+} // namespace
+
+int Kob_ResetSurfaces() {
+    std::lock_guard<std::mutex> table(tableLock);
+    for (int i = 0; i < KOB_SURFACE_COUNT; ++i) {
+        std::lock_guard<std::mutex> pixelLock(pixelLocks[i]);
+        ReleaseEntry(kobSurfaces[i]); // no buffer outlives its entry
+    }
+    return KOB_OK;
+}
+
+int Kob_OpenWindowSurface(int16_t* surface, int16_t width, int16_t height) {
+    std::lock_guard<std::mutex> table(tableLock);
+    return MakeSurface(surface, width, height, KOB_SURFACE_IN_USE | KOB_SURFACE_WINDOW,
+                       kobDrawWindow);
+}
+
+int Kob_CreateSurface(int16_t like, int16_t* surface, int width, int height) {
+    std::lock_guard<std::mutex> table(tableLock);
+    if (!ValidHandle(like) || !InUse(kobSurfaces[like])) return KOB_ERR_UNUSED;
+    return MakeSurface(surface, width, height, KOB_SURFACE_IN_USE | KOB_SURFACE_MEMORY, nullptr);
+}
+
+int Kob_FreeSurface(int16_t surface) {
+    if (!ValidHandle(surface)) return KOB_ERR_UNUSED;
+    std::lock_guard<std::mutex> table(tableLock);
+    std::lock_guard<std::mutex> pixelLock(pixelLocks[surface]);
+    if (!InUse(kobSurfaces[surface])) return KOB_ERR_UNUSED;
+    ReleaseEntry(kobSurfaces[surface]);
+    return KOB_OK;
+}
+
+bool Kob_SurfaceInUse(int16_t surface) {
+    if (!ValidHandle(surface)) return false;
+    std::lock_guard<std::mutex> pixelLock(pixelLocks[surface]);
+    return InUse(kobSurfaces[surface]);
+}
+
+// The layer draws no lines: a pen's lasting effects are the recorded colour
+// and the text colour.
+int Kob_SetPen(int16_t surface, int colour, int /*width*/, int /*style*/) {
+    if (!ValidHandle(surface)) return KOB_ERR_UNUSED;
+    std::lock_guard<std::mutex> pixelLock(pixelLocks[surface]);
+    KobSurface& s = kobSurfaces[surface];
+    if (!InUse(s)) return KOB_ERR_UNUSED;
+    s.colour = static_cast<uint32_t>(colour);
+    s.textColour = static_cast<uint32_t>(colour);
+    return KOB_OK;
+}
+
+int Kob_SetTextColor(int16_t surface, int colour) {
+    if (!ValidHandle(surface)) return KOB_ERR_UNUSED;
+    std::lock_guard<std::mutex> pixelLock(pixelLocks[surface]);
+    KobSurface& s = kobSurfaces[surface];
+    if (!InUse(s)) return KOB_ERR_UNUSED;
+    s.textColour = static_cast<uint32_t>(colour);
+    return KOB_OK;
+}
+
+int Kob_SetBackColor(int16_t surface, int colour) {
+    if (!ValidHandle(surface)) return KOB_ERR_UNUSED;
+    std::lock_guard<std::mutex> pixelLock(pixelLocks[surface]);
+    KobSurface& s = kobSurfaces[surface];
+    if (!InUse(s)) return KOB_ERR_UNUSED;
+    s.backColour = static_cast<uint32_t>(colour);
+    return KOB_OK;
+}
+
+// Reads device row H - y: the row just below a rectangle placed at (x, y).
+uint32_t Kob_GetPixel(int16_t surface, int x, int y) {
+    if (!ValidHandle(surface)) return KOB_CLR_INVALID;
+    std::lock_guard<std::mutex> pixelLock(pixelLocks[surface]);
+    const KobSurface& s = kobSurfaces[surface];
+    if (!InUse(s)) return KOB_CLR_INVALID;
+    const long long row = static_cast<long long>(s.height) - y;
+    if (x < 0 || x >= s.width || row < 0 || row >= s.height) return KOB_CLR_INVALID;
+    return s.dc.bits[row * s.dc.stride + x];
+}
+
+int Kob_Blit(int16_t source, int16_t target, int sourceX, int sourceY, int w, int h, int targetX,
+             int targetY, int rop) {
+    if (!ValidHandle(source) || !ValidHandle(target)) return KOB_ERR_UNUSED;
+    std::unique_lock<std::mutex> sourceLock(pixelLocks[source], std::defer_lock);
+    std::unique_lock<std::mutex> targetLock(pixelLocks[target], std::defer_lock);
+    if (source == target)
+        targetLock.lock();
+    else
+        std::lock(sourceLock, targetLock);
+    KobSurface& from = kobSurfaces[source];
+    KobSurface& to = kobSurfaces[target];
+    if (!InUse(from) || !InUse(to)) return KOB_ERR_UNUSED;
+    if (w <= 0 || h <= 0) return KOB_OK;
+    DeviceRect changed = CombineRect(from.dc, sourceX, DeviceTop(from, sourceY, h), to, targetX,
+                                     DeviceTop(to, targetY, h), w, h, rop);
+    ShowIfWindow(to, changed);
+    return KOB_OK;
+}
+
+// The bitmap's top-left w x h pixels as the picture is seen, a plain copy;
+// beyond the bitmap's own size the cell gets black.
+int Kob_LoadBitmap(int16_t surface, int id, int x, int y, int w, int h) {
+    if (!ValidHandle(surface)) return KOB_ERR_UNUSED;
+    std::lock_guard<std::mutex> pixelLock(pixelLocks[surface]);
+    KobSurface& s = kobSurfaces[surface];
+    if (!InUse(s)) return KOB_ERR_UNUSED;
+    HostPixels bitmap;
+    if (!Host_LoadBitmap(id, &bitmap)) return KOB_ERR_PLATFORM;
+    if (w > 0 && h > 0) {
+        DeviceRect changed =
+            CombineRect(bitmap, 0, 0, s, x, DeviceTop(s, y, h), w, h, KOB_ROP_COPY);
+        ShowIfWindow(s, changed);
+    }
+    Host_FreePixels(&bitmap);
+    return KOB_OK;
+}
+
+int Kob_TextExtent(int16_t surface, int* width, int* height, const char* text) {
+    if (!ValidHandle(surface)) return KOB_ERR_UNUSED;
+    {
+        std::lock_guard<std::mutex> pixelLock(pixelLocks[surface]);
+        if (!InUse(kobSurfaces[surface])) return KOB_ERR_UNUSED;
+    }
+    int w = 0, h = 0;
+    if (text == nullptr || !Host_TextExtent(text, &w, &h)) return KOB_ERR_PLATFORM;
+    if (width) *width = w;
+    if (height) *height = h;
+    return KOB_OK;
+}
+
+// The text box's bottom edge lies at bottom-up y, whatever the font's height.
+int Kob_DrawText(int16_t surface, int x, int y, const char* text) {
+    if (!ValidHandle(surface)) return KOB_ERR_UNUSED;
+    std::lock_guard<std::mutex> pixelLock(pixelLocks[surface]);
+    KobSurface& s = kobSurfaces[surface];
+    if (!InUse(s)) return KOB_ERR_UNUSED;
+    int w = 0, h = 0;
+    if (text == nullptr || !Host_TextExtent(text, &w, &h)) return KOB_ERR_PLATFORM;
+    const long long top = DeviceTop(s, y, h);
+    if (top < INT32_MIN || top > INT32_MAX) return KOB_OK; // nowhere near the surface
+    if (!Host_DrawText(&s.dc, x, static_cast<int>(top), text, s.textColour & kColourMask))
+        return KOB_ERR_PLATFORM;
+    ShowIfWindow(s, ClipToSurface({x, top, w, h}, s));
+    return KOB_OK;
+}
+
+bool Kob_CopySurfacePixels(int16_t surface, uint32_t* out) {
+    if (!ValidHandle(surface) || out == nullptr) return false;
+    std::lock_guard<std::mutex> pixelLock(pixelLocks[surface]);
+    const KobSurface& s = kobSurfaces[surface];
+    if (!InUse(s)) return false;
+    for (int row = 0; row < s.height; ++row)
+        for (int col = 0; col < s.width; ++col)
+            out[row * s.width + col] = s.dc.bits[row * s.dc.stride + col];
+    return true;
+}
+
+int16_t Kob_WindowSurface(HostWindow window) {
+    for (int16_t i = 0; i < KOB_SURFACE_COUNT; ++i) {
+        std::lock_guard<std::mutex> pixelLock(pixelLocks[i]);
+        const KobSurface& s = kobSurfaces[i];
+        if (InUse(s) && (s.flags & KOB_SURFACE_WINDOW) && s.window == window) return i;
+    }
+    return -1;
+}

@@ -1,0 +1,130 @@
+// The cost of the game's per-tick work against a plain copy of the bytes it
+// could at most touch, measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+#include "game/game.h"
+#include "game/sprites.h"
+#include "platform/kob_surface.h"
+#include "platform/kob_window.h"
+
+namespace {
+
+constexpr size_t kScreenBytes = 480 * 400 * 4;
+
+// The plain part of the record, so that every iteration starts alike.
+struct Snapshot {
+    unsigned char bytes[offsetof(GameState, soundOn)];
+    void take() { std::memcpy(bytes, static_cast<const void*>(&game), sizeof bytes); }
+    void restore() const { std::memcpy(static_cast<void*>(&game), bytes, sizeof bytes); }
+};
+
+void SetUpPlayfield() {
+    static bool ready = false;
+    if (!ready) {
+        ResetGameState();
+        Kob_ResetSurfaces();
+        Kob_OpenWindowSurface(&game.screenSurface, 480, 400);
+        Kob_CreateSurface(game.screenSurface, &game.shieldSurface, 480, 400);
+        Kob_InitSpriteSheet(game.screenSurface, &game.sheetSurface, 480, 400);
+        LoadSprites();
+        ready = true;
+    }
+    NewGame();
+    game.playState = PLAY_RUN;
+    game.soundOn = 0;
+    // A game in progress: a shot in flight and two bombs falling.
+    game.shotX = 216;
+    game.shotY = 200;
+    game.bombs[0] = {130, 230, 0};
+    game.bombs[1] = {290, 200, 0};
+}
+
+void BM_TickWithoutFleetStep(benchmark::State& state) {
+    SetUpPlayfield();
+    game.stepTimer = 5;
+    Snapshot start;
+    start.take();
+    for (auto _ : state) {
+        start.restore();
+        TickWork();
+        benchmark::DoNotOptimize(game.shotY);
+    }
+}
+BENCHMARK(BM_TickWithoutFleetStep);
+
+void BM_TickWithFleetStep(benchmark::State& state) {
+    SetUpPlayfield();
+    game.stepTimer = 0;
+    Snapshot start;
+    start.take();
+    for (auto _ : state) {
+        start.restore();
+        TickWork();
+        benchmark::DoNotOptimize(game.fleetX);
+    }
+}
+BENCHMARK(BM_TickWithFleetStep);
+
+void BM_RedrawPlayfield(benchmark::State& state) {
+    SetUpPlayfield();
+    Snapshot start;
+    start.take();
+    for (auto _ : state) {
+        start.restore();
+        RedrawPlayfield();
+        benchmark::DoNotOptimize(game.bombs[0].y);
+    }
+}
+BENCHMARK(BM_RedrawPlayfield);
+
+void BM_StepShot(benchmark::State& state) {
+    SetUpPlayfield();
+    Snapshot start;
+    start.take();
+    for (auto _ : state) {
+        start.restore();
+        StepShot();
+        benchmark::DoNotOptimize(game.shotY);
+    }
+}
+BENCHMARK(BM_StepShot);
+
+void BM_StepBombs(benchmark::State& state) {
+    SetUpPlayfield();
+    Snapshot start;
+    start.take();
+    for (auto _ : state) {
+        start.restore();
+        StepBombs();
+        benchmark::DoNotOptimize(game.bombs[0].y);
+    }
+}
+BENCHMARK(BM_StepBombs);
+
+void BM_MemcpyScreen(benchmark::State& state) {
+    std::vector<unsigned char> from(kScreenBytes, 1), to(kScreenBytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), kScreenBytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MemcpyScreen);
+
+void BM_MemsetScreen(benchmark::State& state) {
+    std::vector<unsigned char> to(kScreenBytes);
+    for (auto _ : state) {
+        std::memset(to.data(), 0, kScreenBytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MemsetScreen);
+
+} // namespace
+
+BENCHMARK_MAIN();

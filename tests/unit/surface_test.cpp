@@ -1,0 +1,348 @@
+// The surface table, pixel reads, copies with raster operations, clipping and
+// text placement on the layer's own pixel buffers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "platform/kob_surface.h"
+#include "platform/kob_window.h"
+
+namespace {
+
+constexpr uint32_t kWhite = 0x00FFFFFF;
+constexpr uint32_t kYellow = 0x0000FFFF;
+
+class SurfaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Kob_ResetSurfaces();
+        kobDrawWindow = nullptr;
+        ASSERT_EQ(Kob_OpenWindowSurface(&screen, 480, 400), KOB_OK);
+    }
+    void TearDown() override { Kob_ResetSurfaces(); }
+
+    int16_t Memory(int w, int h) {
+        int16_t s = -1;
+        EXPECT_EQ(Kob_CreateSurface(screen, &s, w, h), KOB_OK);
+        return s;
+    }
+
+    // Writes one pixel at a device position (row 0 at the top).
+    static void Poke(int16_t s, int deviceX, int deviceY, uint32_t colour) {
+        HostPixels& p = kobSurfaces[s].dc;
+        p.bits[deviceY * p.stride + deviceX] = colour;
+    }
+
+    static std::vector<uint32_t> Pixels(int16_t s) {
+        std::vector<uint32_t> out(static_cast<size_t>(kobSurfaces[s].width) *
+                                  kobSurfaces[s].height);
+        EXPECT_TRUE(Kob_CopySurfacePixels(s, out.data()));
+        return out;
+    }
+
+    // A white w x h rectangle at bottom-up (x, y): NOT of a black source.
+    void PaintWhite(int16_t target, int x, int y, int w, int h) {
+        int16_t black = Memory(w, h);
+        EXPECT_EQ(Kob_Blit(black, target, 0, 0, w, h, x, y, KOB_ROP_NOTCOPY), KOB_OK);
+        Kob_FreeSurface(black);
+    }
+
+    int16_t screen = -1;
+};
+
+TEST_F(SurfaceTest, NewSurfacesAreRecordedWithTheirFlagsAndSize) {
+    int16_t memory = Memory(100, 50);
+    EXPECT_EQ(kobSurfaces[screen].flags, 3);
+    EXPECT_EQ(kobSurfaces[memory].flags, 5);
+    EXPECT_EQ(kobSurfaces[memory].width, 100);
+    EXPECT_EQ(kobSurfaces[memory].height, 50);
+    EXPECT_EQ(Kob_WindowSurface(nullptr), screen);
+    EXPECT_EQ(Kob_FreeSurface(memory), KOB_OK);
+    EXPECT_EQ(kobSurfaces[memory].flags, 0);
+}
+
+// Device row H - y: y = 1 .. H inside, 0 and H + 1 outside.
+TEST_F(SurfaceTest, PixelReadsUseRowHeightMinusY) {
+    Poke(screen, 7, 399, 0x00000011); // bottom row
+    Poke(screen, 7, 0, 0x00000022);   // top row
+    Poke(screen, 7, 200, 0x00000033);
+    struct Case {
+        int x, y;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {7, 0, KOB_CLR_INVALID}, {7, 1, 0x11},   {7, 400, 0x22}, {7, 401, KOB_CLR_INVALID},
+        {7, 200, 0x33},          {7, -5, KOB_CLR_INVALID},       {-1, 1, KOB_CLR_INVALID},
+        {480, 1, KOB_CLR_INVALID}, {479, 1, 0},  {8, 1, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Kob_GetPixel(screen, c.x, c.y), c.expected) << c.x << "," << c.y;
+}
+
+// Each side of a copy converts with its own surface's recorded height.
+TEST_F(SurfaceTest, CopyConvertsEachRectangleWithItsOwnHeight) {
+    int16_t small = Memory(40, 100);
+    Poke(small, 5, 99, 0x00123456); // bottom-up (5, 0) on the 100-high source
+    EXPECT_EQ(Kob_Blit(small, screen, 5, 0, 1, 1, 20, 30, KOB_ROP_COPY), KOB_OK);
+    EXPECT_EQ(Kob_GetPixel(screen, 20, 31), 0x00123456u); // device row 369
+    EXPECT_EQ(kobSurfaces[screen].dc.bits[369 * 480 + 20], 0x00123456u);
+    // A 3 x 2 rectangle at (10, 0) covers device rows 398..399.
+    PaintWhite(screen, 10, 0, 3, 2);
+    for (int y : {1, 2}) EXPECT_EQ(Kob_GetPixel(screen, 12, y), kWhite) << y;
+    EXPECT_EQ(Kob_GetPixel(screen, 12, 3), 0u);
+    EXPECT_EQ(Kob_GetPixel(screen, 13, 1), 0u);
+}
+
+TEST_F(SurfaceTest, RasterOperationsCombineSourceWithTarget) {
+    constexpr uint32_t s = 0x00CC5533, d = 0x00AA0F0F;
+    struct Case {
+        int rop;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {KOB_ROP_COPY, s},         {KOB_ROP_AND, s & d}, {KOB_ROP_OR, s | d},
+        {KOB_ROP_XOR, s ^ d},      {KOB_ROP_NOTCOPY, 0x0033AACC},
+        {0, s},                    {-1, s},              {6, s},
+        {1000, s},
+    };
+    int16_t source = Memory(4, 4);
+    Poke(source, 0, 3, s);
+    for (const Case& c : cases) {
+        Poke(screen, 100, 399, d);
+        EXPECT_EQ(Kob_Blit(source, screen, 0, 0, 1, 1, 100, 0, c.rop), KOB_OK);
+        EXPECT_EQ(Kob_GetPixel(screen, 100, 1), c.expected) << "rop " << c.rop;
+    }
+}
+
+// The game blanks 17 x 16 cells of 32 x 28 over the 480 x 400 playfield.
+TEST_F(SurfaceTest, CopiesAreClippedToTheTarget) {
+    int16_t neighbour = Memory(480, 400);
+    PaintWhite(screen, 0, 0, 544, 448);
+    for (uint32_t p : Pixels(screen)) ASSERT_EQ(p, kWhite);
+    for (uint32_t p : Pixels(neighbour)) ASSERT_EQ(p, 0u);
+
+    struct Case {
+        int x, y, w, h;
+        int lit; // pixels drawn inside the 480 x 400 target
+    };
+    const Case cases[] = {
+        {475, 395, 10, 10, 25}, {-3, -2, 5, 4, 4},   {470, -5, 20, 8, 30},
+        {480, 0, 5, 5, 0},      {0, 400, 5, 5, 0},   {-5, 0, 5, 5, 0},
+        {0, -5, 5, 5, 0},       {-100, -100, 700, 700, 480 * 400},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Kob_Blit(neighbour, screen, 0, 0, 544, 448, 0, 0, KOB_ROP_COPY), KOB_OK);
+        PaintWhite(screen, c.x, c.y, c.w, c.h);
+        int lit = 0;
+        for (uint32_t p : Pixels(screen)) lit += p != 0;
+        EXPECT_EQ(lit, c.lit) << c.x << "," << c.y << " " << c.w << "x" << c.h;
+    }
+}
+
+// Source pixels beyond the source surface copy as black.
+TEST_F(SurfaceTest, SourceOutsideItsSurfaceCopiesBlack) {
+    int16_t source = Memory(4, 4);
+    PaintWhite(source, 0, 0, 4, 4);
+    PaintWhite(screen, 0, 0, 8, 8);
+    EXPECT_EQ(Kob_Blit(source, screen, -2, 0, 8, 4, 0, 0, KOB_ROP_COPY), KOB_OK);
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(Kob_GetPixel(screen, x, 1), x >= 2 && x < 6 ? kWhite : 0u) << x;
+    EXPECT_EQ(Kob_GetPixel(screen, 0, 5), kWhite); // above the copy: untouched
+}
+
+// A copy within one surface reads its whole source before writing.
+TEST_F(SurfaceTest, OverlappingCopyWithinOneSurface) {
+    struct Case {
+        int from, to;
+    };
+    for (Case c : {Case{0, 1}, Case{1, 0}}) {
+        for (int x = 0; x < 5; ++x) Poke(screen, x, 399, x < 4 ? 0x10u + x : 0);
+        EXPECT_EQ(Kob_Blit(screen, screen, c.from, 0, 4 - c.from, 1, c.to, 0, KOB_ROP_COPY), 0);
+        for (int i = 0; i < 4 - c.from; ++i)
+            EXPECT_EQ(Kob_GetPixel(screen, c.to + i, 1), 0x10u + c.from + i)
+                << c.from << "->" << c.to << " at " << i;
+    }
+}
+
+TEST_F(SurfaceTest, EleventhSurfaceRequestFindsTheTableFull) {
+    std::vector<int16_t> made;
+    for (int i = 1; i < KOB_SURFACE_COUNT; ++i) made.push_back(Memory(8, 8));
+    EXPECT_EQ(made.back(), 9);
+    int16_t handle = 5;
+    EXPECT_EQ(Kob_CreateSurface(screen, &handle, 8, 8), KOB_ERR_FULL);
+    EXPECT_EQ(handle, -1);
+    handle = 5;
+    EXPECT_EQ(Kob_OpenWindowSurface(&handle, 480, 400), KOB_ERR_FULL);
+    EXPECT_EQ(handle, -1);
+    // A freed entry is the next one taken.
+    EXPECT_EQ(Kob_FreeSurface(4), KOB_OK);
+    EXPECT_EQ(Kob_CreateSurface(screen, &handle, 8, 8), KOB_OK);
+    EXPECT_EQ(handle, 4);
+}
+
+// A failed create names the entry it would have taken, which stays free.
+TEST_F(SurfaceTest, FailedCreateLeavesTheEntryFree) {
+    struct Case {
+        int w, h;
+    };
+    for (Case c : {Case{0, 10}, Case{10, -1}, Case{40000, 10}, Case{10, 70000}}) {
+        int16_t handle = 7;
+        EXPECT_EQ(Kob_CreateSurface(screen, &handle, c.w, c.h), KOB_ERR_PLATFORM) << c.w;
+        EXPECT_EQ(handle, 1);
+        EXPECT_EQ(kobSurfaces[1].flags, 0);
+        EXPECT_EQ(Kob_SetTextColor(handle, 0), KOB_ERR_UNUSED);
+    }
+    int16_t handle = -1;
+    EXPECT_EQ(Kob_OpenWindowSurface(&handle, 0, 400), KOB_ERR_PLATFORM);
+    EXPECT_EQ(handle, 1);
+    EXPECT_EQ(Kob_CreateSurface(screen, &handle, 8, 8), KOB_OK);
+    EXPECT_EQ(handle, 1);
+    EXPECT_EQ(Kob_CreateSurface(-1, &handle, 8, 8), KOB_ERR_UNUSED);
+    EXPECT_EQ(Kob_CreateSurface(9, &handle, 8, 8), KOB_ERR_UNUSED);
+}
+
+// A freed entry, a handle outside 0..9 and -1 all count as not in use.
+TEST_F(SurfaceTest, OperationsOnSurfacesNotInUse) {
+    int16_t freed = Memory(16, 16);
+    ASSERT_EQ(Kob_FreeSurface(freed), KOB_OK);
+    int w = 0;
+    for (int16_t s : {freed, int16_t(-1), int16_t(10), int16_t(-300)}) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(Kob_FreeSurface(s), KOB_ERR_UNUSED);
+        EXPECT_EQ(Kob_SetPen(s, 1, 0, KOB_PEN_SOLID), KOB_ERR_UNUSED);
+        EXPECT_EQ(Kob_SetTextColor(s, 1), KOB_ERR_UNUSED);
+        EXPECT_EQ(Kob_SetBackColor(s, 1), KOB_ERR_UNUSED);
+        EXPECT_EQ(Kob_GetPixel(s, 1, 1), KOB_CLR_INVALID);
+        EXPECT_EQ(Kob_Blit(s, screen, 0, 0, 4, 4, 0, 0, KOB_ROP_COPY), KOB_ERR_UNUSED);
+        EXPECT_EQ(Kob_Blit(screen, s, 0, 0, 4, 4, 0, 0, KOB_ROP_COPY), KOB_ERR_UNUSED);
+        EXPECT_EQ(Kob_TextExtent(s, &w, nullptr, "A"), KOB_ERR_UNUSED);
+        EXPECT_EQ(Kob_DrawText(s, 0, 0, "A"), KOB_ERR_UNUSED);
+        EXPECT_EQ(Kob_LoadBitmap(s, 400, 0, 0, 32, 12), KOB_ERR_UNUSED);
+        EXPECT_FALSE(Kob_CopySurfacePixels(s, nullptr));
+    }
+}
+
+TEST_F(SurfaceTest, PenAndTextColoursAreRecorded) {
+    EXPECT_EQ(Kob_SetPen(screen, 2, 0, KOB_PEN_SOLID), KOB_OK);
+    EXPECT_EQ(kobSurfaces[screen].colour, 2u);
+    EXPECT_EQ(kobSurfaces[screen].textColour, 2u);
+    EXPECT_EQ(Kob_SetTextColor(screen, static_cast<int>(kYellow)), KOB_OK);
+    EXPECT_EQ(kobSurfaces[screen].textColour, kYellow);
+    EXPECT_EQ(kobSurfaces[screen].colour, 2u);
+    EXPECT_EQ(Kob_SetBackColor(screen, 0x0000FF), KOB_OK);
+    EXPECT_EQ(kobSurfaces[screen].textColour, kYellow);
+}
+
+// The lit pixels of a text drawn at (x, y), as bottom-up read positions.
+struct LitBox {
+    int top = -1, bottom = 1 << 30, left = 1 << 30, right = -1;
+    uint32_t colour = 0;
+};
+
+LitBox FindLit(int16_t s) {
+    LitBox box;
+    for (int y = 1; y <= kobSurfaces[s].height; ++y)
+        for (int x = 0; x < kobSurfaces[s].width; ++x) {
+            uint32_t p = Kob_GetPixel(s, x, y);
+            if (p == 0) continue;
+            box.colour = p;
+            box.top = std::max(box.top, y);
+            box.bottom = std::min(box.bottom, y);
+            box.left = std::min(box.left, x);
+            box.right = std::max(box.right, x);
+        }
+    return box;
+}
+
+// The text box's bottom edge lies at y whatever the font's height: its
+// bottom row is read at y + 1, its top row at y + height.
+TEST_F(SurfaceTest, TextBoxSitsOnItsBottomEdge) {
+    int w = 0, h = 0;
+    ASSERT_EQ(Kob_TextExtent(screen, &w, &h, "_g"), KOB_OK);
+    ASSERT_GT(h, 0);
+    Kob_SetPen(screen, 2, 0, KOB_PEN_SOLID);
+    Kob_SetTextColor(screen, 0x7F00FFFF); // the top byte is no part of a pixel
+    struct Case {
+        int16_t height;
+        int x, y;
+    };
+    for (Case c : {Case{400, 150, 10}, Case{100, 0, 0}, Case{50, 20, 30}}) {
+        int16_t s = Memory(480, c.height);
+        Kob_SetTextColor(s, static_cast<int>(kYellow));
+        ASSERT_EQ(Kob_DrawText(s, c.x, c.y, "_g"), KOB_OK);
+        LitBox box = FindLit(s);
+        EXPECT_EQ(box.bottom, c.y + 1) << c.height; // descender on the box's bottom row
+        EXPECT_LE(box.top, c.y + h);
+        EXPECT_GE(box.left, c.x);
+        EXPECT_LT(box.right, c.x + w);
+        EXPECT_EQ(box.colour, kYellow);
+        Kob_FreeSurface(s);
+    }
+    ASSERT_EQ(Kob_DrawText(screen, 150, 10, "_"), KOB_OK);
+    EXPECT_EQ(FindLit(screen).colour, kYellow);
+}
+
+// The score line's texts fit the game's cells and its 60 x 20 score field.
+TEST_F(SurfaceTest, TextExtentMeasuresTheWholeString) {
+    struct Case {
+        const char* text;
+        int maxWidth, maxHeight;
+    };
+    const Case cases[] = {{"300", 32, 28}, {"0000250", 60, 20}, {"LEVEL", 50, 20}, {"", 0, 20}};
+    for (const Case& c : cases) {
+        int w = -1, h = -1;
+        EXPECT_EQ(Kob_TextExtent(screen, &w, &h, c.text), KOB_OK);
+        EXPECT_LE(w, c.maxWidth) << c.text;
+        EXPECT_LE(h, c.maxHeight) << c.text;
+        EXPECT_GT(h, 0);
+    }
+    int one = 0, two = 0;
+    Kob_TextExtent(screen, &one, nullptr, "SCORE");
+    Kob_TextExtent(screen, &two, nullptr, "SCORESCORE");
+    EXPECT_EQ(two, 2 * one);
+    EXPECT_EQ(Kob_TextExtent(screen, nullptr, nullptr, "x"), KOB_OK);
+    EXPECT_EQ(Kob_TextExtent(screen, &one, nullptr, nullptr), KOB_ERR_PLATFORM);
+    EXPECT_EQ(Kob_DrawText(screen, 0, 0, nullptr), KOB_ERR_PLATFORM);
+}
+
+// Text reaching past the surface is clipped; the pixels inside still show.
+TEST_F(SurfaceTest, TextIsClippedToTheSurface) {
+    int16_t s = Memory(12, 10);
+    Kob_SetTextColor(s, static_cast<int>(kWhite));
+    struct Case {
+        int x, y;
+    };
+    for (Case c : {Case{-4, -6}, Case{6, 2}, Case{-1000, 0}, Case{1000, 1000}}) {
+        EXPECT_EQ(Kob_DrawText(s, c.x, c.y, "MW"), KOB_OK) << c.x;
+    }
+    EXPECT_NE(FindLit(s).right, -1);
+}
+
+TEST_F(SurfaceTest, CopyOfPixelsMatchesReads) {
+    Poke(screen, 3, 0, 0x00ABCDEF);
+    std::vector<uint32_t> pixels = Pixels(screen);
+    EXPECT_EQ(pixels[3], 0x00ABCDEFu);
+    EXPECT_EQ(Kob_GetPixel(screen, 3, 400), 0x00ABCDEFu);
+}
+
+// Two threads combining into one surface at once: each copy is whole, so an
+// even number of XORs leaves every pixel as it was.
+TEST_F(SurfaceTest, ConcurrentCopiesOnOneSurfaceAreWhole) {
+    int16_t source = Memory(64, 64);
+    PaintWhite(source, 0, 0, 64, 64);
+    std::atomic<bool> go{false};
+    auto work = [&] {
+        while (!go) std::this_thread::yield();
+        for (int i = 0; i < 200; ++i) Kob_Blit(source, screen, 0, 0, 64, 64, 0, 0, KOB_ROP_XOR);
+    };
+    std::thread a(work), b(work);
+    go = true;
+    a.join();
+    b.join();
+    for (uint32_t p : Pixels(screen)) ASSERT_EQ(p, 0u);
+}
+
+} // namespace
