@@ -16,6 +16,8 @@ struct KobThreadSlot {
 
 extern KobThreadSlot kobThreads[KOB_THREAD_COUNT];
 extern int isNtFamily;
+// Calendar seconds of the first warm-up, 0 until then.
+extern long long firstWarmUpTime;
 
 int Kob_StartThread(int* slot, int stackSize, KobThreadRoutine routine, void* parameter);
 // Sets the thread's stop flag and waits until it has ended.

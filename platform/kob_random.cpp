@@ -1,0 +1,38 @@
+// Bounded random numbers from a generator per thread, and the warm-up.
+#include <cstdint>
+
+#include "host.h"
+#include "kob_thread.h"
+
+long long firstWarmUpTime = 0;
+
+namespace {
+// Every thread starts from 1, so each thread draws the same sequence in
+// every run whatever the other threads do.
+thread_local uint32_t randomState = 1;
+} // namespace
+
+int Kob_RandomRaw()
+{
+    randomState = randomState * 22695477u + 1u;
+    return static_cast<int>((randomState >> 16) & 0x7FFFu);
+}
+
+// hi itself comes out only for the raw value 32767.
+int Kob_Random(int lo, int hi)
+{
+    const uint32_t r = static_cast<uint32_t>(Kob_RandomRaw());
+    const uint32_t span = static_cast<uint32_t>(hi - lo);
+    return lo + static_cast<int>((span * r) / 32767u);
+}
+
+void Kob_WarmUpRandom()
+{
+    if (firstWarmUpTime == 0) {
+        firstWarmUpTime = Host_CalendarSeconds();
+        return;
+    }
+    const long long elapsed = Host_CalendarSeconds() - firstWarmUpTime;
+    for (long long i = 0; i < elapsed; ++i)
+        Kob_Random(0, 10);
+}

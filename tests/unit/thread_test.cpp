@@ -1,0 +1,131 @@
+// The worker-thread table: slots, results and stopping by flag.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "platform/kob_thread.h"
+#include "platform/sim/sim_scheduler.h"
+
+namespace {
+
+// A worker that paces itself like the game's: sleep, test the flag, work.
+struct Worker {
+    std::atomic<int> passes{0};
+    std::atomic<bool> sawStop{false};
+};
+
+unsigned CountingWorker(void* parameter)
+{
+    Worker* worker = static_cast<Worker*>(parameter);
+    for (;;) {
+        Kob_Sleep(10);
+        if (Kob_StopRequested()) {
+            worker->sawStop = true;
+            return 0;
+        }
+        ++worker->passes;
+    }
+}
+
+unsigned ReturningWorker(void* parameter)
+{
+    ++static_cast<Worker*>(parameter)->passes;
+    return 0;
+}
+
+class ThreadTableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SimScheduler_Reset(); // this thread is the window thread, at 0 ms
+        Kob_ResetThreads();
+    }
+    void TearDown() override
+    {
+        for (int slot = 0; slot < KOB_THREAD_COUNT; ++slot) {
+            if (kobThreads[slot].inUse && kobThreads[slot].handle != nullptr)
+                Kob_StopThread(slot);
+        }
+        Kob_ResetThreads();
+    }
+};
+
+} // namespace
+
+TEST_F(ThreadTableTest, FullTableRefusesAndChangesNothing)
+{
+    static int markers[KOB_THREAD_COUNT];
+    for (int slot = 0; slot < KOB_THREAD_COUNT; ++slot)
+        kobThreads[slot] = KobThreadSlot{1, &markers[slot]};
+    Worker worker;
+    int slot = -7;
+    EXPECT_EQ(Kob_StartThread(&slot, 4096, CountingWorker, &worker), KOB_THREAD_NO_SLOT);
+    EXPECT_EQ(slot, -7);
+    for (int i = 0; i < KOB_THREAD_COUNT; ++i) {
+        EXPECT_EQ(kobThreads[i].inUse, 1);
+        EXPECT_EQ(kobThreads[i].handle, &markers[i]);
+    }
+    EXPECT_EQ(worker.passes, 0);
+    Kob_ResetThreads(); // the markers are no threads to stop
+}
+
+TEST_F(ThreadTableTest, StoppingAFreeSlotReportsItAndDoesNothing)
+{
+    static int marker;
+    kobThreads[4] = KobThreadSlot{1, &marker};
+    for (int slot : {0, 3, 5, 9, -1, KOB_THREAD_COUNT}) {
+        EXPECT_EQ(Kob_StopThread(slot), KOB_THREAD_UNUSED) << "slot " << slot;
+    }
+    EXPECT_EQ(kobThreads[4].inUse, 1);
+    EXPECT_EQ(kobThreads[4].handle, &marker);
+    Kob_ResetThreads();
+}
+
+TEST_F(ThreadTableTest, StoppedWorkerFreesItsSlotAndDoesNoMoreWork)
+{
+    Worker tone;
+    Worker tick;
+    int toneSlot = -1;
+    int tickSlot = -1;
+    ASSERT_EQ(Kob_StartThread(&toneSlot, 8192, CountingWorker, &tone), 0);
+    ASSERT_EQ(Kob_StartThread(&tickSlot, 4096, CountingWorker, &tick), 0);
+    EXPECT_EQ(toneSlot, 0);
+    EXPECT_EQ(tickSlot, 1);
+
+    Kob_Sleep(100);
+    EXPECT_GT(tick.passes, 0);
+    EXPECT_EQ(Kob_StopThread(tickSlot), 0);
+    EXPECT_TRUE(tick.sawStop);
+    EXPECT_EQ(kobThreads[tickSlot].inUse, 0);
+    EXPECT_EQ(kobThreads[toneSlot].inUse, 1);
+    // The stop was for the tick worker alone, and not for this thread.
+    EXPECT_FALSE(Kob_StopRequested());
+
+    const int tickPasses = tick.passes;
+    const int tonePasses = tone.passes;
+    Kob_Sleep(100);
+    EXPECT_EQ(tick.passes, tickPasses);
+    EXPECT_GT(tone.passes, tonePasses);
+    EXPECT_FALSE(tone.sawStop);
+
+    // The freed slot is the first free one again.
+    Worker next;
+    int nextSlot = -1;
+    ASSERT_EQ(Kob_StartThread(&nextSlot, 4096, CountingWorker, &next), 0);
+    EXPECT_EQ(nextSlot, tickSlot);
+    Kob_Sleep(30);
+    EXPECT_GT(next.passes, 0);
+    EXPECT_FALSE(next.sawStop);
+}
+
+TEST_F(ThreadTableTest, WorkerThatReturnedKeepsItsSlotUntilStopped)
+{
+    Worker worker;
+    int slot = -1;
+    ASSERT_EQ(Kob_StartThread(&slot, 4096, ReturningWorker, &worker), 0);
+    Kob_Sleep(50);
+    EXPECT_EQ(worker.passes, 1);
+    EXPECT_EQ(kobThreads[slot].inUse, 1);
+    EXPECT_EQ(Kob_StopThread(slot), 0);
+    EXPECT_EQ(kobThreads[slot].inUse, 0);
+}
