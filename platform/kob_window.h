@@ -64,6 +64,8 @@ void Kob_ResetWindows();
 int Kob_RegisterWindow(int resourceId, int16_t handlerCount, const KobHandler* handlers,
                        int userValue);
 int Kob_FindWindow(int resourceId);
+// The slot's recorded window; null for a slot out of range or without one.
+HostWindow Kob_SlotWindow(int slot);
 int Kob_CreateWindow(int resourceId, const char* title, int* slot, int flags);
 int Kob_MoveWindow(int slot, int width, int height);
 int Kob_SizeWindow(int slot, int width, int height);
@@ -71,6 +73,8 @@ void Kob_SetDrawWindow(int slot);
 void Kob_BeginPaint(int slot);
 void Kob_EndPaint(int slot);
 int Kob_PostEvent(int slot, int event);
+// The message number an event is posted as.
+unsigned Kob_EventMessage(int event);
 void Kob_Quit(int slot);
 
 int Kob_ShowDialog(int ownerSlot, int resourceId);

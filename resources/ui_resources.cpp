@@ -70,9 +70,10 @@ const DialogTemplate* FindDialogTemplate(int id) {
 }
 
 // Text 1 is the box shown when the game's tick thread cannot start; it gets
-// the result code and 0.
+// the result code and 0. Text 2 ends a program whose window cannot be made.
 const StringEntry stringTable[] = {
-    {1, "The game cannot start its tick thread (code %d, %d)."},
+    {TEXT_TICK_THREAD_FAILED, "The game cannot start its tick thread (code %d, %d)."},
+    {TEXT_NO_MAIN_WINDOW, "Vorlax 2.0 cannot create its main window."},
 };
 const int stringTableCount = sizeof stringTable / sizeof stringTable[0];
 

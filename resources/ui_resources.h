@@ -54,6 +54,9 @@ extern const DialogTemplate dialogTemplates[];
 extern const int dialogTemplateCount;
 const DialogTemplate* FindDialogTemplate(int id);
 
+// Texts of the program's message boxes.
+enum { TEXT_TICK_THREAD_FAILED = 1, TEXT_NO_MAIN_WINDOW = 2 };
+
 struct StringEntry {
     int id;
     const char* text;

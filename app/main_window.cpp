@@ -1,0 +1,122 @@
+// The main window's event table and the handlers of its window and menu
+// events; the key rows belong to the game.
+#include "app.h"
+
+#include "../game/game.h"
+#include "../game/game_lock.h"
+#include "../platform/kob_surface.h"
+#include "../platform/kob_tone.h"
+
+namespace {
+
+constexpr int16_t PLAYFIELD_WIDTH = 480;
+constexpr int16_t PLAYFIELD_HEIGHT = 400;
+
+} // namespace
+
+const KobHandler mainWindowTable[15] = {
+    {KOB_EV_CREATE, 0, OnCreate},
+    {KOB_EV_START, 0, OnStart},
+    {KOB_EV_MENU, CMD_NEW, OnNew},
+    {KOB_EV_MENU, CMD_ABOUT, OnAbout},
+    {KOB_EV_MENU, CMD_OPTIONS, OnOptions},
+    {KOB_EV_MENU, CMD_QUIT, OnQuit},
+    {KOB_EV_MENU, CMD_BEST_OF, OnBestOf},
+    {KOB_EV_PAINT, 0, OnPaint},
+    {KOB_EV_CLOSE, 0, OnQuit},
+    {KOB_EV_KEYDOWN, KOB_KEY_LEFT, OnLeftKeyDown},
+    {KOB_EV_KEYDOWN, KOB_KEY_RIGHT, OnRightKeyDown},
+    {KOB_EV_KEYUP, KOB_KEY_LEFT, OnLeftKeyUp},
+    {KOB_EV_KEYUP, KOB_KEY_RIGHT, OnRightKeyUp},
+    {KOB_EV_KEYDOWN, 32, FireShot},
+    {KOB_EV_DESTROY, 0, OnDestroy},
+};
+
+int OnCreate(int window, KobPoint*)
+{
+    // The game is set up once the loop runs, before any other event.
+    Kob_PostEvent(window, KOB_EV_START);
+    return 0;
+}
+
+int OnStart(int window, KobPoint*)
+{
+    Kob_MoveWindow(game.mainWindow, 20, 20);
+    Kob_SetDrawWindow(game.mainWindow);
+    {
+        GameLock lock(GameMutex());
+        int result = Kob_OpenWindowSurface(&game.screenSurface, PLAYFIELD_WIDTH, PLAYFIELD_HEIGHT);
+        if (result != 0)
+            return result;
+        result = Kob_CreateSurface(game.screenSurface, &game.shieldSurface, PLAYFIELD_WIDTH,
+                                   PLAYFIELD_HEIGHT);
+        if (result != 0)
+            return result;
+        result = Kob_InitSpriteSheet(game.screenSurface, &game.sheetSurface, PLAYFIELD_WIDTH,
+                                     PLAYFIELD_HEIGHT);
+        if (result != 0)
+            return result;
+        LoadSprites();
+        NewGame();
+        // The first game runs at once, without waiting for a direction key.
+        game.playState = PLAY_RUN;
+    }
+    // Outside the lock: a failed start shows a modal box.
+    StartTones(window);
+    StartGameTick(window);
+    return 0;
+}
+
+int OnNew(int, KobPoint*)
+{
+    GameLock lock(GameMutex());
+    NewGame();
+    return 0;
+}
+
+int OnOptions(int window, KobPoint*)
+{
+    OpenOptionsDialog(window);
+    return 0;
+}
+
+int OnBestOf(int window, KobPoint*)
+{
+    OpenBestDialog(window);
+    return 0;
+}
+
+int OnAbout(int window, KobPoint*)
+{
+    OpenAboutDialog(window);
+    return 0;
+}
+
+int OnQuit(int window, KobPoint*)
+{
+    // Nothing is destroyed: the loop ends and the exit hook runs.
+    Kob_Quit(window);
+    return 0;
+}
+
+int OnPaint(int window, KobPoint*)
+{
+    Kob_BeginPaint(window);
+    {
+        GameLock lock(GameMutex());
+        RedrawPlayfield();
+    }
+    Kob_EndPaint(window);
+    return 0;
+}
+
+int OnDestroy(int window, KobPoint*)
+{
+    // Joins the tick thread, which takes the game lock: not held here.
+    StopGameTick(window);
+    GameLock lock(GameMutex());
+    Kob_FreeSurface(game.screenSurface);
+    Kob_FreeSurface(game.sheetSurface);
+    Kob_FreeSurface(game.shieldSurface);
+    return 0;
+}

@@ -1,0 +1,136 @@
+// The options and best scores kept in the per-user settings store between
+// runs: read once at start, written once at exit.
+#include <cstdio>
+
+#include "app.h"
+
+#include "../game/game_lock.h"
+#include "../game/game_state.h"
+#include "../platform/kob_settings.h"
+
+namespace {
+
+constexpr const char* SETTINGS_SUBKEY = "VRX";
+constexpr int NUMBER_BUFFER_SIZE = 8; // "%7d" and its NUL
+constexpr int DIGIT_BUFFER_SIZE = 2;  // one character and its NUL
+
+const char* const scoreNames[BEST_COUNT] = {"BSTSCR0", "BSTSCR1", "BSTSCR2"};
+const char* const levelNames[BEST_COUNT] = {"BSTLVL0", "BSTLVL1", "BSTLVL2"};
+
+int16_t ReadNumber(const char* name)
+{
+    char buffer[NUMBER_BUFFER_SIZE];
+    Kob_ReadSetting(SETTINGS_SUBKEY, name, "0", buffer, sizeof buffer);
+    return ParseDecimalSetting(buffer);
+}
+
+int16_t ReadDigit(const char* name, const char* defaultText)
+{
+    char buffer[DIGIT_BUFFER_SIZE];
+    Kob_ReadSetting(SETTINGS_SUBKEY, name, defaultText, buffer, sizeof buffer);
+    return static_cast<int16_t>(buffer[0] - '0');
+}
+
+void WriteNumber(const char* name, int16_t value)
+{
+    char buffer[NUMBER_BUFFER_SIZE];
+    std::snprintf(buffer, sizeof buffer, "%7d", static_cast<int>(value));
+    Kob_WriteSetting(SETTINGS_SUBKEY, name, buffer);
+}
+
+void WriteDigit(const char* name, int16_t value)
+{
+    const char buffer[DIGIT_BUFFER_SIZE] = {static_cast<char>('0' + (value & 0xFF)), '\0'};
+    Kob_WriteSetting(SETTINGS_SUBKEY, name, buffer);
+}
+
+bool IsWhiteSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+} // namespace
+
+int16_t ParseDecimalSetting(const char* text)
+{
+    if (text == nullptr)
+        return 0;
+    while (IsWhiteSpace(*text))
+        ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-') {
+        negative = *text == '-';
+        ++text;
+    }
+    // Unsigned arithmetic wraps instead of overflowing; the low 16 bits
+    // come out the same.
+    uint32_t value = 0;
+    while (*text >= '0' && *text <= '9') {
+        value = value * 10u + static_cast<uint32_t>(*text - '0');
+        ++text;
+    }
+    if (negative)
+        value = 0u - value;
+    return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFFu));
+}
+
+void LoadBestScores()
+{
+    int16_t scores[BEST_COUNT];
+    int16_t levels[BEST_COUNT];
+    for (int i = 0; i < BEST_COUNT; ++i) {
+        scores[i] = ReadNumber(scoreNames[i]);
+        levels[i] = ReadNumber(levelNames[i]);
+    }
+    GameLock lock(GameMutex());
+    for (int i = 0; i < BEST_COUNT; ++i) {
+        game.bestScore[i] = scores[i];
+        game.bestLevel[i] = levels[i];
+    }
+}
+
+void LoadOptions()
+{
+    int16_t speed = ReadDigit("SPEED", "1");
+    int16_t soundOn = ReadDigit("SOUND", "0");
+    // Edited data must not reach the tick's delay table or the dialog's
+    // radio buttons.
+    if (speed < 0 || speed > 2)
+        speed = 1;
+    if (soundOn < 0 || soundOn > 1)
+        soundOn = 0;
+    GameLock lock(GameMutex());
+    game.speed = speed;
+    game.soundOn.store(soundOn);
+}
+
+void SaveOptions()
+{
+    int16_t speed;
+    int16_t soundOn;
+    {
+        GameLock lock(GameMutex());
+        speed = game.speed;
+        soundOn = game.soundOn.load();
+    }
+    WriteDigit("SPEED", speed);
+    WriteDigit("SOUND", soundOn);
+}
+
+void SaveBestScores()
+{
+    int16_t scores[BEST_COUNT];
+    int16_t levels[BEST_COUNT];
+    {
+        GameLock lock(GameMutex());
+        for (int i = 0; i < BEST_COUNT; ++i) {
+            scores[i] = game.bestScore[i];
+            levels[i] = game.bestLevel[i];
+        }
+    }
+    // A failed write shows its box; the other values are still written.
+    for (int i = 0; i < BEST_COUNT; ++i) {
+        WriteNumber(scoreNames[i], scores[i]);
+        WriteNumber(levelNames[i], levels[i]);
+    }
+}

@@ -1,0 +1,189 @@
+// The general window and dialog procedures: platform messages become events,
+// and the first matching row of the slot's table runs.
+#include "kob_window.h"
+
+namespace {
+
+constexpr int NO_ITEM_EVENT = 0; // marks an event matched on its code alone
+
+struct MappedEvent {
+    int32_t event;
+    bool hasItem;
+    int32_t item;
+};
+
+int LowHalf(uintptr_t value)
+{
+    return static_cast<int>(value & 0xFFFF);
+}
+
+int HighHalf(uintptr_t value)
+{
+    return static_cast<int>((value >> 16) & 0xFFFF);
+}
+
+// Items are compared as 16-bit signed values widened to 32 bits.
+int32_t WidenItem(int item)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>(item & 0xFFFF));
+}
+
+// Runs the first row that matches. A freed slot still has its table, which
+// the destroy event needs.
+void Dispatch(int slot, const MappedEvent& mapped, KobPoint* point)
+{
+    const KobWindowSlot& entry = kobWindows[slot];
+    if (entry.handlers == nullptr)
+        return;
+    for (int row = 0; row < entry.handlerCount; ++row) {
+        const KobHandler& handler = entry.handlers[row];
+        if (handler.event != mapped.event)
+            continue;
+        if (mapped.hasItem && handler.item != mapped.item)
+            continue;
+        if (handler.handler != nullptr)
+            handler.handler(slot, point);
+        return;
+    }
+}
+
+MappedEvent Plain(int32_t event)
+{
+    return {event, false, NO_ITEM_EVENT};
+}
+
+MappedEvent WithItem(int32_t event, int item)
+{
+    return {event, true, WidenItem(item)};
+}
+
+bool ValidSlot(int slot)
+{
+    return slot >= 0 && slot < KOB_WINDOW_COUNT;
+}
+
+KobPoint PointOf(intptr_t second)
+{
+    const uintptr_t bits = static_cast<uintptr_t>(second);
+    return {static_cast<int16_t>(LowHalf(bits)), static_cast<int16_t>(HighHalf(bits))};
+}
+
+} // namespace
+
+int Kob_TranslateKey(int virtualKey)
+{
+    switch (virtualKey) {
+    case 0x25:
+        return KOB_KEY_LEFT;
+    case 0x26:
+        return KOB_KEY_UP;
+    case 0x27:
+        return KOB_KEY_RIGHT;
+    case 0x28:
+        return KOB_KEY_DOWN;
+    default:
+        return virtualKey;
+    }
+}
+
+intptr_t Kob_FonctionFenetreGeneral(HostWindow window, unsigned message, uintptr_t first,
+                                    intptr_t second, int slot)
+{
+    if (!ValidSlot(slot))
+        return Host_DefaultWindowProc(window, message, first, second);
+
+    KobPoint point{0, 0};
+    KobPoint* pointArgument = nullptr;
+    MappedEvent mapped;
+    switch (message) {
+    case MSG_CREATE:
+        kobWindows[slot].window = window;
+        mapped = Plain(KOB_EV_CREATE);
+        break;
+    case MSG_DESTROY:
+        kobWindows[slot].resourceId = -1;
+        mapped = Plain(KOB_EV_DESTROY);
+        break;
+    case MSG_PAINT:
+        mapped = Plain(KOB_EV_PAINT);
+        break;
+    case MSG_CLOSE:
+        mapped = Plain(KOB_EV_CLOSE);
+        break;
+    case MSG_KEYDOWN:
+        mapped = WithItem(KOB_EV_KEYDOWN, Kob_TranslateKey(static_cast<int>(first)));
+        break;
+    case MSG_KEYUP:
+        mapped = WithItem(KOB_EV_KEYUP, Kob_TranslateKey(static_cast<int>(first)));
+        break;
+    case MSG_COMMAND:
+        // A control's notification 0 is a click; menus and accelerators
+        // have no control.
+        if (second != 0 && HighHalf(first) == 0)
+            mapped = WithItem(KOB_EV_CLICKED, LowHalf(first));
+        else
+            mapped = WithItem(KOB_EV_MENU, LowHalf(first));
+        break;
+    case MSG_TIMER:
+        mapped = Plain(KOB_EV_TIMER);
+        break;
+    case MSG_LBUTTONDOWN:
+    case MSG_RBUTTONDOWN:
+        point = PointOf(second);
+        pointArgument = &point;
+        mapped = Plain(message == MSG_LBUTTONDOWN ? KOB_EV_LBUTTONDOWN : KOB_EV_RBUTTONDOWN);
+        break;
+    default:
+        if (message < MSG_APP)
+            return Host_DefaultWindowProc(window, message, first, second);
+        mapped = Plain(static_cast<int32_t>(message));
+        break;
+    }
+    Dispatch(slot, mapped, pointArgument);
+    return 0;
+}
+
+intptr_t Kob_FonctionDialogueGeneral(HostWindow dialog, unsigned message, uintptr_t first,
+                                     intptr_t, int slot)
+{
+    if (!ValidSlot(slot))
+        return 0;
+
+    MappedEvent mapped;
+    switch (message) {
+    case MSG_INITDIALOG:
+        kobWindows[slot].window = dialog;
+        mapped = Plain(KOB_EV_INITDIALOG);
+        break;
+    case MSG_CLOSE:
+        mapped = Plain(KOB_EV_CLOSE);
+        break;
+    case MSG_DESTROY:
+        kobWindows[slot].resourceId = -1;
+        return 0;
+    case MSG_COMMAND:
+        switch (HighHalf(first)) {
+        case 0:
+            mapped = WithItem(KOB_EV_CLICKED, LowHalf(first));
+            break;
+        case 2:
+            mapped = WithItem(KOB_EV_DBLCLK, LowHalf(first));
+            break;
+        case 0x200:
+            mapped = WithItem(KOB_EV_KILLFOCUS, LowHalf(first));
+            break;
+        default:
+            mapped = Plain(KOB_EV_MENU);
+            break;
+        }
+        break;
+    default:
+        if (message < MSG_APP)
+            return 0;
+        mapped = Plain(static_cast<int32_t>(message));
+        break;
+    }
+    // The platform's default dialog handling applies to every message.
+    Dispatch(slot, mapped, nullptr);
+    return 0;
+}

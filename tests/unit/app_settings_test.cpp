@@ -1,0 +1,190 @@
+// Options and best scores between runs: the stored texts, their parsing and
+// defaults, and the order of the writes at exit.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "game/game_state.h"
+#include "platform/sim/sim_records.h"
+#include "platform/sim/sim_settings.h"
+
+namespace {
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetGameState();
+        SimSettings_Reset();
+        SimResetMessageBoxes();
+    }
+    void TearDown() override { SimSettings_Reset(); }
+
+    static void Store(const char* name, const std::string& bytes) {
+        SimSettings_Put(SIM_SETTINGS_KEY, name, bytes);
+    }
+    static void LoadAll() {
+        LoadBestScores();
+        LoadOptions();
+    }
+};
+
+TEST_F(SettingsStoreTest, FirstRunGivesNormalSpeedSoundOffAndZeros) {
+    // Values left over in the record must be replaced by the defaults.
+    game.speed = 2;
+    game.soundOn = 1;
+    for (int i = 0; i < BEST_COUNT; ++i) {
+        game.bestScore[i] = 99;
+        game.bestLevel[i] = 9;
+    }
+    LoadAll();
+    EXPECT_EQ(game.speed, 1);
+    EXPECT_EQ(game.soundOn.load(), 0);
+    for (int i = 0; i < BEST_COUNT; ++i) {
+        EXPECT_EQ(game.bestScore[i], 0) << i;
+        EXPECT_EQ(game.bestLevel[i], 0) << i;
+    }
+}
+
+struct StoredNumberCase {
+    const char* stored;
+    int16_t expected;
+};
+
+class StoredNumberTest : public SettingsStoreTest,
+                         public ::testing::WithParamInterface<StoredNumberCase> {};
+
+TEST_P(StoredNumberTest, LoadsIntoEveryBestScoreAndLevel) {
+    const StoredNumberCase& c = GetParam();
+    const char* names[] = {"BSTSCR0", "BSTLVL0", "BSTSCR1", "BSTLVL1", "BSTSCR2", "BSTLVL2"};
+    for (const char* name : names)
+        Store(name, c.stored);
+    LoadBestScores();
+    for (int i = 0; i < BEST_COUNT; ++i) {
+        EXPECT_EQ(game.bestScore[i], c.expected) << "score " << i;
+        EXPECT_EQ(game.bestLevel[i], c.expected) << "level " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, StoredNumberTest,
+    ::testing::Values(StoredNumberCase{"   1500", 1500}, StoredNumberCase{"70000", 4464},
+                      StoredNumberCase{"abc", 0}, StoredNumberCase{"", 0},
+                      StoredNumberCase{" -250", -250}, StoredNumberCase{"+12x4", 12},
+                      // 7 characters and the NUL fill the buffer; 8 do not fit.
+                      StoredNumberCase{"9999999", static_cast<int16_t>(9999999 & 0xFFFF)},
+                      StoredNumberCase{"12345678", 0}));
+
+struct ParseCase {
+    const char* text;
+    int16_t expected;
+};
+
+TEST(ParseDecimalSettingTest, SkipsBlanksTakesSignAndKeepsLow16Bits) {
+    const ParseCase cases[] = {
+        {"42", 42},       {" \t\n42", 42},     {"-7", -7},          {"+7", 7},
+        {"- 7", 0},       {"12abc", 12},       {"abc", 0},          {"", 0},
+        {"-", 0},         {"32767", 32767},    {"32768", -32768},   {"65535", -1},
+        {"70000", 4464},  {"-70000", -4464},   {"4294967296", 0},   {"007", 7},
+    };
+    for (const ParseCase& c : cases)
+        EXPECT_EQ(ParseDecimalSetting(c.text), c.expected) << '"' << c.text << '"';
+}
+
+struct OptionCase {
+    const char* speed; // null: not stored
+    const char* sound;
+    int16_t expectedSpeed;
+    int16_t expectedSound;
+};
+
+TEST_F(SettingsStoreTest, OptionsTakeTheFirstCharacterWithinTheirRanges) {
+    const OptionCase cases[] = {
+        {"2", "1", 2, 1},
+        {"0", "0", 0, 0},
+        {nullptr, "1", 1, 1},
+        {"22", "11", 1, 0}, // too long for the 2-byte buffer: the defaults
+        {"3", "2", 1, 0},   // out of range
+        {"", "", 1, 0},     // empty: first character minus '0' is negative
+        {"/", "/", 1, 0},
+        {"x", "x", 1, 0},
+    };
+    for (const OptionCase& c : cases) {
+        SimSettings_Reset();
+        game.speed = 0;
+        game.soundOn = 1;
+        if (c.speed != nullptr)
+            Store("SPEED", c.speed);
+        Store("SOUND", c.sound);
+        LoadOptions();
+        EXPECT_EQ(game.speed, c.expectedSpeed) << "SPEED \"" << (c.speed ? c.speed : "-") << '"';
+        EXPECT_EQ(game.soundOn.load(), c.expectedSound) << "SOUND \"" << c.sound << '"';
+    }
+}
+
+TEST_F(SettingsStoreTest, SavesEachValueWithItsNulInOrder) {
+    game.speed = 2;
+    game.soundOn = 1;
+    const int16_t scores[BEST_COUNT] = {1500, 300, 0};
+    const int16_t levels[BEST_COUNT] = {3, 1, 0};
+    for (int i = 0; i < BEST_COUNT; ++i) {
+        game.bestScore[i] = scores[i];
+        game.bestLevel[i] = levels[i];
+    }
+    SaveOptions();
+    SaveBestScores();
+
+    struct Expected {
+        const char* name;
+        std::string bytes;
+    };
+    const std::vector<Expected> expected = {
+        {"SPEED", std::string("2\0", 2)},          {"SOUND", std::string("1\0", 2)},
+        {"BSTSCR0", std::string("   1500\0", 8)}, {"BSTLVL0", std::string("      3\0", 8)},
+        {"BSTSCR1", std::string("    300\0", 8)}, {"BSTLVL1", std::string("      1\0", 8)},
+        {"BSTSCR2", std::string("      0\0", 8)}, {"BSTLVL2", std::string("      0\0", 8)},
+    };
+    const std::vector<SimSettingWrite> writes = SimSettings_Writes();
+    ASSERT_EQ(writes.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(writes[i].keyPath, SIM_SETTINGS_KEY) << i;
+        EXPECT_EQ(writes[i].name, expected[i].name) << i;
+        EXPECT_EQ(writes[i].bytes, expected[i].bytes) << expected[i].name;
+    }
+}
+
+TEST_F(SettingsStoreTest, SavedValuesLoadBackOnTheNextRun) {
+    game.speed = 0;
+    game.soundOn = 1;
+    const int16_t scores[BEST_COUNT] = {32767, 1500, -5};
+    const int16_t levels[BEST_COUNT] = {12, 3, 1};
+    for (int i = 0; i < BEST_COUNT; ++i) {
+        game.bestScore[i] = scores[i];
+        game.bestLevel[i] = levels[i];
+    }
+    SaveOptions();
+    SaveBestScores();
+
+    ResetGameState();
+    LoadAll();
+    EXPECT_EQ(game.speed, 0);
+    EXPECT_EQ(game.soundOn.load(), 1);
+    for (int i = 0; i < BEST_COUNT; ++i) {
+        EXPECT_EQ(game.bestScore[i], scores[i]) << i;
+        EXPECT_EQ(game.bestLevel[i], levels[i]) << i;
+    }
+}
+
+TEST_F(SettingsStoreTest, EveryFailedWriteIsShownAndTheRestStillAttempted) {
+    SimSettings_FailWrites(HOST_SETTING_FAILED);
+    SaveOptions();
+    SaveBestScores();
+    EXPECT_EQ(SimSettings_Writes().size(), 8u);
+    const std::vector<SimMessageBoxRecord> boxes = SimMessageBoxes();
+    ASSERT_EQ(boxes.size(), 8u);
+    for (const SimMessageBoxRecord& box : boxes)
+        EXPECT_EQ(box.caption, "GetLastError");
+}
+
+} // namespace

@@ -1,0 +1,203 @@
+// The Options, Best score and About dialogs, shown by the simulator host and
+// driven like a user would: clicks on their buttons and the close button.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "game/game_state.h"
+#include "platform/sim/sim_dialogs.h"
+#include "platform/sim/sim_windows.h"
+
+namespace {
+
+// What the driver does with the next dialog; each test sets it.
+struct DriverPlan {
+    std::vector<int> clicks; // items clicked in order
+    bool closeAtEnd = false;  // then the close button
+    std::vector<int> checksSeen; // check state of 106..108, 275..276 at the start
+    int endedAfter = -1;         // index of the click that ended the dialog
+};
+DriverPlan plan;
+
+constexpr int CHOICE_ITEMS[] = {106, 107, 108, 275, 276};
+
+void Drive(HostWindow dialog, int) {
+    plan.checksSeen.clear();
+    for (int item : CHOICE_ITEMS)
+        plan.checksSeen.push_back(Host_GetCheck(dialog, item));
+    const size_t endedBefore = SimDialogs_Shown().size();
+    for (size_t i = 0; i < plan.clicks.size(); ++i) {
+        SimDialogs_Click(dialog, plan.clicks[i]);
+        if (SimDialogs_Shown().size() > endedBefore) {
+            plan.endedAfter = static_cast<int>(i);
+            return;
+        }
+    }
+    if (plan.closeAtEnd)
+        SimDialogs_Close(dialog);
+}
+
+const KobHandler noRows[1] = {{0, 0, nullptr}};
+
+class DialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetGameState();
+        Kob_ResetWindows();
+        SimWindows_Reset();
+        SimDialogs_Reset();
+        plan = DriverPlan{};
+        SimDialogs_SetDriver(Drive);
+        // The owner: a plain window in slot 0, as the main window is.
+        ASSERT_EQ(Kob_RegisterWindow(264, 0, noRows, 0), 0);
+        int slot = -1;
+        Kob_CreateWindow(264, "owner", &slot, 2);
+        ASSERT_EQ(slot, 0);
+        owner = slot;
+    }
+    void TearDown() override {
+        SimDialogs_SetDriver(nullptr);
+        SimDialogs_Reset();
+        SimWindows_Reset();
+        Kob_ResetWindows();
+    }
+
+    static SimDialogShown LastShown() {
+        const std::vector<SimDialogShown> shown = SimDialogs_Shown();
+        return shown.empty() ? SimDialogShown{} : shown.back();
+    }
+    static std::string ItemText(const SimDialogShown& shown, int id) {
+        for (const SimDialogItemState& item : shown.items)
+            if (item.id == id) return item.text;
+        return "<no item>";
+    }
+
+    int owner = -1;
+};
+
+TEST_F(DialogsTest, OptionsOpensWithTheCurrentChoicesChecked) {
+    for (int16_t speed = 0; speed <= 2; ++speed) {
+        for (int16_t sound = 0; sound <= 1; ++sound) {
+            game.speed = speed;
+            game.soundOn = sound;
+            plan.clicks = {301};
+            EXPECT_EQ(OpenOptionsDialog(owner), 0);
+            const std::vector<int> expected = {speed == 0, speed == 1, speed == 2, sound == 0,
+                                               sound == 1};
+            EXPECT_EQ(plan.checksSeen, expected) << "speed " << speed << " sound " << sound;
+            // OK without a change keeps the choices.
+            EXPECT_EQ(game.speed, speed);
+            EXPECT_EQ(game.soundOn.load(), sound);
+        }
+    }
+}
+
+TEST_F(DialogsTest, OkAndTheCloseButtonBothStoreTheCheckedChoices) {
+    struct Case {
+        const char* what;
+        std::vector<int> clicks;
+        bool close;
+        int16_t speed, sound;
+    };
+    const Case cases[] = {
+        {"Turbo, Sound On, OK", {108, 276, 301}, false, 2, 1},
+        {"Slow, Sound Off, close", {106, 275}, true, 0, 0},
+        {"Normal only, close", {107}, true, 1, 1},
+        {"Turbo then Slow, OK", {108, 106, 301}, false, 0, 1},
+        {"Escape's cancel and a group box do nothing before OK", {108, 2, 101, 301}, false, 2, 1},
+    };
+    for (const Case& c : cases) {
+        game.speed = 1;
+        game.soundOn = 1;
+        plan.clicks = c.clicks;
+        plan.closeAtEnd = c.close;
+        OpenOptionsDialog(owner);
+        EXPECT_EQ(game.speed, c.speed) << c.what;
+        EXPECT_EQ(game.soundOn.load(), c.sound) << c.what;
+        EXPECT_FALSE(LastShown().endedByHost) << c.what;
+        EXPECT_EQ(Kob_FindWindow(DLG_OPTIONS), -1) << c.what;
+    }
+}
+
+TEST_F(DialogsTest, OnlyItem301EndsADialogAmongItsButtons) {
+    const struct {
+        int (*open)(int);
+        int templateId;
+    } dialogs[] = {
+        {OpenOptionsDialog, DLG_OPTIONS}, {OpenBestDialog, DLG_BEST}, {OpenAboutDialog, DLG_ABOUT}};
+    for (const auto& d : dialogs) {
+        game.speed = 1;
+        // Escape's cancel (2) and other items first; in Options also a new
+        // speed, taken only when OK ends the dialog.
+        plan.clicks = {2, 108, 101, 320, 301};
+        d.open(owner);
+        const SimDialogShown shown = LastShown();
+        EXPECT_EQ(shown.templateId, d.templateId);
+        EXPECT_EQ(plan.endedAfter, 4) << d.templateId;
+        EXPECT_FALSE(shown.endedByHost) << d.templateId;
+        EXPECT_EQ(game.speed, d.templateId == DLG_OPTIONS ? 2 : 1) << d.templateId;
+    }
+}
+
+TEST_F(DialogsTest, BestScoreShowsZeroPaddedScoresAndLevels) {
+    struct Case {
+        int16_t scores[BEST_COUNT];
+        int16_t levels[BEST_COUNT];
+        const char* scoreTexts[BEST_COUNT];
+        const char* levelTexts[BEST_COUNT];
+    };
+    const Case cases[] = {
+        {{1500, 300, 0}, {3, 1, 0}, {"0001500", "0000300", "0000000"}, {"003", "001", "000"}},
+        {{32767, 10, 5}, {127, 12, 1}, {"0032767", "0000010", "0000005"}, {"127", "012", "001"}},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < BEST_COUNT; ++i) {
+            game.bestScore[i] = c.scores[i];
+            game.bestLevel[i] = c.levels[i];
+        }
+        plan.clicks = {301};
+        EXPECT_EQ(OpenBestDialog(owner), 0);
+        const SimDialogShown shown = LastShown();
+        ASSERT_EQ(shown.templateId, DLG_BEST);
+        EXPECT_FALSE(shown.endedByHost);
+        for (int i = 0; i < BEST_COUNT; ++i) {
+            EXPECT_EQ(ItemText(shown, 320 + i), c.scoreTexts[i]) << i;
+            EXPECT_EQ(ItemText(shown, 323 + i), c.levelTexts[i]) << i;
+        }
+    }
+}
+
+TEST_F(DialogsTest, OpeningAndClosingManyTimesAlwaysWorks) {
+    const struct {
+        int (*open)(int);
+        int templateId;
+    } dialogs[] = {
+        {OpenOptionsDialog, DLG_OPTIONS}, {OpenBestDialog, DLG_BEST}, {OpenAboutDialog, DLG_ABOUT}};
+    size_t expectedShown = 0;
+    for (int round = 0; round < 20; ++round) {
+        for (const auto& d : dialogs) {
+            plan.clicks.clear();
+            plan.closeAtEnd = (round % 2) == 0;
+            if (!plan.closeAtEnd)
+                plan.clicks = {301};
+            EXPECT_EQ(d.open(owner), 0);
+            ++expectedShown;
+            ASSERT_EQ(SimDialogs_Shown().size(), expectedShown) << "round " << round;
+            EXPECT_EQ(LastShown().templateId, d.templateId);
+            EXPECT_FALSE(LastShown().endedByHost);
+            EXPECT_EQ(Kob_FindWindow(d.templateId), -1);
+        }
+    }
+}
+
+TEST_F(DialogsTest, NoFreeSlotShowsNothing) {
+    for (int i = 1; i < KOB_WINDOW_COUNT; ++i)
+        ASSERT_EQ(Kob_RegisterWindow(1000 + i, 0, noRows, 0), 0);
+    EXPECT_EQ(OpenAboutDialog(owner), 0);
+    EXPECT_EQ(OpenOptionsDialog(owner), 0);
+    EXPECT_TRUE(SimDialogs_Shown().empty());
+}
+
+} // namespace
