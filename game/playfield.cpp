@@ -44,8 +44,9 @@ void LoadSprites() {
 
 void ClearCells(int16_t surface, int16_t firstColumn, int16_t firstRow, int16_t columnSpan,
                 int16_t rowSpan) {
-    for (int k = firstColumn; k <= firstColumn + columnSpan; ++k)
-        for (int j = firstRow; j <= firstRow + rowSpan; ++j)
+    // Row by row: neighbouring cells share their pixel rows.
+    for (int j = firstRow; j <= firstRow + rowSpan; ++j)
+        for (int k = firstColumn; k <= firstColumn + columnSpan; ++k)
             Draw(surface, SPR_BLANK, kCellW * k, kCellH * j);
 }
 

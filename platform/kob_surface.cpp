@@ -9,6 +9,7 @@
 #include "kob_surface.h"
 
 #include <mutex>
+#include <cstring>
 #include <vector>
 
 #include "kob_window.h"
@@ -60,6 +61,35 @@ uint32_t SourcePixel(const HostPixels& p, long long x, long long y) {
     return p.bits[y * p.stride + x];
 }
 
+bool InsideBuffer(const HostPixels& p, long long x, long long y, long long w, long long h) {
+    return x >= 0 && y >= 0 && x + w <= p.width && y + h <= p.height;
+}
+
+// The common case, a source wholly inside its buffer: whole rows at a time,
+// the raster operation chosen once per copy rather than once per pixel.
+void CombineRows(const uint32_t* from, long long fromStride, uint32_t* to, long long toStride,
+                 long long w, long long h, int rop) {
+    for (long long row = 0; row < h; ++row, from += fromStride, to += toStride) {
+        switch (rop) {
+        case KOB_ROP_AND:
+            for (long long i = 0; i < w; ++i) to[i] &= from[i];
+            break;
+        case KOB_ROP_OR:
+            for (long long i = 0; i < w; ++i) to[i] |= from[i];
+            break;
+        case KOB_ROP_XOR:
+            for (long long i = 0; i < w; ++i) to[i] ^= from[i];
+            break;
+        case KOB_ROP_NOTCOPY:
+            for (long long i = 0; i < w; ++i) to[i] = ~from[i] & kColourMask;
+            break;
+        default:
+            std::memcpy(to, from, static_cast<size_t>(w) * sizeof *to);
+            break;
+        }
+    }
+}
+
 // Tells the host what changed on a window surface (called with its lock held).
 void ShowIfWindow(const KobSurface& s, const DeviceRect& r) {
     if ((s.flags & KOB_SURFACE_WINDOW) == 0 || r.w <= 0 || r.h <= 0) return;
@@ -74,10 +104,16 @@ DeviceRect CombineRect(const HostPixels& source, long long sx, long long sy, Kob
     DeviceRect clip = ClipToSurface({tx, ty, w, h}, target);
     if (clip.w == 0) return clip;
     const long long dx = sx - tx, dy = sy - ty;
+    const bool same = source.bits == target.dc.bits;
+    if (!same && InsideBuffer(source, clip.x + dx, clip.y + dy, clip.w, clip.h)) {
+        CombineRows(source.bits + (clip.y + dy) * source.stride + (clip.x + dx), source.stride,
+                    target.dc.bits + clip.y * target.dc.stride + clip.x, target.dc.stride,
+                    clip.w, clip.h, rop);
+        return clip;
+    }
     // A copy within one surface reads its source before writing anything, so
     // overlapping rectangles copy as if from a separate picture.
     std::vector<uint32_t> snapshot;
-    const bool same = source.bits == target.dc.bits;
     if (same) {
         snapshot.resize(static_cast<size_t>(clip.w * clip.h));
         for (long long row = 0; row < clip.h; ++row)

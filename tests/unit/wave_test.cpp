@@ -1,4 +1,5 @@
 #include <cstring>
+#include <string>
 
 #include "game_fixture.h"
 
@@ -102,7 +103,10 @@ INSTANTIATE_TEST_SUITE_P(Levels, ClearedWaveTest,
                          ::testing::Values(ClearedWave{1, 328, 16}, ClearedWave{2, 300, 12},
                                            ClearedWave{3, 272, 8}, ClearedWave{4, 244, 4},
                                            ClearedWave{5, 216, 4}, ClearedWave{6, 216, 4},
-                                           ClearedWave{9, 216, 4}));
+                                           ClearedWave{9, 216, 4}),
+                         [](const ::testing::TestParamInfo<ClearedWave>& info) {
+                             return "Level" + std::to_string(info.param.level);
+                         });
 
 TEST_F(WaveTest, StepPeriodFollowsTheLiveCount) {
     for (int alive : {32, 16, 1, 0}) {
