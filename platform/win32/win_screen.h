@@ -1,0 +1,16 @@
+// Showing the layer's screen buffers in their windows. The buffers keep the
+// layer's colour encoding (red in the low byte); a 32-bit DIB has blue there,
+// so red and blue are swapped on the way to the window.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+constexpr uint32_t SwapRedBlue(uint32_t colour)
+{
+    return (colour & 0x0000FF00u) | (colour & 0xFFu) << 16 | (colour >> 16 & 0xFFu);
+}
+
+// The whole buffer of the window's surface, if it has one, onto `dc`.
+void ShowScreenBuffer(HWND window, HDC dc);

@@ -1,0 +1,67 @@
+// Worker threads, sleeping and the calendar time.
+#include <windows.h>
+
+#include <atomic>
+#include <ctime>
+
+#include "platform/host.h"
+
+namespace {
+
+// What a new thread needs until it has started: a fixed table of records,
+// each taken by the starter and given back by the thread as it begins.
+struct ThreadStart {
+    std::atomic<bool> taken{false};
+    HostThreadRoutine routine = nullptr;
+    void* parameter = nullptr;
+};
+
+constexpr int START_RECORDS = 16;
+ThreadStart threadStarts[START_RECORDS];
+
+DWORD WINAPI ThreadEntry(void* record)
+{
+    ThreadStart* start = static_cast<ThreadStart*>(record);
+    const HostThreadRoutine routine = start->routine;
+    void* parameter = start->parameter;
+    start->taken.store(false, std::memory_order_release);
+    return routine(parameter);
+}
+
+ThreadStart* TakeStartRecord()
+{
+    for (ThreadStart& start : threadStarts) {
+        bool expected = false;
+        if (start.taken.compare_exchange_strong(expected, true, std::memory_order_acquire))
+            return &start;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+HostThread Host_StartThread(HostThreadRoutine routine, void* parameter, int stackSize)
+{
+    ThreadStart* start = TakeStartRecord();
+    if (start == nullptr)
+        return nullptr;
+    start->routine = routine;
+    start->parameter = parameter;
+    HANDLE thread = CreateThread(nullptr, stackSize > 0 ? static_cast<SIZE_T>(stackSize) : 0,
+                                 ThreadEntry, start, 0, nullptr);
+    if (thread == nullptr)
+        start->taken.store(false, std::memory_order_release);
+    return thread;
+}
+
+void Host_JoinThread(HostThread thread)
+{
+    if (thread == nullptr)
+        return;
+    WaitForSingleObject(static_cast<HANDLE>(thread), INFINITE);
+    CloseHandle(static_cast<HANDLE>(thread));
+}
+
+void Host_Sleep(int milliseconds) { Sleep(milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0); }
+
+long long Host_CalendarSeconds() { return static_cast<long long>(std::time(nullptr)); }

@@ -1,0 +1,341 @@
+#!/usr/bin/env bash
+# End-to-end test of the Windows program under Wine, in a private X server.
+# Usage: tests/e2e/wine/run.sh [PATH/TO/vorlax.exe]
+#   Without a path, vorlax.exe is built in $VORLAX_WIN32_BUILD (build-win32).
+#   The reference picture comes from vorlax-sim: $VORLAX_SIM, or the one
+#   built in $VORLAX_SIM_BUILD (build-win32-native).
+#   VORLAX_E2E_KEEP=1 keeps the work directory (screenshots, logs).
+# Prints PASS/FAIL per check and a final "N passed, N failed" line; exits
+# non-zero when a check failed or the run could not be set up.
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+passed=0
+failed=0
+pass() { echo "PASS: $*"; passed=$((passed + 1)); }
+fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
+finish() {
+    echo "$passed passed, $failed failed"
+    [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
+    exit $?
+}
+die() { fail "$*"; finish; }
+
+# The whole run is bounded: every wait below has its own limit as well.
+(
+    end=$((SECONDS + 280))
+    while [ "$SECONDS" -lt "$end" ]; do sleep 1; done
+    echo "FAIL: the run took too long" >&2
+    kill -TERM $$ 2>/dev/null
+) &
+watchdog=$!
+
+work=$(mktemp -d /tmp/vorlax-wine-e2e.XXXXXX)
+xvfb_pid= openbox_pid= game_pid=
+cleanup() {
+    kill "$watchdog" 2>/dev/null
+    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+    [ -d "$work/prefix" ] && WINEPREFIX="$work/prefix" timeout 10 wineserver -k 2>/dev/null
+    [ -n "$openbox_pid" ] && kill "$openbox_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    if [ "${VORLAX_E2E_KEEP:-0}" = 1 ]; then echo "work directory kept: $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+trap 'exit 1' TERM INT
+
+# Runs "$@" until it succeeds or `limit` seconds have passed.
+poll() { # limit, command...
+    local limit=$1; shift
+    local end=$((SECONDS + limit))
+    until "$@"; do
+        [ "$SECONDS" -ge "$end" ] && return 1
+        sleep 0.2
+    done
+}
+
+# --- the programs -------------------------------------------------------------
+exe=${1:-}
+if [ -z "$exe" ]; then
+    build="${VORLAX_WIN32_BUILD:-$root/build-win32}"
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
+        -DVORLAX_WERROR=ON >"$work/build.log" 2>&1 && ninja -C "$build" vorlax >>"$work/build.log" 2>&1 ||
+        { tail -20 "$work/build.log"; die "build vorlax.exe"; }
+    exe="$build/platform/win32/vorlax.exe"
+fi
+[ -f "$exe" ] || die "no program at $exe"
+exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
+
+sim=${VORLAX_SIM:-}
+if [ -z "$sim" ]; then
+    native="${VORLAX_SIM_BUILD:-$root/build-win32-native}"
+    { [ -f "$native/build.ninja" ] || cmake -S "$root" -B "$native" -G Ninja -DVORLAX_QT=OFF; } \
+        >"$work/sim-build.log" 2>&1 && ninja -C "$native" vorlax-sim >>"$work/sim-build.log" 2>&1 ||
+        { tail -20 "$work/sim-build.log"; die "build vorlax-sim"; }
+    sim="$native/platform/sim/vorlax-sim"
+fi
+
+i686-w64-mingw32-gcc -O1 -o "$work/probe.exe" "$here/probe.c" -luser32 -ladvapi32 ||
+    die "build the probe"
+
+# --- X server, window manager, Wine prefix -----------------------------------------
+display=
+for n in $(seq 91 160); do
+    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || die "no free X display"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+poll 10 xdpyinfo >/dev/null 2>&1 || die "start Xvfb"
+if command -v openbox >/dev/null; then
+    openbox >"$work/openbox.log" 2>&1 &
+    openbox_pid=$!
+fi
+
+export WINEPREFIX="$work/prefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+timeout 120 wineboot -i >"$work/wineboot.log" 2>&1 && timeout 60 wineserver -w || die "make the Wine prefix"
+
+probe() { timeout 20 wine "$work/probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
+key='Software\Brenmoor\VRX'
+reg_add() { wine reg add "HKCU\\$key" /v "$1" /t REG_SZ /d "$2" /f >/dev/null 2>&1; }
+
+# Stored choices and scores, some not in the program's own format, so that
+# the exit's rewrite shows.
+reg_add SPEED 0 && reg_add SOUND 1 && reg_add BSTSCR0 1500 && reg_add BSTLVL0 3 &&
+    reg_add BSTSCR1 "    300" && reg_add BSTLVL1 1 || die "seed the registry"
+
+# --- the reference picture -----------------------------------------------------------
+printf '0 menu 257\n' >"$work/new.script"
+"$sim" --script "$work/new.script" --until 200 --screenshot "$work/reference.png" >"$work/sim.log" 2>&1 ||
+    die "vorlax-sim screenshot"
+
+# --- start ---------------------------------------------------------------------------
+(cd "$work" && exec wine "$exe" >"$work/game.log" 2>&1) &
+game_pid=$!
+
+window_ready() { probe window >"$work/window.txt" && grep -q '^window 20 20 ' "$work/window.txt"; }
+if poll 40 window_ready; then
+    pass "window of class C00264 titled \"Vorlax 2.0\" exists"
+else
+    cat "$work/window.txt" 2>/dev/null
+    die "window of class C00264 titled \"Vorlax 2.0\""
+fi
+read -r _ wx wy ww wh < <(grep '^window ' "$work/window.txt")
+read -r _ cx cy cw ch < <(grep '^client ' "$work/window.txt")
+if [ "$wx $wy $ww $wh" = "20 20 500 440" ]; then pass "outer rectangle 500 x 440 at (20, 20)"
+else fail "outer rectangle is $ww x $wh at ($wx, $wy)"; fi
+if grep -Eq '^menubar yes (1[5-9]|2[0-9])$' "$work/window.txt"; then pass "menu bar shown"
+else fail "menu bar: $(grep menubar "$work/window.txt")"; fi
+xid=$(xdotool search --name '^Vorlax 2\.0$' 2>/dev/null | head -1)
+if [ -n "$xid" ] && xprop -id "$xid" WM_NAME | grep -q '"Vorlax 2.0"'; then pass "X window named \"Vorlax 2.0\""
+else fail "no X window named \"Vorlax 2.0\""; fi
+
+focus() {
+    [ -n "$xid" ] || return 1
+    [ -n "$openbox_pid" ] && xdotool windowactivate --sync "$xid" >/dev/null 2>&1
+    xdotool windowfocus --sync "$xid" >/dev/null 2>&1
+    sleep 0.2
+}
+# The client area as the user sees it, 480 x 400 from its top-left corner.
+client_shot() { # output
+    import -window root "$work/root.png" && convert "$work/root.png" -crop "480x400+$cx+$cy" +repage "$1"
+}
+# The left edge of the cannon's base in a client shot, or nothing: the
+# cannon's rows with everything narrower than 7 pixels (shots, bombs) eroded.
+cannon_left() { # client shot
+    local box
+    box=$(convert "$1" -crop 480x20+0+332 +repage -fill white +opaque black \
+        -morphology Erode Rectangle:7x1 -format '%@' info: 2>/dev/null)
+    case $box in *x0+*|0x*|'') return 1 ;; esac
+    echo "$box" | sed 's/.*+\([0-9]*\)+[0-9]*$/\1/'
+}
+# The pixels that differ between two pictures (ImageMagick's AE metric).
+differing() { compare -metric AE "$1" "$2" null: 2>&1 | sed 's/ .*//'; }
+
+# --- New: the client area equals the simulator's picture wherever no text shows ------
+focus
+xdotool key alt+g && sleep 0.3 && xdotool key n
+sleep 0.5
+client_shot "$work/new.png"
+# Rows 0..367: the mystery ship's lane, the formation, shields, cannon and
+# ground; the score line and spare cannons below them are left out.
+convert "$work/new.png" -crop 480x368+0+0 +repage "$work/new-field.png"
+convert "$work/reference.png" -crop 480x368+0+0 +repage "$work/reference-field.png"
+d=$(differing "$work/new-field.png" "$work/reference-field.png")
+if [ "$d" = 0 ]; then pass "after New the playfield equals the simulator's"
+else
+    compare "$work/new-field.png" "$work/reference-field.png" "$work/new-diff.png" 2>/dev/null
+    fail "after New $d playfield pixels differ from the simulator's (see new-diff.png)"
+fi
+
+# --- keys --------------------------------------------------------------------------------
+# Holding a direction for `ms` milliseconds; prints how far the cannon went.
+hold() { # key, ms
+    local before after
+    client_shot "$work/hold-before.png"; before=$(cannon_left "$work/hold-before.png") || return 1
+    focus
+    xdotool keydown "$1"; sleep "$(awk "BEGIN { print $2 / 1000 }")"; xdotool keyup "$1"
+    sleep 0.2
+    client_shot "$work/hold-after.png"; after=$(cannon_left "$work/hold-after.png") || return 1
+    echo $((after - before))
+}
+# A bomb may hit the cannon during a hold: a hold that moved nothing is tried again.
+slow=
+for attempt in 1 2 3; do
+    slow=$(hold Right 400)
+    [ -n "$slow" ] && [ "$slow" -ge 8 ] && break
+    sleep 1
+done
+if [ -n "$slow" ] && [ "$slow" -ge 8 ]; then pass "holding the right arrow moves the cannon ($slow pixels)"
+else fail "holding the right arrow moved the cannon '${slow:-?}' pixels"; fi
+
+# The space bar: a shot shows in the shot's column above the cannon
+# (cannonX + 16, 7 pixels right of the base's left edge), or it has already
+# hit and the score changed. A bomb in that column, or a cannon that is
+# exploding or waiting for a direction key after a loss, means another try.
+white_above_cannon() { # client shot, cannon left
+    convert "$1" -crop "4x262+$(($2 + 5))+68" +repage -fill black +opaque white \
+        -format '%[fx:round(mean*w*h)]' info: 2>/dev/null
+}
+score_area() { convert "$1" -crop 330x30+150+366 +repage "$2"; }
+tap() { focus; xdotool keydown "$1"; sleep 0.05; xdotool keyup "$1"; }
+fired=
+score_area "$work/new.png" "$work/score-new.png"
+end=$((SECONDS + 25))
+while [ -z "$fired" ] && [ "$SECONDS" -lt "$end" ]; do
+    client_shot "$work/fire-before.png"
+    x=$(cannon_left "$work/fire-before.png") || { tap Left; sleep 0.5; continue; }
+    [ "$(white_above_cannon "$work/fire-before.png" "$x")" = 0 ] || { sleep 0.3; continue; }
+    focus
+    xdotool key space
+    sleep 0.08
+    client_shot "$work/fire-after.png"
+    score_area "$work/fire-after.png" "$work/score-after.png"
+    if [ "$(white_above_cannon "$work/fire-after.png" "$x")" != 0 ] ||
+        [ "$(differing "$work/score-new.png" "$work/score-after.png")" != 0 ]; then
+        fired=yes
+    else
+        sleep 1.2
+        tap Left
+    fi
+done
+if [ -n "$fired" ]; then pass "the space bar fires a shot"
+else fail "no shot seen after the space bar"; fi
+
+# --- Options --------------------------------------------------------------------------
+dialog_shown() { probe dialog "$1" >"$work/dialog.txt"; }
+dialog_gone() { ! probe dialog "$1" >/dev/null; }
+check_of() { awk -v id="$1" '$1 == "control" && $2 == id { print $5 }' "$work/dialog.txt"; }
+text_of() { awk -v id="$1" '$1 == "control" && $2 == id { $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' "$work/dialog.txt"; }
+click() { # control id of the dialog last probed
+    local x y
+    read -r x y < <(awk -v id="$1" '$1 == "control" && $2 == id { print $3, $4 }' "$work/dialog.txt")
+    [ -n "$x" ] && xdotool mousemove --sync "$x" "$y" click 1
+}
+checks() { echo "$(check_of 106)$(check_of 107)$(check_of 108) $(check_of 275)$(check_of 276)"; }
+
+focus
+xdotool key alt+o
+if poll 10 dialog_shown Options; then
+    c=$(checks)
+    if [ "$c" = "100 01" ]; then pass "Options opens with the stored Slow and Sound On checked"
+    else fail "Options opened with checks '$c', expected '100 01'"; fi
+    click 108; click 275; sleep 0.3
+    dialog_shown Options
+    c=$(checks)
+    if [ "$c" = "001 10" ]; then pass "Options' radio buttons follow the clicks"
+    else fail "after clicking Turbo and Sound Off the checks are '$c'"; fi
+    click 301
+    if poll 10 dialog_gone Options; then pass "Options' OK ends the dialog"
+    else fail "Options still open after OK"; fi
+else
+    fail "Options did not open"
+fi
+
+focus
+xdotool key alt+o
+if poll 10 dialog_shown Options; then
+    c=$(checks)
+    if [ "$c" = "001 10" ]; then pass "the game took the choices: Options reopens with Turbo and Sound Off"
+    else fail "Options reopened with checks '$c', expected '001 10'"; fi
+    xdotool key Escape; sleep 0.5
+    if dialog_shown Options; then pass "Escape leaves Options open"
+    else fail "Escape closed Options"; fi
+    xdotool key alt+F4
+    if poll 10 dialog_gone Options; then pass "Options ends on its close request"
+    else fail "Options still open after its close request"; fi
+else
+    fail "Options did not open a second time"
+fi
+
+# Turbo ticks every 10 ms instead of Slow's 30: the cannon goes up to three
+# times as far in the same time. Key delivery and each tick's own work eat
+# into that, so half as far again is what is asked.
+faster() { [ -n "$fast" ] && [ -n "$slow" ] && [ "$slow" -gt 0 ] && [ $((fast * 2)) -ge $((slow * 3)) ]; }
+fast=
+for attempt in 1 2; do
+    fast=$(hold Right 400)
+    faster && break
+    sleep 1
+done
+if faster; then
+    pass "Turbo moves the cannon faster ($fast pixels against $slow)"
+else fail "after Turbo the cannon moved '${fast:-?}' pixels against '${slow:-?}' at Slow"; fi
+
+# --- Best of -------------------------------------------------------------------------------
+focus
+xdotool key alt+i && sleep 0.3 && xdotool key b
+if poll 10 dialog_shown "Best score"; then
+    t="$(text_of 320)/$(text_of 323) $(text_of 321)/$(text_of 324) $(text_of 322)/$(text_of 325)"
+    if [ "$t" = "0001500/003 0000300/001 0000000/000" ]; then pass "Best of shows the table: $t"
+    else fail "Best of shows '$t'"; fi
+    click 301
+    if poll 10 dialog_gone "Best score"; then pass "Best score's Ok ends the dialog"
+    else fail "Best score still open after Ok"; fi
+else
+    fail "Best score did not open"
+fi
+
+# --- About ------------------------------------------------------------------------------------
+focus
+xdotool key alt+i && sleep 0.3 && xdotool key a
+if poll 10 dialog_shown "About Vorlax"; then
+    if grep -q ' Vorlax 2.0 for Windows 32 bits$' "$work/dialog.txt"; then pass "About shows the program's title"
+    else fail "About lacks its title line"; fi
+    click 301
+    if poll 10 dialog_gone "About Vorlax"; then pass "About's OK ends the dialog"
+    else fail "About still open after OK"; fi
+else
+    fail "About did not open"
+fi
+
+# --- Quit writes the settings ----------------------------------------------------------------
+focus
+xdotool key alt+g && sleep 0.3 && xdotool key q
+if poll 20 eval '! kill -0 "$game_pid" 2>/dev/null'; then pass "Quit ends the program"; game_pid=
+else fail "the program still runs after Quit"; fi
+timeout 20 wineserver -w 2>/dev/null
+
+wine reg query "HKCU\\$key" 2>/dev/null | tr -d '\r' >"$work/query.txt"
+stored() { # name, expected text
+    local line
+    line=$(grep -E "^ +$1 +REG_SZ" "$work/query.txt")
+    [ "$(echo "$line" | sed -E "s/^ +$1 +REG_SZ {4}//")" = "$2" ]
+}
+# The exact bytes, NUL included, read back through the registry interface.
+length_of() { probe value "$key" "$1" | sed -n 's/.* bytes \([0-9]*\) .*/\1/p'; }
+for expected in "SPEED:2:2" "SOUND:0:2" "BSTSCR0:   1500:8" "BSTLVL0:      3:8" \
+    "BSTSCR1:    300:8" "BSTLVL1:      1:8" "BSTSCR2:      0:8" "BSTLVL2:      0:8"; do
+    name=${expected%%:*} rest=${expected#*:}
+    text=${rest%:*} bytes=${rest##*:}
+    if stored "$name" "$text"; then
+        n=$(length_of "$name")
+        if [ "$n" = "$bytes" ]; then pass "$name holds \"$text\" in $bytes bytes"
+        else fail "$name holds \"$text\" in ${n:-?} bytes, expected $bytes"; fi
+    else
+        fail "$name: $(grep -E "^ +$name " "$work/query.txt" || echo missing), expected \"$text\""
+    fi
+done
+
+finish
