@@ -1,0 +1,37 @@
+// The message loop and posting: Qt's event loop stands for the platform's.
+#include <QApplication>
+
+#include <atomic>
+
+#include "platform/host.h"
+#include "qt_host.h"
+
+namespace {
+// A quit asked for before the loop runs must still end it.
+std::atomic<bool> quitPosted{false};
+std::atomic<int> quitCode{0};
+} // namespace
+
+int Host_MessageLoop()
+{
+    if (QApplication::instance() == nullptr) return 1;
+    QtStartSound();
+    const int code = quitPosted.load() ? quitCode.load() : QApplication::exec();
+    quitPosted.store(false);
+    return code;
+}
+
+void Host_PostQuit(int code)
+{
+    quitCode.store(code);
+    quitPosted.store(true);
+    QCoreApplication::exit(code);
+}
+
+// "Not NT": tones take the speaker path, whose ports are emulated here.
+bool Host_IsNtFamily() { return false; }
+
+int Host_PostMessage(HostWindow window, unsigned message, uintptr_t first, intptr_t second)
+{
+    return QtPost(QtWidget(window), message, first, second) ? 1 : 0;
+}

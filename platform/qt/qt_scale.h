@@ -1,0 +1,10 @@
+// The whole-number factor at which the playfield is shown.
+#pragma once
+
+constexpr int QT_MOST_SCALE = 3;
+
+// The largest factor 1..QT_MOST_SCALE at which a playfield of the given size,
+// plus the window's own extra width and height (frame, menu bar), fits the
+// available screen area with a margin. Always at least 1.
+int QtChoosePlayfieldScale(int availableWidth, int availableHeight, int playfieldWidth,
+                           int playfieldHeight, int extraWidth, int extraHeight);

@@ -1,0 +1,12 @@
+// The per-user settings store: QSettings in its native format, with the
+// registry's meaning (a value's data is kept byte for byte, NUL included).
+#pragma once
+
+#include <QString>
+
+constexpr const char* QT_SETTINGS_ORGANISATION = "Brenmoor";
+constexpr const char* QT_SETTINGS_APPLICATION = "VRX";
+
+// The QSettings group of a registry key path: none for the program's own
+// key, the rest of the path (backslashes as slashes) for any other.
+QString QtSettingsGroup(const char* keyPath);

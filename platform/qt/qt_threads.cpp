@@ -1,0 +1,65 @@
+// Worker threads with the stack size asked for, sleeps and calendar time.
+#include <pthread.h>
+
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+#include "platform/host.h"
+
+namespace {
+
+// The platform reserves a larger stack than a thread's commit size; a few
+// kilobytes would not hold a thread that draws text here.
+constexpr size_t kLeastStack = 256 * 1024;
+
+struct QtThread {
+    pthread_t id;
+    HostThreadRoutine routine;
+    void* parameter;
+};
+
+void* RunThread(void* parameter)
+{
+    auto* thread = static_cast<QtThread*>(parameter);
+    thread->routine(thread->parameter);
+    return nullptr;
+}
+
+} // namespace
+
+HostThread Host_StartThread(HostThreadRoutine routine, void* parameter, int stackSize)
+{
+    if (routine == nullptr) return nullptr;
+    auto* thread = new QtThread{pthread_t{}, routine, parameter};
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) {
+        delete thread;
+        return nullptr;
+    }
+    size_t stack = stackSize > 0 ? static_cast<size_t>(stackSize) : 0;
+    if (stack < kLeastStack) stack = kLeastStack;
+    pthread_attr_setstacksize(&attributes, stack);
+    const int started = pthread_create(&thread->id, &attributes, RunThread, thread);
+    pthread_attr_destroy(&attributes);
+    if (started != 0) {
+        delete thread;
+        return nullptr;
+    }
+    return thread;
+}
+
+void Host_JoinThread(HostThread handle)
+{
+    auto* thread = static_cast<QtThread*>(handle);
+    if (thread == nullptr) return;
+    pthread_join(thread->id, nullptr);
+    delete thread;
+}
+
+void Host_Sleep(int milliseconds)
+{
+    if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+long long Host_CalendarSeconds() { return static_cast<long long>(std::time(nullptr)); }

@@ -1,0 +1,49 @@
+// The speaker's square wave as an endless stream of 16-bit mono samples,
+// read ahead of time and handed to the audio output.
+//
+// The speaker is switched by port writes on the tone thread while the output
+// reads ahead in chunks, so a 10 ms note could fall between two reads. Each
+// time the speaker sounds is therefore kept as a note with its measured
+// length, and the stream plays the notes in order, every one whole, unless
+// it is long over by the time the output asks.
+#pragma once
+
+#include <QIODevice>
+
+#include <chrono>
+#include <deque>
+#include <mutex>
+
+constexpr int QT_TONE_SAMPLE_RATE = 44100;
+
+class QtToneSource : public QIODevice {
+public:
+    QtToneSource();
+
+    // The speaker now sounds at this frequency (0: silent). Any thread.
+    void SpeakerChanged(double frequency);
+    // Only while something reads the stream are notes kept.
+    void SetListening(bool listening);
+
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Note {
+        double frequency;
+        Clock::time_point start, end;
+        long long samples; // -1 while it still sounds
+        long long played;
+    };
+    static constexpr size_t kMostNotes = 256;
+
+    std::mutex lock_;
+    std::deque<Note> notes_;
+    double phase_ = 0.0;
+    bool listening_ = false;
+};

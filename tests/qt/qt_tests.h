@@ -1,0 +1,6 @@
+// Each suite runs its QTest class and returns the number of failed cases.
+#pragma once
+
+int RunQtUnitTests(int argc, char** argv);
+int RunQtWindowTests(int argc, char** argv);
+int RunQtProgramTests(int argc, char** argv);

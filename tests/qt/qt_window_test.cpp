@@ -1,0 +1,351 @@
+// A window and a dialog of the host, with recording handler tables: what the
+// user does reaches the general procedures as the platform's messages.
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest>
+
+#include <functional>
+#include <vector>
+
+#include "app/app.h"
+#include "platform/kob_window.h"
+#include "platform/qt/qt_dialog.h"
+#include "platform/qt/qt_main_window.h"
+#include "platform/qt/qt_playfield.h"
+#include "qt_tests.h"
+
+namespace {
+
+struct Seen {
+    int event;
+    int item;
+};
+std::vector<Seen> seen;
+bool createdBeforeReturn = false;
+bool createReturned = false;
+int windowSlot = -1;
+
+template <int Event, int Item> int Record(int, KobPoint*)
+{
+    seen.push_back({Event, Item});
+    return 0;
+}
+
+int RecordCreate(int, KobPoint*)
+{
+    createdBeforeReturn = !createReturned;
+    seen.push_back({KOB_EV_CREATE, 0});
+    return 0;
+}
+
+const KobHandler windowTable[] = {
+    {KOB_EV_CREATE, 0, RecordCreate},
+    {KOB_EV_MENU, 257, Record<KOB_EV_MENU, 257>},
+    {KOB_EV_MENU, 258, Record<KOB_EV_MENU, 258>},
+    {KOB_EV_MENU, 259, Record<KOB_EV_MENU, 259>},
+    {KOB_EV_MENU, 260, Record<KOB_EV_MENU, 260>},
+    {KOB_EV_MENU, 261, Record<KOB_EV_MENU, 261>},
+    {KOB_EV_PAINT, 0, Record<KOB_EV_PAINT, 0>},
+    {KOB_EV_CLOSE, 0, Record<KOB_EV_CLOSE, 0>},
+    {KOB_EV_KEYDOWN, KOB_KEY_LEFT, Record<KOB_EV_KEYDOWN, KOB_KEY_LEFT>},
+    {KOB_EV_KEYUP, KOB_KEY_LEFT, Record<KOB_EV_KEYUP, KOB_KEY_LEFT>},
+    {KOB_EV_KEYDOWN, 32, Record<KOB_EV_KEYDOWN, 32>},
+    {KOB_EV_KEYDOWN, 0x41, Record<KOB_EV_KEYDOWN, 0x41>},
+    {KOB_EV_DESTROY, 0, Record<KOB_EV_DESTROY, 0>},
+};
+constexpr int16_t kWindowRows = sizeof windowTable / sizeof windowTable[0];
+
+int CountOf(int event, int item)
+{
+    int count = 0;
+    for (const Seen& s : seen) count += s.event == event && s.item == item;
+    return count;
+}
+
+// Options with a recording table: 301 ends it, Escape's cancel command and
+// the close button are only recorded.
+int OptionsInit(int dialog, KobPoint*)
+{
+    seen.push_back({KOB_EV_INITDIALOG, 0});
+    Kob_SetCheck(dialog, 107, 1);
+    Kob_SetCheck(dialog, 276, 1);
+    return 0;
+}
+int OptionsOk(int dialog, KobPoint*)
+{
+    seen.push_back({KOB_EV_CLICKED, 301});
+    seen.push_back({-1, Kob_CheckedIndex(dialog, 106, 3)});
+    seen.push_back({-2, Kob_CheckedIndex(dialog, 275, 2)});
+    Kob_EndDialog(dialog, 0);
+    return 0;
+}
+const KobHandler dialogTable[] = {
+    {KOB_EV_INITDIALOG, 0, OptionsInit},
+    {KOB_EV_CLICKED, 301, OptionsOk},
+    {KOB_EV_CLICKED, 2, Record<KOB_EV_CLICKED, 2>},
+    {KOB_EV_CLOSE, 0, Record<KOB_EV_CLOSE, 0>},
+};
+
+QAction* FindCommand(QWidget* window, int command)
+{
+    for (QAction* action : window->findChildren<QAction*>())
+        if (action->data().toInt() == command && !action->menu()) return action;
+    return nullptr;
+}
+
+void SendKey(QWidget* target, QEvent::Type type, int key, bool autoRepeat)
+{
+    QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+    QApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+class QtWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    QtMainWindow* window_ = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        Kob_ResetWindows();
+        seen.clear();
+        QCOMPARE(Kob_RegisterWindow(264, kWindowRows, windowTable, 0), 0);
+        windowSlot = -1;
+        const int slot = Kob_CreateWindow(264, "Vorlax 2.0", &windowSlot, 2);
+        createReturned = true;
+        QVERIFY(slot >= 0);
+        window_ = dynamic_cast<QtMainWindow*>(static_cast<QWidget*>(Kob_SlotWindow(slot)));
+        QVERIFY(window_ != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(window_));
+    }
+
+    void cleanupTestCase()
+    {
+        seen.clear();
+        delete window_;
+        QCOMPARE(CountOf(KOB_EV_DESTROY, 0), 1);
+        Kob_ResetWindows();
+    }
+
+    void createdBeforeReturning()
+    {
+        QVERIFY(createdBeforeReturn);
+        QCOMPARE(window_->windowTitle(), QStringLiteral("Vorlax 2.0"));
+        QVERIFY(!window_->windowIcon().isNull());
+    }
+
+    void exposureIsOnePaint()
+    {
+        QTRY_VERIFY(CountOf(KOB_EV_PAINT, 0) >= 1);
+        // The create message came first, and nothing was painted before it.
+        QCOMPARE(seen.front().event, int(KOB_EV_CREATE));
+    }
+
+    void restoreFromMinimisedIsAPaint()
+    {
+        QTest::qWait(50);
+        const int before = CountOf(KOB_EV_PAINT, 0);
+        window_->showMinimized();
+        QTest::qWait(50);
+        window_->showNormal();
+        QTRY_VERIFY(CountOf(KOB_EV_PAINT, 0) > before);
+    }
+
+    // Showing the buffer repaints the widget only: the game never sees it.
+    void showingPixelsIsNoPaintMessage()
+    {
+        QTest::qWait(50);
+        const int before = CountOf(KOB_EV_PAINT, 0);
+        for (int i = 0; i < 20; ++i) Host_ShowPixels(window_, nullptr, 0, 0, 480, 400);
+        window_->Playfield()->repaint();
+        QTest::qWait(50);
+        QCOMPARE(CountOf(KOB_EV_PAINT, 0), before);
+    }
+
+    void menuMatchesTheResource_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("popup");
+        QTest::newRow("new") << 257 << "&New" << "&Game";
+        QTest::newRow("quit") << 258 << "&Quit" << "&Game";
+        QTest::newRow("options, on the bar") << 259 << "&Options" << "";
+        QTest::newRow("best of") << 260 << "&Best of" << "&Info";
+        QTest::newRow("about") << 261 << "&About" << "&Info";
+    }
+    void menuMatchesTheResource()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, text);
+        QFETCH(QString, popup);
+        QAction* action = FindCommand(window_, command);
+        QVERIFY(action != nullptr);
+        QCOMPARE(action->text(), text);
+        QMenuBar* bar = window_->menuBar();
+        if (popup.isEmpty()) {
+            QVERIFY(bar->actions().contains(action));
+        } else {
+            QMenu* menu = nullptr;
+            for (QAction* top : bar->actions())
+                if (top->menu() && top->text() == popup) menu = top->menu();
+            QVERIFY(menu != nullptr);
+            QVERIFY(menu->actions().contains(action));
+        }
+        seen.clear();
+        action->trigger();
+        QTRY_COMPARE(CountOf(KOB_EV_MENU, command), 1);
+        for (const Seen& s : seen)
+            QVERIFY(s.event != KOB_EV_MENU || s.item == command);
+    }
+
+    void menuBarOrder()
+    {
+        QStringList texts;
+        for (QAction* top : window_->menuBar()->actions()) texts << top->text();
+        QCOMPARE(texts, (QStringList{"&Game", "&Options", "&Info"}));
+    }
+
+    // The close button asks; the window stays until the game decides.
+    void closeButtonIsARequest()
+    {
+        seen.clear();
+        QVERIFY(!window_->close());
+        QCOMPARE(CountOf(KOB_EV_CLOSE, 0), 1);
+        QVERIFY(window_->isVisible());
+    }
+
+    void keysBecomeKeyMessages_data()
+    {
+        QTest::addColumn<int>("qtKey");
+        QTest::addColumn<int>("item");
+        QTest::newRow("left arrow") << int(Qt::Key_Left) << int(KOB_KEY_LEFT);
+        QTest::newRow("space bar") << int(Qt::Key_Space) << 32;
+        QTest::newRow("letter a") << int(Qt::Key_A) << 0x41;
+    }
+    void keysBecomeKeyMessages()
+    {
+        QFETCH(int, qtKey);
+        QFETCH(int, item);
+        seen.clear();
+        QTest::keyPress(window_->Playfield(), static_cast<Qt::Key>(qtKey));
+        QCOMPARE(CountOf(KOB_EV_KEYDOWN, item), 1);
+        QCOMPARE(int(seen.size()), 1);
+    }
+
+    // A held key: every auto-repeat is a further key-down, the releases X11
+    // puts between them are not key-ups, the real release is one.
+    void heldKeyRepeats()
+    {
+        seen.clear();
+        QWidget* target = window_->Playfield();
+        SendKey(target, QEvent::KeyPress, Qt::Key_Left, false);
+        for (int i = 0; i < 3; ++i) {
+            SendKey(target, QEvent::KeyRelease, Qt::Key_Left, true);
+            SendKey(target, QEvent::KeyPress, Qt::Key_Left, true);
+        }
+        QCOMPARE(CountOf(KOB_EV_KEYDOWN, KOB_KEY_LEFT), 4);
+        QCOMPARE(CountOf(KOB_EV_KEYUP, KOB_KEY_LEFT), 0);
+        SendKey(target, QEvent::KeyRelease, Qt::Key_Left, false);
+        QCOMPARE(CountOf(KOB_EV_KEYUP, KOB_KEY_LEFT), 1);
+    }
+
+    void postedMessagesWaitTheirTurn()
+    {
+        seen.clear();
+        QVERIFY(Host_PostMessage(window_, MSG_CLOSE, 0, 0) != 0);
+        QCOMPARE(CountOf(KOB_EV_CLOSE, 0), 0);
+        QTRY_COMPARE(CountOf(KOB_EV_CLOSE, 0), 1);
+    }
+
+    // The Options template as a Qt dialog: its controls, groups and default
+    // button; Escape and the close button only ask; 301 ends it.
+    void optionsDialogFromItsTemplate()
+    {
+        seen.clear();
+        QCOMPARE(Kob_RegisterWindow(340, 4, dialogTable, 0), 0);
+        QStringList problems;
+        bool escapeLeftItOpen = false, closeLeftItOpen = false;
+        QTimer::singleShot(100, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            auto* d = dynamic_cast<QtDialog*>(dialog);
+            if (d == nullptr) {
+                problems << "no modal dialog";
+                return;
+            }
+            if (d->windowTitle() != "Options") problems << "title " + d->windowTitle();
+            const struct {
+                int id;
+                const char* text;
+            } texts[] = {{301, "OK"},          {101, "Speed"},     {106, "Slow"},
+                         {107, "Normal"},      {108, "Turbo"},     {274, "Sound"},
+                         {275, "Sound Off"},   {276, "Sound On"}};
+            for (const auto& t : texts) {
+                char buffer[32];
+                Host_GetItemText(d, t.id, buffer, sizeof buffer);
+                if (QString::fromLatin1(buffer) != t.text)
+                    problems << QString("item %1 reads %2").arg(t.id).arg(buffer);
+            }
+            auto* ok = qobject_cast<QPushButton*>(d->Item(301));
+            if (ok == nullptr || !ok->isDefault()) problems << "301 is not the default button";
+            auto* turbo = qobject_cast<QRadioButton*>(d->Item(108));
+            auto* soundOn = qobject_cast<QRadioButton*>(d->Item(276));
+            if (turbo == nullptr || soundOn == nullptr) {
+                problems << "radio buttons missing";
+                return;
+            }
+            if (Host_GetCheck(d, 107) != 1 || Host_GetCheck(d, 276) != 1)
+                problems << "initialisation did not check 107 and 276";
+            turbo->click(); // excludes Normal, leaves the sound group alone
+            if (Host_GetCheck(d, 107) != 0 || Host_GetCheck(d, 108) != 1 ||
+                Host_GetCheck(d, 276) != 1)
+                problems << "groups do not exclude as they should";
+            QTest::keyClick(d, Qt::Key_Escape);
+            escapeLeftItOpen = d->isVisible();
+            d->close();
+            closeLeftItOpen = d->isVisible();
+            ok->click();
+        });
+        QCOMPARE(Kob_ShowDialog(windowSlot, 340), 0);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
+        QVERIFY(escapeLeftItOpen);
+        QVERIFY(closeLeftItOpen);
+        QCOMPARE(CountOf(KOB_EV_INITDIALOG, 0), 1);
+        QCOMPARE(CountOf(KOB_EV_CLICKED, 2), 1);
+        QCOMPARE(CountOf(KOB_EV_CLOSE, 0), 1);
+        QCOMPARE(CountOf(KOB_EV_CLICKED, 301), 1);
+        QCOMPARE(CountOf(-1, 2), 1); // Turbo
+        QCOMPARE(CountOf(-2, 1), 1); // Sound On
+        // Destroyed: the slot is free for the next opening.
+        QCOMPARE(Kob_FindWindow(340), -1);
+    }
+
+    void dialogEndedDuringInitialisationNeverShows()
+    {
+        static const KobHandler endAtOnce[] = {
+            {KOB_EV_INITDIALOG, 0, [](int dialog, KobPoint*) { return Kob_EndDialog(dialog, 0); }},
+        };
+        QCOMPARE(Kob_RegisterWindow(270, 1, endAtOnce, 0), 0);
+        QCOMPARE(Kob_ShowDialog(windowSlot, 270), 0);
+        QCOMPARE(Kob_FindWindow(270), -1);
+    }
+};
+
+int RunQtWindowTests(int argc, char** argv)
+{
+    QtWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "qt_window_test.moc"
