@@ -33,10 +33,11 @@ step "build tsan" build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLAX_QT
 step "tests tsan" env TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L sim
 
-for e2e in tests/e2e/wine/run.sh tests/e2e/qt/xvfb_screenshot.sh tests/e2e/qt/sound.sh; do
-    [ -f "$e2e" ] || continue
-    step "e2e $e2e" bash "$e2e"
-done
+step "fuzz" tools/fuzz.sh "${FUZZ_SECONDS:-60}"
+
+step "e2e wine" env VORLAX_SIM="$PWD/build/platform/sim/vorlax-sim" bash tests/e2e/wine/run.sh
+step "e2e qt xvfb" bash tests/e2e/qt/xvfb_screenshot.sh build/platform/qt/vorlax
+step "e2e qt sound" bash tests/e2e/qt/sound.sh build/platform/qt/vorlax
 
 echo
 for f in "${failures[@]}"; do echo "FAILED: $f"; done

@@ -116,6 +116,10 @@ TEST_F(ThreadTableTest, StoppedWorkerFreesItsSlotAndDoesNoMoreWork)
     Kob_Sleep(30);
     EXPECT_GT(next.passes, 0);
     EXPECT_FALSE(next.sawStop);
+
+    // The workers write into this frame's records: stop them before it ends.
+    EXPECT_EQ(Kob_StopThread(nextSlot), 0);
+    EXPECT_EQ(Kob_StopThread(toneSlot), 0);
 }
 
 TEST_F(ThreadTableTest, WorkerThatReturnedKeepsItsSlotUntilStopped)

@@ -1,0 +1,22 @@
+// The vorlax-sim trace: JSON Lines, one object after each tick and after each
+// event, each with the whole game record and the hashes of two surfaces.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// FNV-1a 64-bit over the colours, 4 bytes little-endian each.
+uint64_t SimTrace_HashPixels(const uint32_t* pixels, size_t count);
+// A surface's hash as 16 lower-case hex digits; empty when it is not in use.
+std::string SimTrace_SurfaceHash(int16_t surface);
+
+// Starts writing to `path`; false when it cannot be created.
+bool SimTrace_Open(const char* path);
+bool SimTrace_IsOpen();
+// Each takes the game lock to read the record.
+void SimTrace_Tick(long long ms, long long tick);
+// `source` names who made the event when it is not the script (or null).
+void SimTrace_Event(long long ms, const std::string& text, const char* source);
+// Flushes and closes; false when something could not be written.
+bool SimTrace_Close();

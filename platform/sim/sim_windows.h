@@ -1,0 +1,26 @@
+// The simulator's top-level windows, for tests and for the vorlax-sim
+// program: what the game asked of them.
+#pragma once
+
+#include <string>
+
+#include "platform/host.h"
+
+struct SimWindowInfo {
+    int slot = -1;
+    std::string className;
+    std::string title;
+    int styleFlags = 0;
+    int menuId = 0;
+    int iconId = 0;
+    int x = 0, y = 0;           // outer top-left corner on the screen
+    int width = 0, height = 0;  // outer size
+    int paints = 0;             // completed Host_BeginPaint/EndPaint brackets
+};
+
+// The first window created and still recorded, or null.
+HostWindow SimWindows_Main();
+// False when `window` is not one of the simulator's windows.
+bool SimWindows_Info(HostWindow window, SimWindowInfo* info);
+// Forgets every window, posted message and quit request, and the script.
+void SimWindows_Reset();

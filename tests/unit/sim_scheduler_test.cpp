@@ -1,0 +1,189 @@
+// The simulator's scheduler: which thread runs at one ms, how long a sleep
+// lasts, and joining in virtual time.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/sim/sim_scheduler.h"
+
+namespace {
+
+// What the threads did, in the order they did it: "name@ms".
+std::vector<std::string> journal;
+
+void Note(const std::string& name)
+{
+    journal.push_back(name + "@" + std::to_string(SimScheduler_Now()));
+}
+
+struct Sleeper {
+    std::string name;
+    std::vector<int> sleeps; // one note after each
+};
+
+unsigned SleeperRoutine(void* parameter)
+{
+    const Sleeper* sleeper = static_cast<const Sleeper*>(parameter);
+    Note(sleeper->name + " starts");
+    for (int ms : sleeper->sleeps) {
+        Host_Sleep(ms);
+        Note(sleeper->name);
+    }
+    return 0;
+}
+
+class SimSchedulerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SimScheduler_Reset();
+        journal.clear();
+    }
+    void TearDown() override
+    {
+        for (HostThread thread : started_)
+            Host_JoinThread(thread);
+        SimScheduler_Reset();
+    }
+    void Start(const Sleeper* sleeper)
+    {
+        started_.push_back(Host_StartThread(SleeperRoutine, const_cast<Sleeper*>(sleeper), 4096));
+    }
+    std::vector<HostThread> started_;
+};
+
+struct OrderCase {
+    const char* name;
+    std::vector<Sleeper> sleepers; // started in this order at 0 ms
+    int windowSleep;               // the window thread's own sleep, then a note
+    bool windowWaitsForEvent;      // an event wait instead of a sleep
+    std::vector<std::string> expected;
+};
+
+class SimSchedulerOrder : public SimSchedulerTest,
+                          public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(SimSchedulerOrder, ThreadsRunByWakeTimeThenByStartOrderWindowFirst)
+{
+    const OrderCase& c = GetParam();
+    for (const Sleeper& sleeper : c.sleepers)
+        Start(&sleeper);
+    if (c.windowWaitsForEvent)
+        SimScheduler_WaitForEvent(c.windowSleep);
+    else
+        Host_Sleep(c.windowSleep);
+    Note("window");
+    for (HostThread thread : started_)
+        Host_JoinThread(thread);
+    started_.clear();
+    EXPECT_EQ(journal, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SimSchedulerOrder,
+    ::testing::Values(
+        // Started threads first run after the starter's sleep began.
+        OrderCase{"SameMsWindowThenStartOrder",
+                  {{"a", {10}}, {"b", {10}}},
+                  10,
+                  false,
+                  {"a starts@0", "b starts@0", "window@10", "a@10", "b@10"}},
+        OrderCase{"EarlierWakeFirstWhateverTheStartOrder",
+                  {{"a", {20}}, {"b", {5, 5}}},
+                  30,
+                  false,
+                  {"a starts@0", "b starts@0", "b@5", "b@10", "a@20", "window@30"}},
+        OrderCase{"LaterStartedRunsAfterAtTheSameMs",
+                  {{"a", {5, 10}}, {"b", {15}}},
+                  15,
+                  false,
+                  {"a starts@0", "b starts@0", "a@5", "window@15", "a@15", "b@15"}},
+        // An event wait comes before every thread due at its ms, even one
+        // started before the wait began.
+        OrderCase{"EventWaitBeforeThreadsDueThen",
+                  {{"a", {0, 7}}},
+                  7,
+                  true,
+                  {"a starts@0", "a@0", "window@7", "a@7"}},
+        OrderCase{"EventAtZeroBeforeANewThreadsFirstRun",
+                  {{"a", {10}}},
+                  0,
+                  true,
+                  {"window@0", "a starts@0", "a@10"}}),
+    [](const ::testing::TestParamInfo<OrderCase>& info) { return info.param.name; });
+
+// A sleep's length is what it was when it began: a worker that reads its
+// delay before each sleep sees a change only at its next sleep.
+int workerDelay = 0;
+unsigned DelayReader(void*)
+{
+    for (int i = 0; i < 3; ++i) {
+        Host_Sleep(workerDelay);
+        Note("tick");
+    }
+    return 0;
+}
+
+TEST_F(SimSchedulerTest, SleepLengthIsFixedWhenItBegins)
+{
+    workerDelay = 30;
+    started_.push_back(Host_StartThread(DelayReader, nullptr, 4096));
+    Host_Sleep(5);
+    workerDelay = 10; // during the worker's first sleep
+    Host_Sleep(100);
+    EXPECT_EQ(journal, (std::vector<std::string>{"tick@30", "tick@40", "tick@50"}));
+}
+
+TEST_F(SimSchedulerTest, JoinWaitsInVirtualTimeAndAFinishedThreadJoinsAtOnce)
+{
+    static const Sleeper slow{"slow", {50, 25}};
+    HostThread thread = Host_StartThread(SleeperRoutine, const_cast<Sleeper*>(&slow), 4096);
+    Host_JoinThread(thread);
+    EXPECT_EQ(SimScheduler_Now(), 75);
+    EXPECT_EQ(journal.back(), "slow@75");
+    EXPECT_EQ(SimScheduler_ThreadCount(), 0);
+
+    static const Sleeper quick{"quick", {}};
+    thread = Host_StartThread(SleeperRoutine, const_cast<Sleeper*>(&quick), 4096);
+    Host_Sleep(10);
+    EXPECT_EQ(journal.back(), "quick starts@75");
+    Host_JoinThread(thread);
+    EXPECT_EQ(SimScheduler_Now(), 85);
+}
+
+TEST_F(SimSchedulerTest, AloneTheWindowThreadMovesTheClockAndTheCalendar)
+{
+    EXPECT_TRUE(SimScheduler_IsWindowThread());
+    const long long start = Host_CalendarSeconds();
+    for (int i = 0; i < 1000; ++i)
+        Host_Sleep(7);
+    Host_Sleep(-3); // no time at all
+    EXPECT_EQ(SimScheduler_Now(), 7000);
+    EXPECT_EQ(Host_CalendarSeconds(), start + 7);
+}
+
+// Another thread can end the window's event wait early (a posted message).
+unsigned Waker(void*)
+{
+    Host_Sleep(12);
+    SimScheduler_WakeWindow();
+    Note("woke the window");
+    Host_Sleep(1);
+    Note("after");
+    return 0;
+}
+
+TEST_F(SimSchedulerTest, WakingTheWindowEndsItsEventWaitAtThatMs)
+{
+    started_.push_back(Host_StartThread(Waker, nullptr, 4096));
+    EXPECT_TRUE(SimScheduler_WaitForEvent(100));
+    Note("window");
+    EXPECT_FALSE(SimScheduler_WaitForEvent(20));
+    Note("window");
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"woke the window@12", "window@12", "after@13", "window@20"}));
+}
+
+} // namespace
