@@ -41,5 +41,5 @@ step "e2e qt sound" bash tests/e2e/qt/sound.sh build/platform/qt/vorlax
 
 echo
 for f in "${failures[@]}"; do echo "FAILED: $f"; done
-echo "test steps: $passed passed, $failed failed"
+echo "steps: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
