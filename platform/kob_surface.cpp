@@ -8,6 +8,7 @@
 // both, so a reader holding either sees a whole entry.
 #include "kob_surface.h"
 
+#include <algorithm>
 #include <mutex>
 #include <cstring>
 #include <vector>
@@ -254,12 +255,11 @@ uint32_t Kob_GetPixel(int16_t surface, int x, int y) {
 int Kob_Blit(int16_t source, int16_t target, int sourceX, int sourceY, int w, int h, int targetX,
              int targetY, int rop) {
     if (!ValidHandle(source) || !ValidHandle(target)) return KOB_ERR_UNUSED;
-    std::unique_lock<std::mutex> sourceLock(pixelLocks[source], std::defer_lock);
-    std::unique_lock<std::mutex> targetLock(pixelLocks[target], std::defer_lock);
-    if (source == target)
-        targetLock.lock();
-    else
-        std::lock(sourceLock, targetLock);
+    // Two surfaces are always locked lower index first, so no two copies
+    // can wait for each other.
+    std::unique_lock<std::mutex> firstLock(pixelLocks[std::min(source, target)]);
+    std::unique_lock<std::mutex> secondLock;
+    if (source != target) secondLock = std::unique_lock<std::mutex>(pixelLocks[std::max(source, target)]);
     KobSurface& from = kobSurfaces[source];
     KobSurface& to = kobSurfaces[target];
     if (!InUse(from) || !InUse(to)) return KOB_ERR_UNUSED;
