@@ -61,11 +61,10 @@ int Kob_AddSprite(int16_t sheet, int id, int w, int h) {
 // Sprites are opaque rectangles: with a plain copy their black pixels
 // overwrite what lay beneath, which is how the game erases.
 int Kob_DrawSprite(int16_t target, int16_t sheet, int id, int x, int y, int rop) {
-    if (!Kob_SurfaceInUse(target)) return KOB_ERR_UNUSED;
+    // The hot path of every frame: one locked copy checks the target itself.
     const KobSprite* sprite = FindSprite(id);
-    if (sprite == nullptr) return KOB_ERR_NO_SPRITE;
-    Kob_Blit(sheet, target, sprite->x, sprite->y, sprite->w, sprite->h, x, y, rop);
-    return KOB_OK;
+    if (sprite == nullptr) return Kob_SurfaceInUse(target) ? KOB_ERR_NO_SPRITE : KOB_ERR_UNUSED;
+    return Kob_CopyCell(sheet, target, sprite->x, sprite->y, sprite->w, sprite->h, x, y, rop);
 }
 
 // The part's bottom-left corner goes to (x, y) on the target.

@@ -252,9 +252,14 @@ uint32_t Kob_GetPixel(int16_t surface, int x, int y) {
     return s.dc.bits[row * s.dc.stride + x];
 }
 
-int Kob_Blit(int16_t source, int16_t target, int sourceX, int sourceY, int w, int h, int targetX,
-             int targetY, int rop) {
-    if (!ValidHandle(source) || !ValidHandle(target)) return KOB_ERR_UNUSED;
+namespace {
+
+// One copy under the locks of both surfaces. A sprite copy checks only its
+// target: a sheet not in use draws nothing and still succeeds.
+int LockedCopy(int16_t source, int16_t target, int sourceX, int sourceY, int w, int h,
+               int targetX, int targetY, int rop, bool sourceMustBeInUse) {
+    if (!ValidHandle(target)) return KOB_ERR_UNUSED;
+    if (!ValidHandle(source)) return sourceMustBeInUse ? KOB_ERR_UNUSED : KOB_OK;
     // Two surfaces are always locked lower index first, so no two copies
     // can wait for each other.
     std::unique_lock<std::mutex> firstLock(pixelLocks[std::min(source, target)]);
@@ -262,12 +267,26 @@ int Kob_Blit(int16_t source, int16_t target, int sourceX, int sourceY, int w, in
     if (source != target) secondLock = std::unique_lock<std::mutex>(pixelLocks[std::max(source, target)]);
     KobSurface& from = kobSurfaces[source];
     KobSurface& to = kobSurfaces[target];
-    if (!InUse(from) || !InUse(to)) return KOB_ERR_UNUSED;
+    if (!InUse(to)) return KOB_ERR_UNUSED;
+    if (!InUse(from)) return sourceMustBeInUse ? KOB_ERR_UNUSED : KOB_OK;
     if (w <= 0 || h <= 0) return KOB_OK;
     DeviceRect changed = CombineRect(from.dc, sourceX, DeviceTop(from, sourceY, h), to, targetX,
                                      DeviceTop(to, targetY, h), w, h, rop);
     ShowIfWindow(to, changed);
     return KOB_OK;
+}
+
+} // namespace
+
+int Kob_Blit(int16_t source, int16_t target, int sourceX, int sourceY, int w, int h, int targetX,
+             int targetY, int rop) {
+    if (!ValidHandle(source)) return KOB_ERR_UNUSED;
+    return LockedCopy(source, target, sourceX, sourceY, w, h, targetX, targetY, rop, true);
+}
+
+int Kob_CopyCell(int16_t source, int16_t target, int sourceX, int sourceY, int w, int h,
+                 int targetX, int targetY, int rop) {
+    return LockedCopy(source, target, sourceX, sourceY, w, h, targetX, targetY, rop, false);
 }
 
 // The bitmap's top-left w x h pixels as the picture is seen, a plain copy;

@@ -81,6 +81,11 @@ uint32_t Kob_GetPixel(int16_t surface, int x, int y);
 int Kob_Blit(int16_t source, int16_t target, int sourceX, int sourceY, int w, int h, int targetX,
              int targetY, int rop);
 
+// The sprite operations' copy: like Kob_Blit, but only the target must be in
+// use (1 otherwise); a source not in use draws nothing and returns 0.
+int Kob_CopyCell(int16_t source, int16_t target, int sourceX, int sourceY, int w, int h,
+                 int targetX, int targetY, int rop);
+
 int Kob_TextExtent(int16_t surface, int* width, int* height, const char* text);
 int Kob_DrawText(int16_t surface, int x, int y, const char* text);
 
