@@ -3,6 +3,7 @@
 #include "kob_settings.h"
 #include "kob_surface.h"
 #include "kob_thread.h"
+#include "kob_tick_log.h"
 #include "kob_window.h"
 #include "../resources/ui_resources.h"
 
@@ -22,6 +23,7 @@ int Kob_RunProgram(void* instance)
     Kob_DetectPlatform();
     Kob_ResetSurfaces();
     Kob_ResetWindows();
+    Kob_StartTickLog();
     AppStart();
     // Without a main window nothing could ever end the loop.
     if (!MainWindowExists()) {
@@ -30,5 +32,6 @@ int Kob_RunProgram(void* instance)
     }
     const int exitCode = Host_MessageLoop();
     AppExit();
+    Kob_StopTickLog();
     return exitCode;
 }

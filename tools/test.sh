@@ -24,14 +24,18 @@ build() { # dir, extra cmake args...
 step "build" build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 step "tests" ctest --test-dir build --output-on-failure -j "$jobs"
 
-step "build asan+ubsan" build build-asan -DCMAKE_BUILD_TYPE=Debug -DVORLAX_QT=OFF \
+step "build asan+ubsan" build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLAX_QT=OFF \
     -DVORLAX_SANITIZE=address,undefined
-step "tests asan+ubsan" ctest --test-dir build-asan --output-on-failure -j "$jobs" -L sim
+# The soak's ten million ticks run here too, beside the simulator suites.
+step "tests asan+ubsan" ctest --test-dir build-asan --output-on-failure -j "$jobs" -L 'sim|soak' \
+    --timeout 1200
 
 step "build tsan" build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLAX_QT=OFF \
     -DVORLAX_SANITIZE=thread
 step "tests tsan" env TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L sim
+
+step "qt tsan" tools/qt_tsan.sh 20
 
 step "fuzz" tools/fuzz.sh "${FUZZ_SECONDS:-60}"
 

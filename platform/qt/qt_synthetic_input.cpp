@@ -1,6 +1,8 @@
 // The input is posted through the host's own message queue, as the window
 // system's events would arrive; a modal dialog that is up is answered with
-// clicks on its controls instead, since the owner takes no input then.
+// clicks on its controls instead, since the owner takes no input then. A
+// timer waits behind the queued events, so each of its beats catches up on
+// the steps that fell due meanwhile (a slow sanitized run gets them all).
 #include "qt_synthetic_input.h"
 
 #include <QAbstractButton>
@@ -19,6 +21,7 @@
 namespace {
 
 constexpr int kEveryMs = 7;
+constexpr int kMostStepsPerBeat = 50;
 constexpr int kVkSpace = 0x20;
 constexpr int kVkLeft = 0x25;
 constexpr int kVkRight = 0x27;
@@ -34,6 +37,7 @@ constexpr int kFirstSoundItem = 275;
 std::mt19937 randomness(20261222);
 QElapsedTimer running;
 long long lengthMs = 0;
+long long nextStepMs = 0;
 bool quitSent = false;
 
 int Below(int bound) { return static_cast<int>(randomness() % static_cast<unsigned>(bound)); }
@@ -64,31 +68,51 @@ void AnswerDialog(QtDialog* dialog)
     }
 }
 
-void Step()
+// One input step; true when it posted a menu command, whose dialog the next
+// steps must see before they post anything else.
+bool Step()
 {
-    if (quitSent) return;
+    if (quitSent) return false;
     if (running.elapsed() >= lengthMs) {
         quitSent = true;
         // A dialog still up is closed first, so the command reaches the loop.
         if (auto* dialog = dynamic_cast<QtDialog*>(QApplication::activeModalWidget()))
             dialog->close();
         Post(MSG_COMMAND, kCmdQuit);
-        return;
+        return true;
     }
     if (auto* dialog = dynamic_cast<QtDialog*>(QApplication::activeModalWidget())) {
         if (Below(10) == 0) Post(MSG_PAINT, 0); // the window is exposed under it
         AnswerDialog(dialog);
-        return;
+        return false;
     }
     const int pick = Below(100);
     static const int keys[] = {kVkLeft, kVkRight, kVkSpace};
-    if (pick < 60) Post(Below(2) == 0 ? MSG_KEYDOWN : MSG_KEYUP, keys[Below(3)]);
-    else if (pick < 80) Post(MSG_PAINT, 0);
-    else if (pick < 82) Post(MSG_COMMAND, kCmdNew);
-    else if (pick < 86) Post(MSG_COMMAND, kCmdOptions);
-    else if (pick < 88) Post(MSG_COMMAND, kCmdBestOf);
-    else if (pick < 90) Post(MSG_COMMAND, kCmdAbout);
+    static const int commands[] = {kCmdNew, kCmdOptions, kCmdOptions, kCmdBestOf, kCmdAbout};
+    if (pick < 60) {
+        Post(Below(2) == 0 ? MSG_KEYDOWN : MSG_KEYUP, keys[Below(3)]);
+    } else if (pick < 80) {
+        Post(MSG_PAINT, 0);
+    } else if (pick < 90) {
+        Post(MSG_COMMAND, commands[Below(5)]);
+        return true;
+    }
     // Otherwise nothing: the game runs on by itself for a moment.
+    return false;
+}
+
+// Every step that fell due since the last beat, up to a limit and up to
+// the first menu command.
+void Beat()
+{
+    const long long now = running.elapsed();
+    for (int i = 0; i < kMostStepsPerBeat && nextStepMs <= now && !quitSent; ++i) {
+        nextStepMs += kEveryMs;
+        // The command is delivered before the next beat (a timer waits
+        // behind posted events): no second one is queued behind it.
+        if (Step()) break;
+    }
+    if (nextStepMs <= now) nextStepMs = now + kEveryMs; // the rest are dropped
 }
 
 } // namespace
@@ -102,6 +126,6 @@ void QtStartSyntheticInput()
     lengthMs = seconds * 1000LL;
     running.start();
     auto* timer = new QTimer(QCoreApplication::instance());
-    QObject::connect(timer, &QTimer::timeout, Step);
+    QObject::connect(timer, &QTimer::timeout, Beat);
     timer->start(kEveryMs);
 }
