@@ -1,41 +1,5 @@
-// The simulator's pixel buffers: plain heap memory, black when made. Bitmaps
-// come from the files compiled into the program; nothing is ever shown.
-#include <cstdlib>
-
-#include "platform/bmp_decode.h"
+// The simulator shows nothing: its buffers (platform/heap/) are only read
+// back, by traces and screenshots.
 #include "platform/host.h"
-#include "resources/embedded_resources.h"
-
-namespace {
-// Large enough for any surface the game makes, small enough that an absurd
-// request fails instead of exhausting memory.
-constexpr long long kMostPixels = 1LL << 26;
-} // namespace
-
-bool Host_CreatePixels(HostPixels* pixels, int width, int height) {
-    *pixels = HostPixels{};
-    if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMostPixels)
-        return false;
-    void* bits = std::calloc(static_cast<size_t>(width) * static_cast<size_t>(height),
-                             sizeof(uint32_t));
-    if (bits == nullptr) return false;
-    pixels->bits = static_cast<uint32_t*>(bits);
-    pixels->width = width;
-    pixels->height = height;
-    pixels->stride = width;
-    return true;
-}
-
-void Host_FreePixels(HostPixels* pixels) {
-    std::free(pixels->bits);
-    *pixels = HostPixels{};
-}
-
-bool Host_LoadBitmap(int id, HostPixels* pixels) {
-    *pixels = HostPixels{};
-    const EmbeddedResource* file = FindEmbeddedBitmap(id);
-    if (file == nullptr || file->size < 0) return false;
-    return DecodeBmp(file->bytes, static_cast<size_t>(file->size), pixels) == BMP_OK;
-}
 
 void Host_ShowPixels(HostWindow, const HostPixels*, int, int, int, int) {}

@@ -1,5 +1,6 @@
 // Pixel buffers on the heap (black when made) and bitmaps decoded from the
-// files compiled into the program.
+// files compiled into the program: the hosts without a resource section of
+// their own (the simulator and the Qt program) share these.
 #include <cstdlib>
 
 #include "platform/bmp_decode.h"
