@@ -2,6 +2,7 @@
 // handlers, settings persistence and the three dialogs.
 #pragma once
 
+#include "../game/game_state.h"
 #include "../platform/kob_window.h"
 
 enum { KOB_EV_START = 0x400 };
@@ -36,6 +37,8 @@ void LoadBestScores();
 void LoadOptions();
 void SaveOptions();
 void SaveBestScores();
+// A whole copy of the best-score table, taken under the game lock.
+void CopyBestTable(int16_t scores[BEST_COUNT], int16_t levels[BEST_COUNT]);
 // Parses stored text the way the loaders do.
 int16_t ParseDecimalSetting(const char* text);
 

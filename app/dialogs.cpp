@@ -104,13 +104,7 @@ int OnBestInit(int dialog, KobPoint*)
 {
     int16_t scores[BEST_COUNT];
     int16_t levels[BEST_COUNT];
-    {
-        GameLock lock(GameMutex());
-        for (int i = 0; i < BEST_COUNT; ++i) {
-            scores[i] = game.bestScore[i];
-            levels[i] = game.bestLevel[i];
-        }
-    }
+    CopyBestTable(scores, levels);
     char text[8];
     for (int i = 0; i < BEST_COUNT; ++i) {
         std::snprintf(text, sizeof text, "%07d", static_cast<int>(scores[i]));

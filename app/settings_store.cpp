@@ -117,17 +117,21 @@ void SaveOptions()
     WriteDigit("SOUND", soundOn);
 }
 
+void CopyBestTable(int16_t scores[BEST_COUNT], int16_t levels[BEST_COUNT])
+{
+    // Under the lock: the tick thread may be shifting the table right now.
+    GameLock lock(GameMutex());
+    for (int i = 0; i < BEST_COUNT; ++i) {
+        scores[i] = game.bestScore[i];
+        levels[i] = game.bestLevel[i];
+    }
+}
+
 void SaveBestScores()
 {
     int16_t scores[BEST_COUNT];
     int16_t levels[BEST_COUNT];
-    {
-        GameLock lock(GameMutex());
-        for (int i = 0; i < BEST_COUNT; ++i) {
-            scores[i] = game.bestScore[i];
-            levels[i] = game.bestLevel[i];
-        }
-    }
+    CopyBestTable(scores, levels);
     // A failed write shows its box; the other values are still written.
     for (int i = 0; i < BEST_COUNT; ++i) {
         WriteNumber(scoreNames[i], scores[i]);
