@@ -2,8 +2,8 @@
 // handlers, settings persistence and the three dialogs.
 #pragma once
 
-#include "../game/game_state.h"
-#include "../platform/kob_window.h"
+#include "game/game_state.h"
+#include "platform/kob_window.h"
 
 enum { KOB_EV_START = 0x400 };
 

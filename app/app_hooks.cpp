@@ -1,11 +1,12 @@
 // The start and exit hooks the entry function runs around its message loop.
-#include "app.h"
+#include "app/app.h"
 
-#include "../game/game_state.h"
-#include "../platform/kob_surface.h"
-#include "../platform/kob_thread.h"
-#include "../platform/kob_tone.h"
-#include "../resources/ui_resources.h"
+#include "app/tick_log.h"
+#include "game/game_state.h"
+#include "platform/kob_surface.h"
+#include "platform/kob_thread.h"
+#include "platform/kob_tone.h"
+#include "resources/ui_resources.h"
 
 namespace {
 
@@ -18,6 +19,8 @@ constexpr int MAIN_WINDOW_HEIGHT = 440;
 
 int AppStart()
 {
+    BindGameToLayer();
+    StartTickLog();
     LoadBestScores();
     LoadOptions();
     Kob_ResetSurfaces();
@@ -37,4 +40,5 @@ void AppExit()
     StopTones(game.mainWindow);
     SaveOptions();
     SaveBestScores();
+    StopTickLog();
 }

@@ -2,10 +2,10 @@
 // handlers.
 #include <cstdio>
 
-#include "app.h"
+#include "app/app.h"
 
-#include "../game/game_lock.h"
-#include "../game/game_state.h"
+#include "game/game_lock.h"
+#include "game/game_state.h"
 
 namespace {
 

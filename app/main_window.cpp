@@ -1,11 +1,11 @@
 // The main window's event table and the handlers of its window and menu
 // events; the key rows belong to the game.
-#include "app.h"
+#include "app/app.h"
 
-#include "../game/game.h"
-#include "../game/game_lock.h"
-#include "../platform/kob_surface.h"
-#include "../platform/kob_tone.h"
+#include "game/game.h"
+#include "game/game_lock.h"
+#include "platform/kob_surface.h"
+#include "platform/kob_tone.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // runs: read once at start, written once at exit.
 #include <cstdio>
 
-#include "app.h"
+#include "app/app.h"
 
-#include "../game/game_lock.h"
-#include "../game/game_state.h"
-#include "../platform/kob_settings.h"
+#include "game/game_lock.h"
+#include "game/game_state.h"
+#include "platform/kob_settings.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The invaders' four bombs: waiting, dropping from a random column, falling
 // and ending on the first non-black pixel they probe.
-#include "game.h"
+#include "game/game.h"
 #include "platform/kob_surface.h"
 #include "platform/kob_thread.h"
-#include "sprites.h"
+#include "game/sprites.h"
 
 namespace {
 

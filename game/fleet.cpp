@@ -1,9 +1,9 @@
 // The formation's march: sideways steps, the turn and drop at an edge, the
 // landing that ends the game, and the live rectangle's upkeep after a kill.
-#include "game.h"
+#include "game/game.h"
 #include "platform/kob_surface.h"
 #include "platform/kob_tone.h"
-#include "sprites.h"
+#include "game/sprites.h"
 
 const int32_t marchNotes[4] = {280, 240, 230, 220};
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "game_state.h"
+#include "game/game_state.h"
 
 struct KobPoint;
 

@@ -1,4 +1,4 @@
-#include "game_lock.h"
+#include "game/game_lock.h"
 
 std::mutex& GameMutex() {
     static std::mutex mutex;

@@ -1,9 +1,9 @@
 // The cannon's explosion and loss, the game-over banner and the best-score
 // table's entry.
-#include "game.h"
+#include "game/game.h"
 #include "platform/kob_surface.h"
 #include "platform/kob_tone.h"
-#include "sprites.h"
+#include "game/sprites.h"
 
 const char gameOverBanner[12][31] = {
     ".111..11..1...1.111.....", "1....1..1.11.11.1.......", "1.11.1111.1.1.1.111.....",

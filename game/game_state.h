@@ -74,3 +74,8 @@ extern GameState game;
 
 // Every field back to its program-load value (all zero).
 void ResetGameState();
+// Hands the layer the fields of the record it reads itself: the tone ring's
+// indices and the sound option (read by the tone thread without the game
+// lock) and the main window's slot. The start hook calls it before anything
+// else; ResetGameState does too.
+void BindGameToLayer();

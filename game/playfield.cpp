@@ -2,9 +2,9 @@
 // fixed parts. Everything is a plain copy from the sheet; black sprites erase.
 #include <cstdio>
 
-#include "game.h"
+#include "game/game.h"
 #include "platform/kob_surface.h"
-#include "sprites.h"
+#include "game/sprites.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The mystery ship: a small state machine stepped once per tick of play.
 #include <cstdio>
 
-#include "game.h"
+#include "game/game.h"
 #include "platform/kob_surface.h"
 #include "platform/kob_tone.h"
-#include "sprites.h"
+#include "game/sprites.h"
 
 const int32_t saucerBonus[16] = {300, 50, 50, 100, 50, 50, 200, 50,
                                  100, 50, 50, 200, 50, 100, 50, 50};

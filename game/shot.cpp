@@ -1,10 +1,10 @@
 // The cannon's shot: placed by the fire key, moved up 8 pixels a tick, and
 // ended by the first non-black pixel its six probes find.
-#include "game.h"
-#include "game_lock.h"
+#include "game/game.h"
+#include "game/game_lock.h"
 #include "platform/kob_surface.h"
 #include "platform/kob_tone.h"
-#include "sprites.h"
+#include "game/sprites.h"
 
 namespace {
 

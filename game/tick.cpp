@@ -1,7 +1,7 @@
 // The game tick thread: a plain sleep, then one tick's work for the play
 // state under the game lock. The direction keys only record the held key.
-#include "game.h"
-#include "game_lock.h"
+#include "game/game.h"
+#include "game/game_lock.h"
 #include "platform/kob_settings.h"
 #include "platform/kob_thread.h"
 

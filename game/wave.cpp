@@ -1,8 +1,8 @@
 // Setting up a game and a wave, and the marching pace.
 #include <algorithm>
 
-#include "game.h"
-#include "sprites.h"
+#include "game/game.h"
+#include "game/sprites.h"
 
 const int16_t fleetTemplate[FLEET_ROWS][FLEET_COLUMNS] = {
     {405, 405, 405, 405, 405, 405, 405, 405},

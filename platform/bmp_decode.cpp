@@ -1,6 +1,6 @@
 // BMP decoding. All sizes are worked out in 64 bits and checked against the
 // file's length before a single pixel is read.
-#include "bmp_decode.h"
+#include "platform/bmp_decode.h"
 
 #include <cstdint>
 

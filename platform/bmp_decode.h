@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "host.h"
+#include "platform/host.h"
 
 enum {
     BMP_OK = 0,

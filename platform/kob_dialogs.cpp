@@ -1,5 +1,5 @@
 // Modal dialogs of the slots and the calls on their items.
-#include "kob_window.h"
+#include "platform/kob_window.h"
 
 int Kob_ShowDialog(int ownerSlot, int resourceId)
 {

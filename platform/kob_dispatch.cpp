@@ -1,6 +1,6 @@
 // The general window and dialog procedures: platform messages become events,
 // and the first matching row of the slot's table runs.
-#include "kob_window.h"
+#include "platform/kob_window.h"
 
 namespace {
 

@@ -1,21 +1,25 @@
 // The steps of the program's entry function, shared by every host's entry.
-#include "../game/game_state.h"
-#include "kob_settings.h"
-#include "kob_surface.h"
-#include "kob_thread.h"
-#include "kob_tick_log.h"
-#include "kob_window.h"
-#include "../resources/ui_resources.h"
+#include "platform/kob_settings.h"
+#include "platform/kob_surface.h"
+#include "platform/kob_thread.h"
+#include "platform/kob_window.h"
+#include "resources/ui_resources.h"
 
 namespace {
 
+const int32_t* mainWindowSlot = nullptr;
+
 bool MainWindowExists()
 {
-    const int slot = game.mainWindow;
-    return Kob_SlotWindow(slot) != nullptr;
+    return mainWindowSlot != nullptr && Kob_SlotWindow(*mainWindowSlot) != nullptr;
 }
 
 } // namespace
+
+void Kob_BindMainWindow(const int32_t* slot)
+{
+    mainWindowSlot = slot;
+}
 
 int Kob_RunProgram(void* instance)
 {
@@ -23,7 +27,6 @@ int Kob_RunProgram(void* instance)
     Kob_DetectPlatform();
     Kob_ResetSurfaces();
     Kob_ResetWindows();
-    Kob_StartTickLog();
     AppStart();
     // Without a main window nothing could ever end the loop.
     if (!MainWindowExists()) {
@@ -32,6 +35,5 @@ int Kob_RunProgram(void* instance)
     }
     const int exitCode = Host_MessageLoop();
     AppExit();
-    Kob_StopTickLog();
     return exitCode;
 }

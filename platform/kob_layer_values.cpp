@@ -1,5 +1,5 @@
 // Layer-wide values recorded by the entry function and Kob_SetDrawWindow.
-#include "kob_window.h"
+#include "platform/kob_window.h"
 
 void* kobInstance = nullptr;
 HostWindow kobDrawWindow = nullptr;

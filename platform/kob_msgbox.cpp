@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kob_settings.h"
-#include "kob_window.h"
+#include "platform/kob_settings.h"
+#include "platform/kob_window.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The emulated channel 2 of the interval timer and the speaker gate, for
 // hosts that have no port instructions. The game's tone thread writes it and
 // a host's audio thread reads it, so one mutex guards the record.
-#include "kob_pit.h"
+#include "platform/kob_pit.h"
 
 #include <mutex>
 

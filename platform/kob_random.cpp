@@ -1,8 +1,8 @@
 // Bounded random numbers from a generator per thread, and the warm-up.
 #include <cstdint>
 
-#include "host.h"
-#include "kob_thread.h"
+#include "platform/host.h"
+#include "platform/kob_thread.h"
 
 long long firstWarmUpTime = 0;
 

@@ -1,7 +1,7 @@
 // String values under the program's key of the per-user settings store, with
 // the registry's meaning on every host: data is the text and its NUL, a read
 // offers the buffer's size, and anything unreadable gives the default.
-#include "kob_settings.h"
+#include "platform/kob_settings.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Per-user settings store and message boxes.
 #pragma once
 
-#include "host.h"
+#include "platform/host.h"
 
 int Kob_WriteSetting(const char* subkey, const char* name, const char* value);
 int Kob_ReadSetting(const char* subkey, const char* name, const char* defaultText, char* buffer,

@@ -1,9 +1,9 @@
 // One tone at a time: the beep service on the NT family, otherwise the PC
 // speaker driven through the interval timer's channel 2.
-#include "host.h"
-#include "kob_pit.h"
-#include "kob_thread.h"
-#include "kob_tone.h"
+#include "platform/host.h"
+#include "platform/kob_pit.h"
+#include "platform/kob_thread.h"
+#include "platform/kob_tone.h"
 
 namespace {
 enum { PORT_COUNTER2 = 0x42, PORT_COMMAND = 0x43, PORT_SYSTEM_CONTROL = 0x61 };

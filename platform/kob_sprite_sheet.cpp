@@ -1,6 +1,6 @@
 // The sprite sheet: every picture loaded once into cells packed in rows from
 // the sheet's bottom edge upwards, and drawn from there by its resource id.
-#include "kob_surface.h"
+#include "platform/kob_surface.h"
 
 KobSprite kobSprites[KOB_SPRITE_COUNT];
 KobSpriteSheet kobSheet;

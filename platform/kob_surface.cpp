@@ -6,14 +6,14 @@
 // the surface's own lock, so two threads' operations on one surface are whole.
 // Allocation and release also hold the table lock; a write to an entry holds
 // both, so a reader holding either sees a whole entry.
-#include "kob_surface.h"
+#include "platform/kob_surface.h"
 
 #include <algorithm>
 #include <mutex>
 #include <cstring>
 #include <vector>
 
-#include "kob_window.h"
+#include "platform/kob_window.h"
 
 KobSurface kobSurfaces[KOB_SURFACE_COUNT];
 

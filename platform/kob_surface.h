@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "host.h"
+#include "platform/host.h"
 
 enum {
     KOB_OK = 0,

@@ -1,9 +1,9 @@
 // The ten-slot worker-thread table, the sleep and the platform probe.
-#include "kob_thread.h"
+#include "platform/kob_thread.h"
 
 #include <atomic>
 
-#include "host.h"
+#include "platform/host.h"
 
 KobThreadSlot kobThreads[KOB_THREAD_COUNT];
 int isNtFamily = 0;

@@ -15,6 +15,13 @@ extern ToneRequest toneQueue[TONE_RING_SIZE];
 extern std::atomic<int> toneRunFlag;
 extern int toneThreadSlot;
 
+// The three values of the game record that the tone thread reads without
+// the game lock: the sound option and the ring's write and read indices. The
+// record is the game's; it hands the layer these before any tone is queued.
+// Until then sound counts as off.
+void Kob_BindToneRing(std::atomic<int16_t>* soundOn, std::atomic<int16_t>* write,
+                      std::atomic<int16_t>* read);
+
 int QueueTone(int frequency, int duration);
 int StartTones(int window);
 int StopTones(int window);

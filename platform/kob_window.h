@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "host.h"
+#include "platform/host.h"
 
 enum {
     KOB_EV_INITDIALOG = 0x600,
@@ -57,6 +57,9 @@ extern KobWindowSlot kobWindows[KOB_WINDOW_COUNT];
 extern void* kobInstance;     // the program instance, recorded first by the entry
 extern HostWindow kobDrawWindow;
 
+// The application's main window slot, read by the entry after the start hook
+// (handed over by the application, whose record holds it).
+void Kob_BindMainWindow(const int32_t* slot);
 // The entry steps every host's entry function runs; returns the exit code.
 int Kob_RunProgram(void* instance);
 

@@ -1,6 +1,6 @@
 // The five window slots: each names a resource number and the handler table
 // that its window or dialog dispatches to.
-#include "kob_window.h"
+#include "platform/kob_window.h"
 
 KobWindowSlot kobWindows[KOB_WINDOW_COUNT];
 

@@ -2,7 +2,7 @@
 // posted events and the end of the message loop.
 #include <cstdio>
 
-#include "kob_window.h"
+#include "platform/kob_window.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui_resources.h"
+#include "resources/ui_resources.h"
 
 const MenuEntry mainMenu[] = {
     {MENU_POPUP, 0, "&Game"},

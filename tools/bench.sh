@@ -11,7 +11,7 @@ cmake --build build-bench --target vorlax_bench vorlax-sim
 build-bench/tests/vorlax_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
     --benchmark_filter="${BENCH_FILTER:-.}" | grep -E 'Benchmark|median|---'
 
-sim=build-bench/platform/sim/vorlax-sim
+sim=build-bench/bin/vorlax-sim
 until_ms=${SIM_UNTIL_MS:-600000}
 run() { # extra args...; prints ticks per second
     local start end ticks

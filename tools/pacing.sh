@@ -38,7 +38,7 @@ run_qt() {
         -DCMAKE_BUILD_TYPE=RelWithDebInfo; } >"$work/qt-build.log" 2>&1 &&
         ninja -C "$build" vorlax >>"$work/qt-build.log" 2>&1 ||
         { tail -20 "$work/qt-build.log" >&2; note "cannot build the Qt program"; return 1; }
-    local exe="$build/platform/qt/vorlax"
+    local exe="$build/bin/vorlax"
     [ -x "$exe" ] || { note "no Qt program at $exe"; return 1; }
     for i in "${!speeds[@]}"; do
         local config="$work/qt-config-${speeds[$i]}" log="$work/qt-${names[$i]}.log"
@@ -61,7 +61,7 @@ run_wine() {
         -DVORLAX_WERROR=ON >"$work/win32-build.log" 2>&1 &&
         ninja -C "$build" vorlax >>"$work/win32-build.log" 2>&1 ||
         { tail -20 "$work/win32-build.log" >&2; note "cannot build vorlax.exe"; return 1; }
-    local exe="$build/platform/win32/vorlax.exe"
+    local exe="$build/bin/vorlax.exe"
     [ -f "$exe" ] || { note "no program at $exe"; return 1; }
 
     local display=

@@ -8,13 +8,13 @@ tools/install-deps.sh qt
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build
 
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x build/platform/qt/vorlax ]; then
-    exec build/platform/qt/vorlax
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x build/bin/vorlax ]; then
+    exec build/bin/vorlax
 fi
 
 mkdir -p out
 echo "No display here: playing one minute of autopilot in the simulator instead."
-build/platform/sim/vorlax-sim --until 0 --screenshot out/opening.png >/dev/null
-build/platform/sim/vorlax-sim --autopilot --until 60000 --screenshot out/autopilot-final.png
+build/bin/vorlax-sim --until 0 --screenshot out/opening.png >/dev/null
+build/bin/vorlax-sim --autopilot --until 60000 --screenshot out/autopilot-final.png
 echo "Opening playfield: $(pwd)/out/opening.png"
 echo "Final picture of the autopilot game: $(pwd)/out/autopilot-final.png"

@@ -20,9 +20,9 @@ cleanup() {
 trap cleanup EXIT
 
 cmake -S "$root" -B "$build" -G Ninja -DVORLAX_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVORLAX_SANITIZE=thread >"$work/build.log" 2>&1 && ninja -C "$build" vorlax >>"$work/build.log" 2>&1 ||
+    -DVORLAX_SANITIZE=thread >"$work/build.log" 2>&1 && ninja -C "$build" vorlax_qt_driven >>"$work/build.log" 2>&1 ||
     { tail -20 "$work/build.log"; echo "FAIL: build the Qt program with ThreadSanitizer"; exit 1; }
-exe="$build/platform/qt/vorlax"
+exe="$build/bin/vorlax_qt_driven"
 
 # Splits a sanitizer log into reports between Qt's own pool threads only
 # (they run nothing but Qt's image conversions, and QtCore's functions there
@@ -54,8 +54,8 @@ for run in $(seq 1 "$runs"); do
     # history_size=7: the other access's stack is still known at the report.
     TSAN_OPTIONS="halt_on_error=0 history_size=7 second_deadlock_stack=1 log_path=$dir/tsan suppressions=$root/tools/tsan-qt.supp" \
         XDG_CONFIG_HOME="$dir" XDG_RUNTIME_DIR="$dir" QT_QPA_PLATFORM=offscreen \
-        VORLAX_SYNTHETIC_INPUT="$seconds" VORLAX_TICK_LOG="$dir/ticks.log" \
-        timeout $((seconds + 60)) "$exe" >"$dir/program.log" 2>&1
+        VORLAX_TICK_LOG="$dir/ticks.log" \
+        timeout $((seconds + 60)) "$exe" "$seconds" >"$dir/program.log" 2>&1
     code=$?
     read -r pool reports < <(classify "$dir"/tsan.* 2>/dev/null || echo "0 0")
     ticks=$(grep -vc '^#' "$dir/ticks.log" 2>/dev/null)

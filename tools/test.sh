@@ -39,9 +39,9 @@ step "qt tsan" tools/qt_tsan.sh 20
 
 step "fuzz" tools/fuzz.sh "${FUZZ_SECONDS:-60}"
 
-step "e2e wine" env VORLAX_SIM="$PWD/build/platform/sim/vorlax-sim" bash tests/e2e/wine/run.sh
-step "e2e qt xvfb" bash tests/e2e/qt/xvfb_screenshot.sh build/platform/qt/vorlax
-step "e2e qt sound" bash tests/e2e/qt/sound.sh build/platform/qt/vorlax
+step "e2e wine" env VORLAX_SIM="$PWD/build/bin/vorlax-sim" bash tests/e2e/wine/run.sh
+step "e2e qt xvfb" bash tests/e2e/qt/xvfb_screenshot.sh build/bin/vorlax
+step "e2e qt sound" bash tests/e2e/qt/sound.sh build/bin/vorlax
 
 echo
 for f in "${failures[@]}"; do echo "FAILED: $f"; done

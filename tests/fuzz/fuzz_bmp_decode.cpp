@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz_check.h"
+#include "tests/fuzz/fuzz_check.h"
 #include "platform/bmp_decode.h"
 #include "platform/host.h"
 

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "fuzz_check.h"
+#include "tests/fuzz/fuzz_check.h"
 #include "platform/kob_window.h"
-#include "platform/sim/sim_dialogs.h"
-#include "platform/sim/sim_windows.h"
+#include "hosts/virtual/dialogs.h"
+#include "hosts/virtual/windows.h"
 
 namespace {
 

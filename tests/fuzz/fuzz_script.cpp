@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_check.h"
-#include "platform/sim/sim_script.h"
+#include "tests/fuzz/fuzz_check.h"
+#include "sim/script.h"
 
 namespace {
 

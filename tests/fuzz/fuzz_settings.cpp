@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "app/app.h"
-#include "fuzz_check.h"
+#include "tests/fuzz/fuzz_check.h"
 #include "game/game_state.h"
 #include "platform/kob_settings.h"
-#include "platform/sim/sim_settings.h"
+#include "hosts/virtual/settings.h"
 
 namespace {
 

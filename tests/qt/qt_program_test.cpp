@@ -17,11 +17,11 @@
 #include "game/game_lock.h"
 #include "game/game_state.h"
 #include "platform/kob_window.h"
-#include "platform/qt/qt_dialog.h"
-#include "platform/qt/qt_main_window.h"
-#include "platform/qt/qt_playfield.h"
-#include "platform/qt/qt_settings.h"
-#include "qt_tests.h"
+#include "hosts/qt/dialog.h"
+#include "hosts/qt/main_window.h"
+#include "hosts/qt/playfield.h"
+#include "hosts/qt/settings.h"
+#include "tests/qt/qt_tests.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
-#include "qt_tests.h"
+#include "tests/qt/qt_tests.h"
 
 int main(int argc, char** argv)
 {

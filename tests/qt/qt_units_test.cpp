@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/qt/qt_keys.h"
-#include "platform/qt/qt_scale.h"
-#include "platform/qt/qt_settings.h"
-#include "platform/qt/qt_tone_source.h"
-#include "qt_tests.h"
+#include "hosts/qt/keys.h"
+#include "hosts/qt/scale.h"
+#include "hosts/qt/settings.h"
+#include "hosts/qt/tone_source.h"
+#include "tests/qt/qt_tests.h"
 
 namespace {
 

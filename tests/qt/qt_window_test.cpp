@@ -18,10 +18,10 @@
 
 #include "app/app.h"
 #include "platform/kob_window.h"
-#include "platform/qt/qt_dialog.h"
-#include "platform/qt/qt_main_window.h"
-#include "platform/qt/qt_playfield.h"
-#include "qt_tests.h"
+#include "hosts/qt/dialog.h"
+#include "hosts/qt/main_window.h"
+#include "hosts/qt/playfield.h"
+#include "tests/qt/qt_tests.h"
 
 namespace {
 

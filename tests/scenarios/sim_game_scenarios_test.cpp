@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/game.h"
-#include "sim_run.h"
+#include "tests/scenarios/sim_run.h"
 
 using sim_run::SimRequest;
 using sim_run::SimResult;

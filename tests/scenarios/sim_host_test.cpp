@@ -8,10 +8,10 @@
 #include "app/app.h"
 #include "game/game_state.h"
 #include "platform/kob_window.h"
-#include "platform/sim/sim_dialogs.h"
-#include "platform/sim/sim_events.h"
-#include "platform/sim/sim_scheduler.h"
-#include "platform/sim/sim_windows.h"
+#include "hosts/virtual/dialogs.h"
+#include "hosts/virtual/events.h"
+#include "hosts/virtual/threads.h"
+#include "hosts/virtual/windows.h"
 
 namespace {
 

@@ -17,7 +17,7 @@ namespace sim_run {
 
 inline std::string SimBinary()
 {
-    return VORLAX_BINARY_DIR "/platform/sim/vorlax-sim";
+    return VORLAX_SIM_PROGRAM;
 }
 
 inline std::string ReadFile(const std::string& path)

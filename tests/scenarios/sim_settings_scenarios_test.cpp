@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "sim_run.h"
+#include "tests/scenarios/sim_run.h"
 
 using sim_run::SimRequest;
 using sim_run::SimResult;

@@ -1,7 +1,7 @@
 // The mix of events: keys the player would press (and some no handler
 // takes), repaints, new games, and the three dialogs, the Options dialog
 // with a random choice.
-#include "soak_input.h"
+#include "tests/soak/soak_input.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "game/game_state.h"
-#include "platform/sim/sim_events.h"
+#include "hosts/virtual/events.h"
 
 struct SoakRandom {
     uint64_t state;

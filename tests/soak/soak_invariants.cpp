@@ -1,5 +1,5 @@
 // One check per property, each naming the fields it found wrong.
-#include "soak_invariants.h"
+#include "tests/soak/soak_invariants.h"
 
 #include <cstdio>
 

@@ -7,8 +7,8 @@
 
 #include "app/app.h"
 #include "game/game_state.h"
-#include "platform/sim/sim_records.h"
-#include "platform/sim/sim_settings.h"
+#include "hosts/virtual/records.h"
+#include "hosts/virtual/settings.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <ostream>
 #include <thread>
 
-#include "game_fixture.h"
+#include "tests/unit/game_fixture.h"
 #include "platform/kob_thread.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "game/game_lock.h"
-#include "game_fixture.h"
-#include "platform/sim/sim_records.h"
-#include "platform/sim/sim_scheduler.h"
+#include "tests/unit/game_fixture.h"
+#include "hosts/virtual/records.h"
+#include "hosts/virtual/threads.h"
 
 namespace {
 

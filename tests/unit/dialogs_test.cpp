@@ -7,8 +7,8 @@
 
 #include "app/app.h"
 #include "game/game_state.h"
-#include "platform/sim/sim_dialogs.h"
-#include "platform/sim/sim_windows.h"
+#include "hosts/virtual/dialogs.h"
+#include "hosts/virtual/windows.h"
 
 namespace {
 

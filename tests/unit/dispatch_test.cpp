@@ -7,10 +7,10 @@
 
 #include "platform/kob_window.h"
 #include "game/game_state.h"
-#include "platform/sim/sim_dialogs.h"
-#include "platform/sim/sim_records.h"
-#include "platform/sim/sim_settings.h"
-#include "platform/sim/sim_windows.h"
+#include "hosts/virtual/dialogs.h"
+#include "hosts/virtual/records.h"
+#include "hosts/virtual/settings.h"
+#include "hosts/virtual/windows.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game_fixture.h"
+#include "tests/unit/game_fixture.h"
 
 namespace {
 

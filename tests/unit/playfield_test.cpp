@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "game_fixture.h"
+#include "tests/unit/game_fixture.h"
 
 using PlayfieldTest = GameFixture;
 

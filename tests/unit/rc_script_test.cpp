@@ -160,8 +160,8 @@ protected:
 
 TEST_F(ResourceScript, IsWhatMakeRcWritesFromTheSharedData)
 {
-    const fs::path tool = fs::path(VORLAX_BINARY_DIR) / "tools" / "make_rc";
-    ASSERT_TRUE(fs::exists(tool)) << "build the make_rc target first";
+    const fs::path tool = VORLAX_MAKE_RC_PROGRAM;
+    ASSERT_TRUE(fs::exists(tool)) << tool;
     const fs::path fresh = fs::path(VORLAX_BINARY_DIR) / "vorlax_rc_check.rc";
     const std::string command = tool.string() + " " + fresh.string();
     ASSERT_EQ(std::system(command.c_str()), 0) << command;

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "game_fixture.h"
+#include "tests/unit/game_fixture.h"
 
 class SaucerTest : public GameFixture {
 protected:

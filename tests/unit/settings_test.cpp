@@ -10,8 +10,8 @@
 
 #include "platform/kob_settings.h"
 #include "platform/kob_window.h"
-#include "platform/sim/sim_records.h"
-#include "platform/sim/sim_settings.h"
+#include "hosts/virtual/records.h"
+#include "hosts/virtual/settings.h"
 #include "resources/ui_resources.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/sim/sim_scheduler.h"
+#include "hosts/virtual/threads.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game_fixture.h"
+#include "tests/unit/game_fixture.h"
 #include "tests/soak/soak_invariants.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "platform/kob_thread.h"
-#include "platform/sim/sim_scheduler.h"
+#include "hosts/virtual/threads.h"
 
 namespace {
 

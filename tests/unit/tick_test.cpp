@@ -3,11 +3,11 @@
 #include <ostream>
 #include <vector>
 
-#include "game_fixture.h"
+#include "tests/unit/game_fixture.h"
 #include "platform/kob_settings.h"
 #include "platform/kob_thread.h"
-#include "platform/sim/sim_records.h"
-#include "platform/sim/sim_scheduler.h"
+#include "hosts/virtual/records.h"
+#include "hosts/virtual/threads.h"
 #include "game/game_lock.h"
 
 namespace {

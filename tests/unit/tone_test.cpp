@@ -8,8 +8,8 @@
 #include "platform/kob_pit.h"
 #include "platform/kob_thread.h"
 #include "platform/kob_tone.h"
-#include "platform/sim/sim_records.h"
-#include "platform/sim/sim_scheduler.h"
+#include "hosts/virtual/records.h"
+#include "hosts/virtual/threads.h"
 
 namespace {
 
@@ -19,6 +19,7 @@ protected:
     {
         savedNtFamily = isNtFamily;
         SimScheduler_Reset(); // this thread is the window thread, at 0 ms
+        BindGameToLayer();
         game.soundOn = 1;
         game.toneWrite = 0;
         game.toneRead = 0;

@@ -1,7 +1,7 @@
 #include <cstring>
 #include <string>
 
-#include "game_fixture.h"
+#include "tests/unit/game_fixture.h"
 
 using WaveTest = GameFixture;
 

@@ -61,7 +61,7 @@ if [ -z "$exe" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
         -DVORLAX_WERROR=ON >"$work/build.log" 2>&1 && ninja -C "$build" vorlax >>"$work/build.log" 2>&1 ||
         { tail -20 "$work/build.log"; die "build vorlax.exe"; }
-    exe="$build/platform/win32/vorlax.exe"
+    exe="$build/bin/vorlax.exe"
 fi
 [ -f "$exe" ] || die "no program at $exe"
 exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
@@ -72,7 +72,7 @@ if [ -z "$sim" ]; then
     { [ -f "$native/build.ninja" ] || cmake -S "$root" -B "$native" -G Ninja -DVORLAX_QT=OFF; } \
         >"$work/sim-build.log" 2>&1 && ninja -C "$native" vorlax-sim >>"$work/sim-build.log" 2>&1 ||
         { tail -20 "$work/sim-build.log"; die "build vorlax-sim"; }
-    sim="$native/platform/sim/vorlax-sim"
+    sim="$native/bin/vorlax-sim"
 fi
 
 i686-w64-mingw32-gcc -O1 -o "$work/probe.exe" "$here/probe.c" -luser32 -ladvapi32 ||

@@ -1,0 +1,40 @@
+// Delivery of messages to the general procedures, directly or queued.
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QVariant>
+#include <QWidget>
+
+#include "platform/kob_window.h"
+#include "hosts/qt/delivery.h"
+
+namespace {
+const char* const kSlotProperty = "kobSlot";
+const char* const kDialogProperty = "kobDialog";
+} // namespace
+
+void QtMarkHostWindow(QWidget* widget, int slot, bool dialog)
+{
+    widget->setProperty(kSlotProperty, slot);
+    widget->setProperty(kDialogProperty, dialog);
+}
+
+intptr_t QtDeliver(QWidget* widget, unsigned message, uintptr_t first, intptr_t second)
+{
+    if (widget == nullptr) return 0;
+    const QVariant slot = widget->property(kSlotProperty);
+    if (!slot.isValid()) return 0;
+    if (widget->property(kDialogProperty).toBool())
+        return Kob_FonctionDialogueGeneral(QtHandle(widget), message, first, second, slot.toInt());
+    return Kob_FonctionFenetreGeneral(QtHandle(widget), message, first, second, slot.toInt());
+}
+
+// The widget is the call's context: a message for a widget that is gone by
+// the time it would run is dropped, as the platform drops a destroyed
+// window's messages.
+bool QtPost(QWidget* widget, unsigned message, uintptr_t first, intptr_t second)
+{
+    if (widget == nullptr || QCoreApplication::instance() == nullptr) return false;
+    return QMetaObject::invokeMethod(
+        widget, [widget, message, first, second] { QtDeliver(widget, message, first, second); },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,161 @@
+#include "hosts/qt/main_window.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMetaObject>
+#include <QTimer>
+#include <QWindow>
+
+#include "platform/host.h"
+#include "hosts/qt/delivery.h"
+#include "hosts/qt/keys.h"
+#include "hosts/qt/playfield.h"
+
+QtMainWindow::QtMainWindow(int slot, int styleFlags, int scale)
+    : playfield_(nullptr), styleFlags_(styleFlags), scale_(scale < 1 ? 1 : scale)
+{
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (styleFlags & 1) flags |= Qt::WindowMaximizeButtonHint;
+    if (styleFlags & 2) flags |= Qt::WindowMinimizeButtonHint;
+    setWindowFlags(flags);
+    QtMarkHostWindow(this, slot, false);
+    // The menu belongs to the window, as on the platform, not to a desktop's
+    // global menu bar.
+    menuBar()->setNativeMenuBar(false);
+    playfield_ = new QtPlayfield(this, QtHandle(this), scale_);
+    setCentralWidget(playfield_);
+}
+
+// The game never destroys its window while it runs; when the window does go,
+// the game hears of it, as on the platform.
+QtMainWindow::~QtMainWindow() { QtDeliver(this, MSG_DESTROY, 0, 0); }
+
+void QtMainWindow::SetOuterSize(int outerWidth, int outerHeight)
+{
+    const QRect frame = frameGeometry(), inner = geometry();
+    const int frameWidth = frame.width() - inner.width();
+    const int frameHeight = frame.height() - inner.height();
+    outerSize_ = QSize(outerWidth, outerHeight);
+    frameExtra_ = QSize(frameWidth, frameHeight);
+    const int menuHeight = menuBar()->sizeHint().height();
+    int width = outerWidth - frameWidth;
+    int height = outerHeight - frameHeight - menuHeight;
+    if (width < 1) width = 1;
+    if (height < 1) height = 1;
+    const QSize client(width * scale_, height * scale_ + menuHeight);
+    // Without a sizing border the user cannot change the size.
+    if (styleFlags_ & 4) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        resize(client);
+    } else {
+        setFixedSize(client);
+    }
+}
+
+void QtMainWindow::SetOuterPosition(int x, int y)
+{
+    position_ = QPoint(x, y);
+    positioned_ = true;
+    move(position_);
+}
+
+void QtMainWindow::WatchExposure()
+{
+    winId(); // makes the native window, so that its events can be watched
+    if (QWindow* native = windowHandle()) native->installEventFilter(this);
+    WatchFrameForAWhile();
+}
+
+// The game decides whether to close: the request becomes a message.
+void QtMainWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    QtDeliver(this, MSG_CLOSE, 0, 0);
+}
+
+void QtMainWindow::keyPressEvent(QKeyEvent* event)
+{
+    const int key = QtVirtualKey(event->key(), (event->modifiers() & Qt::KeypadModifier) != 0);
+    if (key == 0) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    // A held key repeats as further key-downs, as on the platform.
+    QtDeliver(this, MSG_KEYDOWN, static_cast<uintptr_t>(key), 0);
+}
+
+void QtMainWindow::keyReleaseEvent(QKeyEvent* event)
+{
+    // X11 sends a release before each auto-repeated press: the key is still down.
+    if (event->isAutoRepeat()) return;
+    const int key = QtVirtualKey(event->key(), (event->modifiers() & Qt::KeypadModifier) != 0);
+    if (key == 0) {
+        QMainWindow::keyReleaseEvent(event);
+        return;
+    }
+    QtDeliver(this, MSG_KEYUP, static_cast<uintptr_t>(key), 0);
+}
+
+void QtMainWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange) {
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized))
+            PostPaint();
+    }
+    QMainWindow::changeEvent(event);
+}
+
+bool QtMainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
+        FollowFrame();
+        PostPaint();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void QtMainWindow::moveEvent(QMoveEvent* event)
+{
+    FollowFrame();
+    QMainWindow::moveEvent(event);
+}
+
+void QtMainWindow::FollowFrame()
+{
+    const QSize extra = frameGeometry().size() - geometry().size();
+    if (!outerSize_.isEmpty() && extra != frameExtra_)
+        SetOuterSize(outerSize_.width(), outerSize_.height());
+    if (positioned_ && frameGeometry().topLeft() != position_) move(position_);
+}
+
+void QtMainWindow::WatchFrameForAWhile()
+{
+    constexpr int kChecks = 20, kEveryMs = 100; // two seconds
+    frameChecksLeft_ = kChecks;
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this, timer] {
+        FollowFrame();
+        if (--frameChecksLeft_ > 0) return;
+        positioned_ = false; // from now on the user places the window
+        timer->deleteLater();
+    });
+    timer->start(kEveryMs);
+}
+
+// Only the window system's own requests to repaint become paint messages;
+// like the platform's, they wait behind what is queued and merge into one.
+void QtMainWindow::PostPaint()
+{
+    if (paintPending_.exchange(true)) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            paintPending_.store(false);
+            QtDeliver(this, MSG_PAINT, 0, 0);
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,53 @@
+// The message loop and posting: Qt's event loop stands for the platform's.
+#include <QApplication>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+#include "hosts/qt/delivery.h"
+#include "hosts/qt/program.h"
+#include "platform/host.h"
+#include "platform/kob_window.h"
+
+namespace {
+// A quit asked for before the loop runs must still end it.
+std::atomic<bool> quitPosted{false};
+std::atomic<int> quitCode{0};
+} // namespace
+
+int Host_MessageLoop()
+{
+    if (QApplication::instance() == nullptr) return 1;
+    QtStartSound();
+    const int code = quitPosted.load() ? quitCode.load() : QApplication::exec();
+    quitPosted.store(false);
+    return code;
+}
+
+void Host_PostQuit(int code)
+{
+    quitCode.store(code);
+    quitPosted.store(true);
+    QCoreApplication::exit(code);
+}
+
+// "Not NT": tones take the speaker path, whose ports are emulated here.
+bool Host_IsNtFamily() { return false; }
+
+int Host_PostMessage(HostWindow window, unsigned message, uintptr_t first, intptr_t second)
+{
+    return QtPost(QtWidget(window), message, first, second) ? 1 : 0;
+}
+
+void QtRunProgram(int argc, char** argv, void (*beforeRun)())
+{
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false); // the game decides when to end
+    QApplication::setApplicationName(QStringLiteral("vorlax"));
+    QApplication::setDesktopFileName(QStringLiteral("vorlax"));
+    if (beforeRun != nullptr) beforeRun();
+    const int code = Kob_RunProgram(nullptr);
+    std::fflush(nullptr);
+    std::_Exit(code);
+}

@@ -1,0 +1,77 @@
+#include "hosts/qt/tone_source.h"
+
+#include <cstdint>
+
+namespace {
+// A quarter of full scale: clearly heard, never clipped.
+constexpr int16_t kAmplitude = 8192;
+// Programming the timer takes several port writes, and the speaker sounds
+// passing frequencies between them for a moment: a note this young may
+// still be one of those, so it is not started yet.
+constexpr std::chrono::microseconds kSettleTime{1000};
+// A note that ended this long ago while the output took nothing (a stalled
+// sound server, a busy window thread) is dropped rather than played late:
+// late notes would pile up into one burst.
+constexpr std::chrono::milliseconds kStaleTime{250};
+} // namespace
+
+QtToneSource::QtToneSource() = default;
+
+void QtToneSource::SetListening(bool listening)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    listening_ = listening;
+    if (!listening) notes_.clear();
+}
+
+void QtToneSource::SpeakerChanged(double frequency)
+{
+    const Clock::time_point now = Clock::now();
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!listening_) return;
+        if (!notes_.empty() && notes_.back().samples < 0) {
+            if (notes_.back().frequency == frequency) return;
+            Note& ending = notes_.back();
+            const double seconds = std::chrono::duration<double>(now - ending.start).count();
+            ending.samples = static_cast<long long>(seconds * QT_TONE_SAMPLE_RATE);
+            ending.end = now;
+        }
+        if (frequency > 0.0 && notes_.size() < kMostNotes)
+            notes_.push_back(Note{frequency, now, now, -1, 0});
+    }
+    if (frequency > 0.0) emit readyRead();
+}
+
+qint64 QtToneSource::bytesAvailable() const
+{
+    // An endless stream: silence when no note is due.
+    return (1 << 16) + QIODevice::bytesAvailable();
+}
+
+qint64 QtToneSource::readData(char* data, qint64 maxSize)
+{
+    const qint64 count = maxSize / 2;
+    auto* out = reinterpret_cast<int16_t*>(data);
+    const Clock::time_point now = Clock::now();
+    std::lock_guard<std::mutex> guard(lock_);
+    for (qint64 i = 0; i < count; ++i) {
+        while (!notes_.empty() && notes_.front().samples >= 0 &&
+               (notes_.front().played >= notes_.front().samples ||
+                (notes_.front().played == 0 && now - notes_.front().end > kStaleTime)))
+            notes_.pop_front();
+        const bool settling = !notes_.empty() && notes_.front().samples < 0 &&
+                              notes_.front().played == 0 && now - notes_.front().start < kSettleTime;
+        if (notes_.empty() || settling) {
+            out[i] = 0;
+            phase_ = 0.0;
+            continue;
+        }
+        Note& note = notes_.front();
+        out[i] = phase_ < 0.5 ? kAmplitude : static_cast<int16_t>(-kAmplitude);
+        phase_ += note.frequency / QT_TONE_SAMPLE_RATE;
+        if (phase_ >= 1.0) phase_ -= 1.0;
+        ++note.played;
+    }
+    return count * 2;
+}

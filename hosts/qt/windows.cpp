@@ -1,0 +1,96 @@
+// The window services of host.h: creation, placement, showing the buffer.
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+
+#include "platform/host.h"
+#include "platform/kob_window.h"
+#include "hosts/qt/delivery.h"
+#include "hosts/qt/icon.h"
+#include "hosts/qt/main_window.h"
+#include "hosts/qt/menu.h"
+#include "hosts/qt/playfield.h"
+#include "hosts/qt/scale.h"
+#include "resources/ui_resources.h"
+
+namespace {
+
+constexpr int kPlayfieldWidth = 480, kPlayfieldHeight = 400;
+// Frame and menu bar around the playfield, before the window exists to say.
+constexpr int kExtraWidth = 20, kExtraHeight = 60;
+
+// Nothing to scale for under the offscreen platform (tests): one to one.
+int ChooseScale()
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return 1;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return 1;
+    const QRect area = screen->availableGeometry();
+    return QtChoosePlayfieldScale(area.width(), area.height(), kPlayfieldWidth, kPlayfieldHeight,
+                                  kExtraWidth, kExtraHeight);
+}
+
+QtMainWindow* MainWindowOf(HostWindow window)
+{
+    return dynamic_cast<QtMainWindow*>(QtWidget(window));
+}
+
+} // namespace
+
+HostWindow Host_CreateWindow(int slot, const char* className, const char* title, int styleFlags,
+                             int menuId, int iconId)
+{
+    if (QGuiApplication::instance() == nullptr) return nullptr;
+    auto* window = new QtMainWindow(slot, styleFlags, ChooseScale());
+    window->setObjectName(QString::fromLatin1(className ? className : ""));
+    window->setWindowTitle(QString::fromLatin1(title ? title : ""));
+    if (iconId == MAIN_RESOURCE_ID) window->setWindowIcon(QtProgramIcon());
+    if (menuId == MAIN_RESOURCE_ID) QtBuildMainMenu(window->menuBar(), window);
+    window->resize(kPlayfieldWidth * window->Scale(),
+                   kPlayfieldHeight * window->Scale() + window->menuBar()->sizeHint().height());
+    // The creation message comes before the window shows, so whatever it
+    // posts is queued before the first repaint.
+    QtDeliver(window, MSG_CREATE, 0, 0);
+    window->WatchExposure();
+    window->show();
+    window->Playfield()->setFocus();
+    return QtHandle(window);
+}
+
+int Host_MoveWindow(HostWindow window, int x, int y)
+{
+    if (QtMainWindow* main = MainWindowOf(window)) {
+        main->SetOuterPosition(x, y);
+        return 1;
+    }
+    QWidget* widget = QtWidget(window);
+    if (widget == nullptr) return 0;
+    widget->move(x, y); // the frame's top-left corner
+    return 1;
+}
+
+int Host_SizeWindow(HostWindow window, int outerWidth, int outerHeight)
+{
+    QtMainWindow* main = MainWindowOf(window);
+    if (main == nullptr) {
+        if (QWidget* widget = QtWidget(window)) {
+            widget->resize(outerWidth, outerHeight);
+            return 1;
+        }
+        return 0;
+    }
+    main->SetOuterSize(outerWidth, outerHeight);
+    return 1;
+}
+
+void Host_BeginPaint(HostWindow) {}
+void Host_EndPaint(HostWindow) {}
+
+intptr_t Host_DefaultWindowProc(HostWindow, unsigned, uintptr_t, intptr_t) { return 0; }
+
+void Host_ShowPixels(HostWindow window, const HostPixels*, int, int, int, int)
+{
+    // Called from any thread with the surface locked: only schedule; the
+    // repaint copies the pixels under the lock later.
+    if (QtMainWindow* main = MainWindowOf(window)) main->Playfield()->ScheduleShow();
+}

@@ -1,0 +1,270 @@
+// Modal dialogs of the simulator: items from the template, the script's
+// clicks, and a record of each dialog shown.
+#include "hosts/virtual/dialogs.h"
+
+#include <cstring>
+
+#include "platform/kob_window.h"
+#include "resources/ui_resources.h"
+
+namespace {
+
+// Dialogs open inside one another's procedures at most this deep.
+constexpr int DIALOG_DEPTH = 4;
+constexpr int OK_ITEM = 301;
+constexpr int FIRST_SPEED_ITEM = 106;
+constexpr int FIRST_SOUND_ITEM = 275;
+
+struct SimItem {
+    int id;
+    DialogItemKind kind;
+    bool group;
+    std::string text;
+    int check;
+    int limit; // 0: none
+};
+
+struct SimDialog {
+    bool inUse = false;
+    int templateId = 0;
+    int slot = -1;
+    std::vector<SimItem> items;
+    bool ended = false;
+    int result = 0;
+};
+
+SimDialog dialogs[DIALOG_DEPTH];
+std::vector<SimDialogShown> shown;
+SimDialogActionKind nextAction = SIM_DIALOG_CLOSE;
+int nextSpeed = 0;
+int nextSound = 0;
+SimDialogDriver driver = nullptr;
+
+SimDialog* Live(HostWindow dialog)
+{
+    for (SimDialog& d : dialogs) {
+        if (d.inUse && &d == dialog)
+            return &d;
+    }
+    return nullptr;
+}
+
+int ItemIndex(const SimDialog& d, int item)
+{
+    for (size_t i = 0; i < d.items.size(); ++i) {
+        if (d.items[i].id == item)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// A group runs from an item that starts one (or the first item) to the next.
+void UncheckGroupOthers(SimDialog& d, int index)
+{
+    int first = index;
+    while (first > 0 && !d.items[first].group)
+        --first;
+    int end = index + 1;
+    while (end < static_cast<int>(d.items.size()) && !d.items[end].group)
+        ++end;
+    for (int i = first; i < end; ++i) {
+        if (i != index && d.items[i].kind == ITEM_AUTORADIOBUTTON)
+            d.items[i].check = 0;
+    }
+}
+
+void SetCheck(SimDialog& d, int index, int state)
+{
+    d.items[index].check = state;
+    if (state == 1 && d.items[index].kind == ITEM_AUTORADIOBUTTON)
+        UncheckGroupOthers(d, index);
+}
+
+void Send(SimDialog& d, unsigned message, uintptr_t first, intptr_t second)
+{
+    Kob_FonctionDialogueGeneral(&d, message, first, second, d.slot);
+}
+
+// What the dialog looks like at its end.
+void RecordEnd(SimDialog& d, bool byHost)
+{
+    SimDialogShown record{d.templateId, {}, d.result, byHost};
+    for (const SimItem& item : d.items)
+        record.items.push_back(SimDialogItemState{item.id, item.text, item.check});
+    shown.push_back(record);
+}
+
+void RunAction(SimDialog& d, SimDialogActionKind action, int speed, int sound)
+{
+    if (driver != nullptr) {
+        driver(&d, d.templateId);
+        return;
+    }
+    if (action == SIM_DIALOG_OPTIONS) {
+        SimDialogs_Click(&d, FIRST_SPEED_ITEM + speed);
+        if (!d.ended)
+            SimDialogs_Click(&d, FIRST_SOUND_ITEM + sound);
+        if (!d.ended)
+            SimDialogs_Click(&d, OK_ITEM);
+        return;
+    }
+    SimDialogs_Close(&d);
+}
+
+} // namespace
+
+bool Host_RunDialog(HostWindow, int templateId, int slot)
+{
+    const DialogTemplate* dialogTemplate = FindDialogTemplate(templateId);
+    SimDialog* d = nullptr;
+    for (SimDialog& candidate : dialogs) {
+        if (!candidate.inUse) {
+            d = &candidate;
+            break;
+        }
+    }
+    if (dialogTemplate == nullptr || d == nullptr)
+        return false;
+    *d = SimDialog{};
+    d->inUse = true;
+    d->templateId = templateId;
+    d->slot = slot;
+    for (int i = 0; i < dialogTemplate->itemCount; ++i) {
+        const DialogItem& item = dialogTemplate->items[i];
+        d->items.push_back(SimItem{item.id, item.kind, item.group || i == 0,
+                                   item.text != nullptr ? item.text : "", 0, 0});
+    }
+    // The action is taken now: the procedure may open another dialog.
+    const SimDialogActionKind action = nextAction;
+    const int speed = nextSpeed;
+    const int sound = nextSound;
+    nextAction = SIM_DIALOG_CLOSE;
+
+    Send(*d, MSG_INITDIALOG, 0, 0);
+    if (!d->ended)
+        RunAction(*d, action, speed, sound);
+    if (!d->ended)
+        SimDialogs_Close(d);
+    if (!d->ended) {
+        // Nobody would ever end it: a modal dialog would hold the window
+        // thread for good, so the host ends it and says so in its record.
+        d->ended = true;
+        d->result = -1;
+        RecordEnd(*d, true);
+    }
+    Send(*d, MSG_DESTROY, 0, 0);
+    d->inUse = false;
+    return true;
+}
+
+void Host_EndDialog(HostWindow dialog, int result)
+{
+    SimDialog* d = Live(dialog);
+    if (d == nullptr || d->ended)
+        return;
+    d->ended = true;
+    d->result = result;
+    RecordEnd(*d, false);
+}
+
+int Host_GetItemText(HostWindow dialog, int item, char* buffer, int size)
+{
+    if (buffer == nullptr || size <= 0)
+        return 0;
+    buffer[0] = '\0';
+    SimDialog* d = Live(dialog);
+    const int index = d != nullptr ? ItemIndex(*d, item) : -1;
+    if (index < 0)
+        return 0;
+    const std::string& text = d->items[index].text;
+    size_t length = text.size();
+    if (length > static_cast<size_t>(size) - 1)
+        length = static_cast<size_t>(size) - 1;
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+    return static_cast<int>(length);
+}
+
+int Host_SetItemText(HostWindow dialog, int item, const char* text)
+{
+    SimDialog* d = Live(dialog);
+    const int index = d != nullptr ? ItemIndex(*d, item) : -1;
+    if (index < 0)
+        return 0;
+    d->items[index].text = text != nullptr ? text : "";
+    return 1;
+}
+
+int Host_GetCheck(HostWindow dialog, int item)
+{
+    SimDialog* d = Live(dialog);
+    const int index = d != nullptr ? ItemIndex(*d, item) : -1;
+    return index < 0 ? 0 : d->items[index].check;
+}
+
+void Host_SetCheck(HostWindow dialog, int item, int state)
+{
+    SimDialog* d = Live(dialog);
+    const int index = d != nullptr ? ItemIndex(*d, item) : -1;
+    if (index >= 0)
+        SetCheck(*d, index, state);
+}
+
+// Only typing is limited; the simulator types nothing, so the limit is kept.
+void Host_LimitText(HostWindow dialog, int item, int length)
+{
+    SimDialog* d = Live(dialog);
+    const int index = d != nullptr ? ItemIndex(*d, item) : -1;
+    if (index >= 0)
+        d->items[index].limit = length;
+}
+
+void SimDialogs_SetNextAction(SimDialogActionKind kind, int speed, int sound)
+{
+    nextAction = kind;
+    nextSpeed = speed;
+    nextSound = sound;
+}
+
+void SimDialogs_SetDriver(SimDialogDriver newDriver)
+{
+    driver = newDriver;
+}
+
+void SimDialogs_Click(HostWindow dialog, int item)
+{
+    SimDialog* d = Live(dialog);
+    if (d == nullptr || d->ended)
+        return;
+    const int index = ItemIndex(*d, item);
+    if (index < 0)
+        return;
+    if (d->items[index].kind == ITEM_AUTORADIOBUTTON)
+        SetCheck(*d, index, 1);
+    // The control's handle: any non-zero value that names the item.
+    const intptr_t control = reinterpret_cast<intptr_t>(&d->items[index]);
+    Send(*d, MSG_COMMAND, static_cast<uintptr_t>(item & 0xFFFF), control);
+}
+
+void SimDialogs_Close(HostWindow dialog)
+{
+    SimDialog* d = Live(dialog);
+    if (d != nullptr && !d->ended)
+        Send(*d, MSG_CLOSE, 0, 0);
+}
+
+std::vector<SimDialogShown> SimDialogs_Shown()
+{
+    return shown;
+}
+
+void SimDialogs_Reset()
+{
+    for (SimDialog& d : dialogs)
+        d = SimDialog{};
+    shown.clear();
+    nextAction = SIM_DIALOG_CLOSE;
+    nextSpeed = 0;
+    nextSound = 0;
+    driver = nullptr;
+}

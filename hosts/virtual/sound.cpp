@@ -1,0 +1,68 @@
+// Sound in the virtual-time host: the beep service is recorded and takes its
+// full duration in virtual time; ports go to the emulated interval timer.
+#include <mutex>
+
+#include "platform/kob_pit.h"
+#include "hosts/virtual/records.h"
+#include "hosts/virtual/threads.h"
+
+namespace {
+
+std::mutex soundMutex;
+std::vector<SimBeepRecord> beeps;
+std::vector<SimPortRecord> portAccesses;
+
+} // namespace
+
+// The simulator takes the beep path, so tones are recorded as they are given.
+bool Host_IsNtFamily()
+{
+    return true;
+}
+
+void Host_Beep(int frequency, int duration)
+{
+    {
+        std::lock_guard<std::mutex> lock(soundMutex);
+        beeps.push_back(SimBeepRecord{SimScheduler_Now(), frequency, duration});
+    }
+    // A rest lasts as long as a tone.
+    Host_Sleep(duration);
+}
+
+int Host_PortIn(int port)
+{
+    const int value = KobPit_In(port);
+    std::lock_guard<std::mutex> lock(soundMutex);
+    portAccesses.push_back(SimPortRecord{SimScheduler_Now(), port, value, false});
+    return value;
+}
+
+void Host_PortOut(int port, int value)
+{
+    KobPit_Out(port, value);
+    std::lock_guard<std::mutex> lock(soundMutex);
+    portAccesses.push_back(SimPortRecord{SimScheduler_Now(), port, value & 0xFF, true});
+}
+
+std::vector<SimBeepRecord> SimBeeps()
+{
+    std::lock_guard<std::mutex> lock(soundMutex);
+    return beeps;
+}
+
+std::vector<SimPortRecord> SimPortAccesses()
+{
+    std::lock_guard<std::mutex> lock(soundMutex);
+    return portAccesses;
+}
+
+void SimResetSound()
+{
+    {
+        std::lock_guard<std::mutex> lock(soundMutex);
+        beeps.clear();
+        portAccesses.clear();
+    }
+    KobPit_Reset();
+}

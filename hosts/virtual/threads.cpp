@@ -1,0 +1,308 @@
+// Baton passing between the simulator's threads in virtual time.
+#include "hosts/virtual/threads.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace {
+
+constexpr long long CALENDAR_START_SECONDS = 1000000000LL;
+// Ahead of every thread due at the same ms: the window thread's event waits.
+constexpr int EVENT_RANK = -1;
+// A thread that gave the baton away polls for it this long before it blocks:
+// the baton mostly comes back within microseconds, and a blocked thread costs
+// a system call to wake.
+constexpr auto BATON_POLL_TIME = std::chrono::microseconds(50);
+constexpr int POLLS_PER_CLOCK_READ = 64;
+
+enum ThreadState { THREAD_DUE, THREAD_RUNNING, THREAD_JOINING, THREAD_FINISHED };
+
+struct SimThread {
+    int order = 0; // 0 the window thread, then in the order started
+    ThreadState state = THREAD_DUE;
+    long long wakeMs = 0;
+    int rank = 0; // order, or EVENT_RANK
+    bool eventWait = false;
+    bool blocked = false; // waiting on `wake`, not polling for the baton
+    SimThread* joiner = nullptr;
+    HostThreadRoutine routine = nullptr;
+    void* parameter = nullptr;
+    std::condition_variable wake;
+    std::thread thread;
+};
+
+// Never destroyed: a thread left suspended by a reset still waits on it at
+// the program's end.
+struct Scheduler {
+    std::mutex mutex;
+    long long now = 0;
+    std::atomic<SimThread*> running{nullptr};
+    SimThread* window = nullptr;
+    std::vector<SimThread*> threads; // started, not yet joined
+    int nextOrder = 1;
+};
+
+Scheduler& Sched()
+{
+    static Scheduler* scheduler = new Scheduler;
+    return *scheduler;
+}
+
+thread_local SimThread* self = nullptr;
+
+// The calling thread's record; the first caller becomes the window thread.
+// Null for a thread the scheduler did not start once a window thread exists.
+SimThread* Self(Scheduler& s)
+{
+    if (self == nullptr && s.window == nullptr) {
+        SimThread* window = new SimThread;
+        window->state = THREAD_RUNNING;
+        s.window = window;
+        s.running.store(window, std::memory_order_release);
+        self = window;
+    }
+    return self;
+}
+
+bool Before(const SimThread* a, const SimThread* b)
+{
+    if (a->wakeMs != b->wakeMs)
+        return a->wakeMs < b->wakeMs;
+    return a->rank < b->rank;
+}
+
+SimThread* EarliestDue(Scheduler& s)
+{
+    SimThread* best = nullptr;
+    if (s.window != nullptr && s.window->state == THREAD_DUE)
+        best = s.window;
+    for (SimThread* t : s.threads) {
+        if (t->state == THREAD_DUE && (best == nullptr || Before(t, best)))
+            best = t;
+    }
+    return best;
+}
+
+// Gives the baton to the thread due first and moves the clock to its time.
+void HandOn(Scheduler& s)
+{
+    SimThread* next = EarliestDue(s);
+    if (next == nullptr) {
+        std::fprintf(stderr, "vorlax-sim: every thread waits for another: deadlock\n");
+        std::abort();
+    }
+    if (next->wakeMs > s.now)
+        s.now = next->wakeMs;
+    next->state = THREAD_RUNNING;
+    s.running.store(next, std::memory_order_release);
+    if (next->blocked)
+        next->wake.notify_one();
+}
+
+// Suspends the caller (whose baton was just handed on) until it is back.
+void AwaitBaton(Scheduler& s, SimThread* me, std::unique_lock<std::mutex>& lock)
+{
+    lock.unlock();
+    const auto giveUp = std::chrono::steady_clock::now() + BATON_POLL_TIME;
+    bool mine = false;
+    for (int poll = 1; !mine; ++poll) {
+        mine = s.running.load(std::memory_order_acquire) == me;
+        if (!mine && poll % POLLS_PER_CLOCK_READ == 0 && std::chrono::steady_clock::now() > giveUp)
+            break;
+    }
+    lock.lock();
+    me->blocked = true;
+    me->wake.wait(lock, [&] { return s.running.load(std::memory_order_acquire) == me; });
+    me->blocked = false;
+}
+
+// The caller is due again at `wakeMs` with `rank`: it keeps running when no
+// one is due before it (no thread switch), else waits for its turn.
+void SuspendUntil(Scheduler& s, SimThread* me, std::unique_lock<std::mutex>& lock,
+                  long long wakeMs, int rank)
+{
+    me->state = THREAD_DUE;
+    me->wakeMs = wakeMs < s.now ? s.now : wakeMs;
+    me->rank = rank;
+    SimThread* next = EarliestDue(s);
+    if (next == me) {
+        s.now = me->wakeMs;
+        me->state = THREAD_RUNNING;
+        return;
+    }
+    HandOn(s);
+    AwaitBaton(s, me, lock);
+}
+
+void ThreadMain(SimThread* me)
+{
+    Scheduler& s = Sched();
+    self = me;
+    {
+        std::unique_lock<std::mutex> lock(s.mutex);
+        me->blocked = true;
+        me->wake.wait(lock, [&] { return s.running.load(std::memory_order_acquire) == me; });
+        me->blocked = false;
+    }
+    me->routine(me->parameter);
+    std::unique_lock<std::mutex> lock(s.mutex);
+    me->state = THREAD_FINISHED;
+    if (me->joiner != nullptr) {
+        me->joiner->state = THREAD_DUE;
+        me->joiner->wakeMs = s.now;
+        me->joiner->rank = me->joiner->order;
+    }
+    HandOn(s);
+}
+
+} // namespace
+
+long long SimScheduler_Now()
+{
+    Scheduler& s = Sched();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.now;
+}
+
+void SimScheduler_Reset()
+{
+    Scheduler& s = Sched();
+    std::vector<SimThread*> finished;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        for (SimThread* t : s.threads) {
+            if (t->state == THREAD_FINISHED)
+                finished.push_back(t);
+            else
+                t->thread.detach(); // suspended for good; its record stays
+        }
+        s.threads.clear();
+        if (self == nullptr || self != s.window) {
+            // A new window thread; the old record may still be waited on.
+            self = new SimThread;
+            s.window = self;
+        }
+        s.window->state = THREAD_RUNNING;
+        s.window->eventWait = false;
+        s.window->joiner = nullptr;
+        s.running.store(s.window, std::memory_order_release);
+        s.now = 0;
+        s.nextOrder = 1;
+    }
+    for (SimThread* t : finished) {
+        t->thread.join();
+        delete t;
+    }
+}
+
+bool SimScheduler_WaitForEvent(long long ms)
+{
+    Scheduler& s = Sched();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    SimThread* me = Self(s);
+    if (me == nullptr)
+        return false;
+    me->eventWait = true;
+    SuspendUntil(s, me, lock, ms, EVENT_RANK);
+    me->eventWait = false;
+    return s.now < ms;
+}
+
+void SimScheduler_WakeWindow()
+{
+    Scheduler& s = Sched();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    SimThread* window = s.window;
+    if (window != nullptr && window->state == THREAD_DUE && window->eventWait &&
+        window->wakeMs > s.now)
+        window->wakeMs = s.now;
+}
+
+bool SimScheduler_IsWindowThread()
+{
+    Scheduler& s = Sched();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return Self(s) == s.window;
+}
+
+int SimScheduler_ThreadCount()
+{
+    Scheduler& s = Sched();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return static_cast<int>(s.threads.size());
+}
+
+// A started thread first runs when it is its turn at the current ms: after
+// the caller's next sleep, and after the window's events due then.
+HostThread Host_StartThread(HostThreadRoutine routine, void* parameter, int)
+{
+    Scheduler& s = Sched();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    Self(s);
+    SimThread* t = new SimThread;
+    t->order = s.nextOrder++;
+    t->rank = t->order;
+    t->wakeMs = s.now;
+    t->routine = routine;
+    t->parameter = parameter;
+    s.threads.push_back(t);
+    t->thread = std::thread(ThreadMain, t);
+    return t;
+}
+
+void Host_JoinThread(HostThread thread)
+{
+    Scheduler& s = Sched();
+    SimThread* t = static_cast<SimThread*>(thread);
+    if (t == nullptr)
+        return;
+    {
+        std::unique_lock<std::mutex> lock(s.mutex);
+        SimThread* me = Self(s);
+        bool known = false;
+        for (SimThread* u : s.threads)
+            known = known || u == t;
+        if (!known || t == me)
+            return;
+        if (t->state != THREAD_FINISHED) {
+            if (me == nullptr)
+                return;
+            t->joiner = me;
+            me->state = THREAD_JOINING;
+            HandOn(s);
+            AwaitBaton(s, me, lock);
+        }
+        for (size_t i = 0; i < s.threads.size(); ++i) {
+            if (s.threads[i] == t) {
+                s.threads.erase(s.threads.begin() + static_cast<long>(i));
+                break;
+            }
+        }
+    }
+    t->thread.join();
+    delete t;
+}
+
+void Host_Sleep(int milliseconds)
+{
+    Scheduler& s = Sched();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    SimThread* me = Self(s);
+    if (me == nullptr)
+        return; // not a scheduled thread: it has no place in virtual time
+    const long long length = milliseconds > 0 ? milliseconds : 0;
+    SuspendUntil(s, me, lock, s.now + length, me->order);
+}
+
+long long Host_CalendarSeconds()
+{
+    return CALENDAR_START_SECONDS + SimScheduler_Now() / 1000;
+}

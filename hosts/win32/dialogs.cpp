@@ -1,0 +1,48 @@
+// Modal dialogs from the program's templates and their items.
+#include <windows.h>
+
+#include "platform/host.h"
+#include "platform/kob_window.h"
+#include "hosts/win32/entry_points.h"
+
+bool Host_RunDialog(HostWindow owner, int templateId, int slot)
+{
+    if (slot < 0 || slot >= KOB_WINDOW_COUNT)
+        return false;
+    const INT_PTR result =
+        DialogBoxParamA(static_cast<HINSTANCE>(kobInstance), MAKEINTRESOURCEA(templateId),
+                        static_cast<HWND>(owner), dialogEntryPoints[slot], 0);
+    return result != -1;
+}
+
+void Host_EndDialog(HostWindow dialog, int result)
+{
+    EndDialog(static_cast<HWND>(dialog), result);
+}
+
+int Host_GetItemText(HostWindow dialog, int item, char* buffer, int size)
+{
+    return static_cast<int>(GetDlgItemTextA(static_cast<HWND>(dialog), item, buffer, size));
+}
+
+int Host_SetItemText(HostWindow dialog, int item, const char* text)
+{
+    return SetDlgItemTextA(static_cast<HWND>(dialog), item, text);
+}
+
+int Host_GetCheck(HostWindow dialog, int item)
+{
+    return static_cast<int>(SendDlgItemMessageA(static_cast<HWND>(dialog), item, BM_GETCHECK, 0, 0));
+}
+
+void Host_SetCheck(HostWindow dialog, int item, int state)
+{
+    SendDlgItemMessageA(static_cast<HWND>(dialog), item, BM_SETCHECK, static_cast<WPARAM>(state),
+                        0);
+}
+
+void Host_LimitText(HostWindow dialog, int item, int length)
+{
+    SendDlgItemMessageA(static_cast<HWND>(dialog), item, EM_LIMITTEXT,
+                        static_cast<WPARAM>(length), 0);
+}

@@ -1,0 +1,104 @@
+// Top-level windows, the message loop and the paint bracket.
+#include <windows.h>
+
+#include "platform/host.h"
+#include "platform/kob_window.h"
+#include "hosts/win32/entry_points.h"
+#include "hosts/win32/screen.h"
+
+namespace {
+
+// One paint record, as the layer has one paint bracket at a time.
+PAINTSTRUCT paintRecord;
+bool painting = false;
+
+HINSTANCE Instance() { return static_cast<HINSTANCE>(kobInstance); }
+
+DWORD StyleOf(int styleFlags)
+{
+    DWORD style = WS_VISIBLE | WS_SYSMENU;
+    if (styleFlags & 1)
+        style |= WS_MAXIMIZEBOX;
+    if (styleFlags & 2)
+        style |= WS_MINIMIZEBOX;
+    if (styleFlags & 4)
+        style |= WS_THICKFRAME;
+    return style;
+}
+
+} // namespace
+
+HostWindow Host_CreateWindow(int slot, const char* className, const char* title, int styleFlags,
+                             int menuId, int iconId)
+{
+    if (slot < 0 || slot >= KOB_WINDOW_COUNT)
+        return nullptr;
+    WNDCLASSA windowClass = {};
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = windowEntryPoints[slot];
+    windowClass.hInstance = Instance();
+    windowClass.hIcon = LoadIconA(Instance(), MAKEINTRESOURCEA(iconId));
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.lpszMenuName = MAKEINTRESOURCEA(menuId);
+    windowClass.lpszClassName = className;
+    RegisterClassA(&windowClass); // a class left from an earlier window is used as it is
+    return CreateWindowExA(0, className, title, StyleOf(styleFlags), CW_USEDEFAULT,
+                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                           Instance(), nullptr);
+}
+
+int Host_MoveWindow(HostWindow window, int x, int y)
+{
+    return SetWindowPos(static_cast<HWND>(window), nullptr, x, y, 0, 0,
+                        SWP_NOSIZE | SWP_NOZORDER);
+}
+
+int Host_SizeWindow(HostWindow window, int outerWidth, int outerHeight)
+{
+    return SetWindowPos(static_cast<HWND>(window), nullptr, 0, 0, outerWidth, outerHeight,
+                        SWP_NOMOVE | SWP_NOZORDER);
+}
+
+int Host_PostMessage(HostWindow window, unsigned message, uintptr_t first, intptr_t second)
+{
+    return PostMessageA(static_cast<HWND>(window), message, static_cast<WPARAM>(first),
+                        static_cast<LPARAM>(second));
+}
+
+void Host_PostQuit(int code) { PostQuitMessage(code); }
+
+int Host_MessageLoop()
+{
+    MSG message;
+    // GetMessage gives -1 on an error: that ends the loop too, rather than
+    // spinning on a message that never comes.
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return static_cast<int>(message.wParam);
+}
+
+void Host_BeginPaint(HostWindow window)
+{
+    painting = BeginPaint(static_cast<HWND>(window), &paintRecord) != nullptr;
+}
+
+// The whole screen buffer goes to the invalid area before it is validated,
+// so an exposed part shows even when the handler drew nothing there.
+void Host_EndPaint(HostWindow window)
+{
+    if (!painting)
+        return;
+    ShowScreenBuffer(static_cast<HWND>(window), paintRecord.hdc);
+    EndPaint(static_cast<HWND>(window), &paintRecord);
+    painting = false;
+}
+
+intptr_t Host_DefaultWindowProc(HostWindow window, unsigned message, uintptr_t first,
+                                intptr_t second)
+{
+    return DefWindowProcA(static_cast<HWND>(window), message, static_cast<WPARAM>(first),
+                          static_cast<LPARAM>(second));
+}

@@ -1,0 +1,225 @@
+// vorlax-sim: the game in virtual time, driven by a script (and optionally a
+// built-in player), writing a trace, a screenshot and a settings file.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/game.h"
+#include "game/game_lock.h"
+#include "platform/kob_surface.h"
+#include "platform/kob_thread.h"
+#include "platform/kob_window.h"
+#include "sim/autopilot.h"
+#include "hosts/virtual/dialogs.h"
+#include "hosts/virtual/events.h"
+#include "sim/png.h"
+#include "hosts/virtual/threads.h"
+#include "sim/script.h"
+#include "hosts/virtual/settings.h"
+#include "sim/trace.h"
+#include "hosts/virtual/windows.h"
+
+namespace {
+
+constexpr int EXIT_BAD_INPUT = 2;
+constexpr int EXIT_OUTPUT_FAILED = 1;
+constexpr int SCREEN_WIDTH = 480;
+constexpr int SCREEN_HEIGHT = 400;
+
+struct Options {
+    const char* script = nullptr;
+    long long untilMs = -1;
+    const char* trace = nullptr;
+    const char* screenshot = nullptr;
+    const char* settings = nullptr;
+    bool autopilot = false;
+};
+
+bool autopilotOn = false;
+long long ticks = 0;
+int instanceMarker; // the program instance has no meaning here but must exist
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "vorlax-sim: %s\n", message.c_str());
+    return EXIT_BAD_INPUT;
+}
+
+bool ParseMs(const char* text, long long* value)
+{
+    if (*text == '\0' || std::strlen(text) > 15)
+        return false;
+    long long result = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9')
+            return false;
+        result = result * 10 + (*c - '0');
+    }
+    *value = result;
+    return true;
+}
+
+// 0 when the command line is good; otherwise the message is written.
+int ParseCommandLine(int argc, char** argv, Options* options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--autopilot") {
+            options->autopilot = true;
+            continue;
+        }
+        const char** target = nullptr;
+        if (option == "--script")
+            target = &options->script;
+        else if (option == "--trace")
+            target = &options->trace;
+        else if (option == "--screenshot")
+            target = &options->screenshot;
+        else if (option == "--settings")
+            target = &options->settings;
+        else if (option != "--until")
+            return Fail("unknown option \"" + option + "\"");
+        if (i + 1 >= argc)
+            return Fail("option " + option + " needs a value");
+        const char* value = argv[++i];
+        if (target != nullptr) {
+            *target = value;
+        } else if (!ParseMs(value, &options->untilMs)) {
+            return Fail(std::string("bad --until value \"") + value + "\" (a number of ms expected)");
+        }
+    }
+    return 0;
+}
+
+bool ReadAll(const char* path, std::string* text)
+{
+    if (std::strcmp(path, "-") == 0) {
+        std::ostringstream in;
+        in << std::cin.rdbuf();
+        *text = in.str();
+        return !std::cin.bad();
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    std::ostringstream in;
+    in << file.rdbuf();
+    *text = in.str();
+    return !file.bad();
+}
+
+void AfterTick()
+{
+    ++ticks;
+    if (SimTrace_IsOpen())
+        SimTrace_Tick(SimScheduler_Now(), ticks);
+    if (autopilotOn)
+        SimAutopilot_AfterTick();
+}
+
+void AfterEvent(const SimEvent& event)
+{
+    if (SimTrace_IsOpen())
+        SimTrace_Event(SimScheduler_Now(), event.text, event.line == 0 ? "autopilot" : nullptr);
+}
+
+// Ends the threads the run left: the tick thread by its flag (and the tone
+// thread's slot, which it keeps after returning by itself).
+void StopRemainingThreads()
+{
+    for (int slot = 0; slot < KOB_THREAD_COUNT; ++slot) {
+        if (kobThreads[slot].inUse != 0 && kobThreads[slot].handle != nullptr)
+            Kob_StopThread(slot);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (ParseCommandLine(argc, argv, &options) != 0)
+        return EXIT_BAD_INPUT;
+
+    std::vector<SimEvent> events;
+    if (options.script != nullptr) {
+        std::string text;
+        if (!ReadAll(options.script, &text))
+            return Fail(std::string("cannot read script ") + options.script);
+        SimScriptError error;
+        if (!SimScript_Parse(text, &events, &error))
+            return Fail(std::string(options.script) + ":" + std::to_string(error.line) + ": " +
+                        error.reason);
+    }
+    SimSettings_Reset();
+    if (options.settings != nullptr) {
+        SimSettingsError error;
+        if (!SimSettings_Load(options.settings, &error)) {
+            if (error.line > 0)
+                return Fail(std::string(options.settings) + ":" + std::to_string(error.line) +
+                            ": " + error.reason);
+            return Fail(std::string("cannot read settings ") + options.settings + ": " +
+                        error.reason);
+        }
+    }
+    if (options.trace != nullptr && !SimTrace_Open(options.trace))
+        return Fail(std::string("cannot create trace ") + options.trace);
+
+    // Without an end time the run ends when the script is used up.
+    SimScheduler_Reset();
+    SimWindows_Reset();
+    SimDialogs_Reset();
+    SimAutopilot_Reset();
+    SimEvents_SetScript(events, options.untilMs);
+    autopilotOn = options.autopilot;
+    tickObserver = AfterTick;
+    simEventObserver = AfterEvent;
+
+    const int exitCode = Kob_RunProgram(&instanceMarker);
+
+    // The end: nothing after the exit hook is traced or played.
+    tickObserver = nullptr;
+    simEventObserver = nullptr;
+    autopilotOn = false;
+    const long long endMs = SimScheduler_Now();
+    std::vector<uint32_t> screen(SCREEN_WIDTH * SCREEN_HEIGHT);
+    bool haveScreen = false;
+    int level, score, lives, best;
+    bool over;
+    {
+        GameLock lock(GameMutex());
+        level = game.level;
+        score = game.score;
+        lives = game.lives;
+        best = game.bestScore[0];
+        over = game.playState == PLAY_OVER;
+        haveScreen = Kob_SurfaceInUse(game.screenSurface) &&
+                     kobSurfaces[game.screenSurface].width == SCREEN_WIDTH &&
+                     kobSurfaces[game.screenSurface].height == SCREEN_HEIGHT &&
+                     Kob_CopySurfacePixels(game.screenSurface, screen.data());
+    }
+    StopRemainingThreads();
+
+    int status = exitCode;
+    if (!SimTrace_Close()) {
+        std::fprintf(stderr, "vorlax-sim: cannot write trace %s\n", options.trace);
+        status = EXIT_OUTPUT_FAILED;
+    }
+    if (options.screenshot != nullptr &&
+        !(haveScreen && SimPng_Write(options.screenshot, screen.data(), SCREEN_WIDTH,
+                                     SCREEN_HEIGHT))) {
+        std::fprintf(stderr, "vorlax-sim: cannot write screenshot %s\n", options.screenshot);
+        status = EXIT_OUTPUT_FAILED;
+    }
+    if (options.settings != nullptr && !SimSettings_Save(options.settings)) {
+        std::fprintf(stderr, "vorlax-sim: cannot write settings %s\n", options.settings);
+        status = EXIT_OUTPUT_FAILED;
+    }
+    std::printf("vorlax-sim: %lld ms, %lld ticks, level %d, score %d, lives %d, best %d%s\n",
+                endMs, ticks, level, score, lives, best, over ? ", game over" : "");
+    return status;
+}

@@ -1,0 +1,197 @@
+// Reading the script's lines into events.
+#include "sim/script.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int MAX_KEY = 255;
+constexpr int MAX_COMMAND = 65535;
+constexpr int MAX_SPEED = 2;
+constexpr int MAX_SOUND = 1;
+// Far beyond any run, and small enough that no sum of times overflows.
+constexpr long long MAX_TIME_MS = 999999999999999LL;
+constexpr size_t MAX_TIME_DIGITS = 15;
+
+struct NamedKey {
+    const char* name;
+    int code;
+};
+
+constexpr NamedKey namedKeys[] = {
+    {"left", SIM_VK_LEFT}, {"right", SIM_VK_RIGHT}, {"up", SIM_VK_UP},
+    {"down", SIM_VK_DOWN}, {"space", SIM_VK_SPACE},
+};
+
+std::vector<std::string> Words(const std::string& line)
+{
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
+            ++i;
+        size_t end = i;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r')
+            ++end;
+        if (end > i)
+            words.push_back(line.substr(i, end - i));
+        i = end;
+    }
+    return words;
+}
+
+// A decimal number of digits only, at most `limit`.
+bool Number(const std::string& word, long long limit, long long* value)
+{
+    if (word.empty() || word.size() > MAX_TIME_DIGITS)
+        return false;
+    long long result = 0;
+    for (char c : word) {
+        if (c < '0' || c > '9')
+            return false;
+        result = result * 10 + (c - '0');
+    }
+    if (result > limit)
+        return false;
+    *value = result;
+    return true;
+}
+
+bool Key(const std::string& word, int* code)
+{
+    for (const NamedKey& key : namedKeys) {
+        if (word == key.name) {
+            *code = key.code;
+            return true;
+        }
+    }
+    long long value = 0;
+    if (!Number(word, MAX_KEY, &value))
+        return false;
+    *code = static_cast<int>(value);
+    return true;
+}
+
+struct EventShape {
+    const char* name;
+    SimEventKind kind;
+    size_t arguments;
+};
+
+constexpr EventShape eventShapes[] = {
+    {"keydown", SIM_EVENT_KEYDOWN, 1}, {"keyup", SIM_EVENT_KEYUP, 1},
+    {"paint", SIM_EVENT_PAINT, 0},     {"menu", SIM_EVENT_MENU, 1},
+    {"options", SIM_EVENT_OPTIONS, 2}, {"close", SIM_EVENT_CLOSE, 0},
+};
+
+// One line's event; false with the reason when it is not one.
+bool ParseEvent(const std::vector<std::string>& words, SimEvent* event, std::string* reason)
+{
+    long long ms = 0;
+    if (!Number(words[0], MAX_TIME_MS, &ms)) {
+        *reason = "bad time \"" + words[0] + "\" (a number of ms expected)";
+        return false;
+    }
+    if (words.size() < 2) {
+        *reason = "missing event after the time";
+        return false;
+    }
+    const EventShape* shape = nullptr;
+    for (const EventShape& candidate : eventShapes) {
+        if (words[1] == candidate.name)
+            shape = &candidate;
+    }
+    if (shape == nullptr) {
+        *reason = "unknown event \"" + words[1] + "\"";
+        return false;
+    }
+    const size_t given = words.size() - 2;
+    if (given != shape->arguments) {
+        *reason = std::string(given < shape->arguments ? "missing" : "extra") +
+                  " argument for \"" + shape->name + "\"";
+        return false;
+    }
+    event->ms = ms;
+    event->kind = shape->kind;
+    long long value = 0;
+    switch (shape->kind) {
+    case SIM_EVENT_KEYDOWN:
+    case SIM_EVENT_KEYUP:
+        if (!Key(words[2], &event->first)) {
+            *reason = "bad key \"" + words[2] + "\" (left, right, up, down, space or 0..255)";
+            return false;
+        }
+        break;
+    case SIM_EVENT_MENU:
+        if (!Number(words[2], MAX_COMMAND, &value)) {
+            *reason = "bad menu id \"" + words[2] + "\" (0..65535)";
+            return false;
+        }
+        event->first = static_cast<int>(value);
+        break;
+    case SIM_EVENT_OPTIONS:
+        if (!Number(words[2], MAX_SPEED, &value)) {
+            *reason = "bad speed \"" + words[2] + "\" (0..2)";
+            return false;
+        }
+        event->first = static_cast<int>(value);
+        if (!Number(words[3], MAX_SOUND, &value)) {
+            *reason = "bad sound \"" + words[3] + "\" (0..1)";
+            return false;
+        }
+        event->second = static_cast<int>(value);
+        break;
+    default:
+        break;
+    }
+    event->text = words[1];
+    for (size_t i = 2; i < words.size(); ++i)
+        event->text += " " + words[i];
+    return true;
+}
+
+} // namespace
+
+bool SimScript_Parse(const std::string& text, std::vector<SimEvent>* events,
+                     SimScriptError* error)
+{
+    std::vector<SimEvent> parsed;
+    long long lastMs = 0;
+    int lineNumber = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        const size_t comment = line.find('#');
+        if (comment != std::string::npos)
+            line.erase(comment);
+        if (std::memchr(line.data(), '\0', line.size()) != nullptr) {
+            *error = SimScriptError{lineNumber, "NUL byte in the line"};
+            return false;
+        }
+        const std::vector<std::string> words = Words(line);
+        if (words.empty())
+            continue;
+        SimEvent event;
+        std::string reason;
+        if (!ParseEvent(words, &event, &reason)) {
+            *error = SimScriptError{lineNumber, reason};
+            return false;
+        }
+        if (event.ms < lastMs) {
+            *error = SimScriptError{lineNumber, "time " + std::to_string(event.ms) +
+                                                    " is before the line before (" +
+                                                    std::to_string(lastMs) + ")"};
+            return false;
+        }
+        lastMs = event.ms;
+        event.line = lineNumber;
+        parsed.push_back(event);
+    }
+    *events = parsed;
+    return true;
+}

@@ -1,0 +1,128 @@
+// The input is posted through the host's own message queue, as the window
+// system's events would arrive; a modal dialog that is up is answered with
+// clicks on its controls instead, since the owner takes no input then. A
+// timer waits behind the queued events, so each of its beats catches up on
+// the steps that fell due meanwhile (a slow sanitized run gets them all).
+#include "tests/qt/synthetic_input.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdlib>
+#include <random>
+
+#include "game/game_state.h"
+#include "platform/host.h"
+#include "platform/kob_window.h"
+#include "hosts/qt/dialog.h"
+
+namespace {
+
+constexpr int kEveryMs = 7;
+constexpr int kMostStepsPerBeat = 50;
+constexpr int kVkSpace = 0x20;
+constexpr int kVkLeft = 0x25;
+constexpr int kVkRight = 0x27;
+constexpr int kCmdNew = 257;
+constexpr int kCmdQuit = 258;
+constexpr int kCmdOptions = 259;
+constexpr int kCmdBestOf = 260;
+constexpr int kCmdAbout = 261;
+constexpr int kItemOk = 301;
+constexpr int kFirstSpeedItem = 106;
+constexpr int kFirstSoundItem = 275;
+
+std::mt19937 randomness(20261222);
+QElapsedTimer running;
+long long lengthMs = 0;
+long long nextStepMs = 0;
+bool quitSent = false;
+
+int Below(int bound) { return static_cast<int>(randomness() % static_cast<unsigned>(bound)); }
+
+void Post(unsigned message, uintptr_t first)
+{
+    HostWindow window = Kob_SlotWindow(game.mainWindow);
+    if (window != nullptr) Host_PostMessage(window, message, first, 0);
+}
+
+void Click(QtDialog* dialog, int item)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(dialog->Item(item))) button->click();
+}
+
+// A dialog gets an answer now and then, so that it stays up for a while.
+void AnswerDialog(QtDialog* dialog)
+{
+    if (Below(8) != 0 || dialog->Ended()) return;
+    if (dialog->Item(kFirstSpeedItem) != nullptr && Below(4) != 0) {
+        Click(dialog, kFirstSpeedItem + Below(3));
+        Click(dialog, kFirstSoundItem + Below(2));
+        Click(dialog, kItemOk);
+    } else if (Below(2) == 0) {
+        Click(dialog, kItemOk);
+    } else {
+        dialog->close(); // the close request
+    }
+}
+
+// One input step; true when it posted a menu command, whose dialog the next
+// steps must see before they post anything else.
+bool Step()
+{
+    if (quitSent) return false;
+    if (running.elapsed() >= lengthMs) {
+        quitSent = true;
+        // A dialog still up is closed first, so the command reaches the loop.
+        if (auto* dialog = dynamic_cast<QtDialog*>(QApplication::activeModalWidget()))
+            dialog->close();
+        Post(MSG_COMMAND, kCmdQuit);
+        return true;
+    }
+    if (auto* dialog = dynamic_cast<QtDialog*>(QApplication::activeModalWidget())) {
+        if (Below(10) == 0) Post(MSG_PAINT, 0); // the window is exposed under it
+        AnswerDialog(dialog);
+        return false;
+    }
+    const int pick = Below(100);
+    static const int keys[] = {kVkLeft, kVkRight, kVkSpace};
+    static const int commands[] = {kCmdNew, kCmdOptions, kCmdOptions, kCmdBestOf, kCmdAbout};
+    if (pick < 60) {
+        Post(Below(2) == 0 ? MSG_KEYDOWN : MSG_KEYUP, keys[Below(3)]);
+    } else if (pick < 80) {
+        Post(MSG_PAINT, 0);
+    } else if (pick < 90) {
+        Post(MSG_COMMAND, commands[Below(5)]);
+        return true;
+    }
+    // Otherwise nothing: the game runs on by itself for a moment.
+    return false;
+}
+
+// Every step that fell due since the last beat, up to a limit and up to
+// the first menu command.
+void Beat()
+{
+    const long long now = running.elapsed();
+    for (int i = 0; i < kMostStepsPerBeat && nextStepMs <= now && !quitSent; ++i) {
+        nextStepMs += kEveryMs;
+        // The command is delivered before the next beat (a timer waits
+        // behind posted events): no second one is queued behind it.
+        if (Step()) break;
+    }
+    if (nextStepMs <= now) nextStepMs = now + kEveryMs; // the rest are dropped
+}
+
+} // namespace
+
+void QtStartSyntheticInput(long seconds)
+{
+    if (seconds <= 0) return;
+    lengthMs = seconds * 1000LL;
+    running.start();
+    auto* timer = new QTimer(QCoreApplication::instance());
+    QObject::connect(timer, &QTimer::timeout, Beat);
+    timer->start(kEveryMs);
+}
