@@ -8,7 +8,7 @@ tools/install-deps.sh core
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORLAX_QT=OFF -DVORLAX_TESTS=ON >/dev/null
 cmake --build build-bench --target vorlax_bench vorlax-sim
 
-build-bench/tests/vorlax_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+build-bench/bin/vorlax_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
     --benchmark_filter="${BENCH_FILTER:-.}" | grep -E 'Benchmark|median|---'
 
 sim=build-bench/bin/vorlax-sim

@@ -30,7 +30,7 @@ for target in "${targets[@]}"; do
     # One fuzzing process; a crash, leak, timeout or sanitizer report ends it
     # with a non-zero status and leaves the input in found/.
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
-        "$build/tests/fuzz/$target" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
+        "$build/bin/$target" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$run/found/" "$run/corpus" >"$log" 2>&1
     status=$?
     executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)

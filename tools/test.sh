@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the unit suites and simulator
-# scenarios (also under AddressSanitizer + UndefinedBehaviorSanitizer and
-# under ThreadSanitizer), the Qt program's tests, and the end-to-end tests of
-# the Windows program under Wine and of the Linux program under Xvfb.
+# Builds everything and runs every test CI runs: the unit suites and simulator
+# scenarios (also under AddressSanitizer + UndefinedBehaviorSanitizer and under
+# ThreadSanitizer, with the ten-million-tick soak), the Qt program's tests and
+# its run under ThreadSanitizer, the fuzzers, and the end-to-end tests of the
+# Windows program under Wine and of the Linux program under Xvfb.
+#   tools/test.sh            the full run
+#   tools/test.sh --quick    the everyday lane: build, unit suites, scenarios,
+#                            the Qt host's tests and a short soak (ctest's default)
 set -uo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh all || exit 1
+quick=false
+case "${1:-}" in
+    --quick) quick=true ;;
+    "") ;;
+    *) echo "usage: $0 [--quick]" >&2; exit 2 ;;
+esac
+if $quick; then tools/install-deps.sh qt || exit 1; else tools/install-deps.sh all || exit 1; fi
 
 jobs=$(nproc)
 passed=0
@@ -21,11 +31,25 @@ build() { # dir, extra cmake args...
     cmake -S . -B "$dir" -G Ninja -DVORLAX_WERROR=ON "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
 }
 
-step "build" build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+summary() {
+    echo
+    for f in "${failures[@]}"; do echo "FAILED: $f"; done
+    echo "steps: $passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
+}
+
+if $quick; then
+    step "build" build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLAX_LONG_TESTS=OFF
+    step "tests" ctest --test-dir build --output-on-failure -j "$jobs"
+    summary
+    exit
+fi
+
+step "build" build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLAX_LONG_TESTS=ON
 step "tests" ctest --test-dir build --output-on-failure -j "$jobs"
 
 step "build asan+ubsan" build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLAX_QT=OFF \
-    -DVORLAX_SANITIZE=address,undefined
+    -DVORLAX_SANITIZE=address,undefined -DVORLAX_LONG_TESTS=ON
 # The soak's ten million ticks run here too, beside the simulator suites.
 step "tests asan+ubsan" ctest --test-dir build-asan --output-on-failure -j "$jobs" -L 'sim|soak' \
     --timeout 1200
@@ -43,7 +67,4 @@ step "e2e wine" env VORLAX_SIM="$PWD/build/bin/vorlax-sim" bash tests/e2e/wine/r
 step "e2e qt xvfb" bash tests/e2e/qt/xvfb_screenshot.sh build/bin/vorlax
 step "e2e qt sound" bash tests/e2e/qt/sound.sh build/bin/vorlax
 
-echo
-for f in "${failures[@]}"; do echo "FAILED: $f"; done
-echo "steps: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+summary
