@@ -4,18 +4,9 @@
 
 #include "game/game_state.h"
 #include "platform/kob_window.h"
+#include "resources/ids.h"
 
 enum { KOB_EV_START = 0x400 };
-
-enum {
-    CMD_NEW = 257,
-    CMD_QUIT = 258,
-    CMD_OPTIONS = 259,
-    CMD_BEST_OF = 260,
-    CMD_ABOUT = 261,
-};
-
-enum { DLG_OPTIONS = 340, DLG_BEST = 273, DLG_ABOUT = 270 };
 
 extern const KobHandler mainWindowTable[15];
 extern const KobHandler optionsTable[3];

@@ -1,8 +1,10 @@
 // The start and exit hooks the entry function runs around its message loop.
 #include "app/app.h"
 
+#include "app/command_line.h"
 #include "app/tick_log.h"
 #include "game/game_state.h"
+#include "platform/kob_command_line.h"
 #include "platform/kob_surface.h"
 #include "platform/kob_thread.h"
 #include "platform/kob_tone.h"
@@ -12,15 +14,18 @@ namespace {
 
 constexpr const char* MAIN_WINDOW_TITLE = "Vorlax 2.0";
 constexpr int MAIN_WINDOW_FLAGS = 2; // a minimise box, fixed size
-constexpr int MAIN_WINDOW_WIDTH = 500;
-constexpr int MAIN_WINDOW_HEIGHT = 440;
 
 } // namespace
 
 int AppStart()
 {
+    AppOptions options;
+    std::string error;
+    if (!ParseCommandLine(Kob_CommandLine(), &options, &error))
+        return ReportCommandLineError(error);
+    if (!options.tickLog.empty() && !StartTickLog(options.tickLog.c_str()))
+        return ReportCommandLineError("cannot create the tick log \"" + options.tickLog + "\"");
     BindGameToLayer();
-    StartTickLog();
     LoadBestScores();
     LoadOptions();
     Kob_ResetSurfaces();
@@ -31,7 +36,8 @@ int AppStart()
     int slot = -1;
     Kob_CreateWindow(MAIN_RESOURCE_ID, MAIN_WINDOW_TITLE, &slot, MAIN_WINDOW_FLAGS);
     game.mainWindow = slot;
-    return Kob_SizeWindow(game.mainWindow, MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT);
+    Kob_SizeWindow(game.mainWindow, MAIN_WINDOW_OUTER_WIDTH, MAIN_WINDOW_OUTER_HEIGHT);
+    return 0;
 }
 
 void AppExit()

@@ -9,14 +9,6 @@
 
 namespace {
 
-constexpr int ITEM_OK = 301;
-constexpr int ITEM_FIRST_SPEED = 106;
-constexpr int SPEED_CHOICES = 3;
-constexpr int ITEM_FIRST_SOUND = 275;
-constexpr int SOUND_CHOICES = 2;
-constexpr int ITEM_FIRST_SCORE = 320;
-constexpr int ITEM_FIRST_LEVEL = 323;
-
 // Registers the dialog anew for this opening (its slot is freed when it is
 // destroyed) and runs it.
 int OpenDialog(int window, int resourceId, int16_t rowCount, const KobHandler* rows)

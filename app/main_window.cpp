@@ -7,13 +7,6 @@
 #include "platform/kob_surface.h"
 #include "platform/kob_tone.h"
 
-namespace {
-
-constexpr int16_t PLAYFIELD_WIDTH = 480;
-constexpr int16_t PLAYFIELD_HEIGHT = 400;
-
-} // namespace
-
 const KobHandler mainWindowTable[15] = {
     {KOB_EV_CREATE, 0, OnCreate},
     {KOB_EV_START, 0, OnStart},
@@ -28,7 +21,7 @@ const KobHandler mainWindowTable[15] = {
     {KOB_EV_KEYDOWN, KOB_KEY_RIGHT, OnRightKeyDown},
     {KOB_EV_KEYUP, KOB_KEY_LEFT, OnLeftKeyUp},
     {KOB_EV_KEYUP, KOB_KEY_RIGHT, OnRightKeyUp},
-    {KOB_EV_KEYDOWN, 32, FireShot},
+    {KOB_EV_KEYDOWN, KEY_CODE_SPACE, FireShot}, // keeps its virtual-key code
     {KOB_EV_DESTROY, 0, OnDestroy},
 };
 

@@ -10,24 +10,22 @@
 
 namespace {
 
-constexpr const char* SETTINGS_SUBKEY = "VRX";
 constexpr int NUMBER_BUFFER_SIZE = 8; // "%7d" and its NUL
 constexpr int DIGIT_BUFFER_SIZE = 2;  // one character and its NUL
 
-const char* const scoreNames[BEST_COUNT] = {"BSTSCR0", "BSTSCR1", "BSTSCR2"};
-const char* const levelNames[BEST_COUNT] = {"BSTLVL0", "BSTLVL1", "BSTLVL2"};
+static_assert(SETTING_BEST_COUNT == BEST_COUNT, "one stored name for each best score");
 
 int16_t ReadNumber(const char* name)
 {
     char buffer[NUMBER_BUFFER_SIZE];
-    Kob_ReadSetting(SETTINGS_SUBKEY, name, "0", buffer, sizeof buffer);
+    Kob_ReadSetting(SETTINGS_PROGRAM, name, "0", buffer, sizeof buffer);
     return ParseDecimalSetting(buffer);
 }
 
 int16_t ReadDigit(const char* name, const char* defaultText)
 {
     char buffer[DIGIT_BUFFER_SIZE];
-    Kob_ReadSetting(SETTINGS_SUBKEY, name, defaultText, buffer, sizeof buffer);
+    Kob_ReadSetting(SETTINGS_PROGRAM, name, defaultText, buffer, sizeof buffer);
     return static_cast<int16_t>(buffer[0] - '0');
 }
 
@@ -35,13 +33,13 @@ void WriteNumber(const char* name, int16_t value)
 {
     char buffer[NUMBER_BUFFER_SIZE];
     std::snprintf(buffer, sizeof buffer, "%7d", static_cast<int>(value));
-    Kob_WriteSetting(SETTINGS_SUBKEY, name, buffer);
+    Kob_WriteSetting(SETTINGS_PROGRAM, name, buffer);
 }
 
 void WriteDigit(const char* name, int16_t value)
 {
     const char buffer[DIGIT_BUFFER_SIZE] = {static_cast<char>('0' + (value & 0xFF)), '\0'};
-    Kob_WriteSetting(SETTINGS_SUBKEY, name, buffer);
+    Kob_WriteSetting(SETTINGS_PROGRAM, name, buffer);
 }
 
 bool IsWhiteSpace(char c)
@@ -79,8 +77,8 @@ void LoadBestScores()
     int16_t scores[BEST_COUNT];
     int16_t levels[BEST_COUNT];
     for (int i = 0; i < BEST_COUNT; ++i) {
-        scores[i] = ReadNumber(scoreNames[i]);
-        levels[i] = ReadNumber(levelNames[i]);
+        scores[i] = ReadNumber(SETTING_BEST_SCORES[i]);
+        levels[i] = ReadNumber(SETTING_BEST_LEVELS[i]);
     }
     GameLock lock(GameMutex());
     for (int i = 0; i < BEST_COUNT; ++i) {
@@ -91,8 +89,8 @@ void LoadBestScores()
 
 void LoadOptions()
 {
-    int16_t speed = ReadDigit("SPEED", "1");
-    int16_t soundOn = ReadDigit("SOUND", "0");
+    int16_t speed = ReadDigit(SETTING_SPEED, "1");
+    int16_t soundOn = ReadDigit(SETTING_SOUND, "0");
     // Edited data must not reach the tick's delay table or the dialog's
     // radio buttons.
     if (speed < 0 || speed > 2)
@@ -113,8 +111,8 @@ void SaveOptions()
         speed = game.speed;
         soundOn = game.soundOn.load();
     }
-    WriteDigit("SPEED", speed);
-    WriteDigit("SOUND", soundOn);
+    WriteDigit(SETTING_SPEED, speed);
+    WriteDigit(SETTING_SOUND, soundOn);
 }
 
 void CopyBestTable(int16_t scores[BEST_COUNT], int16_t levels[BEST_COUNT])
@@ -134,7 +132,7 @@ void SaveBestScores()
     CopyBestTable(scores, levels);
     // A failed write shows its box; the other values are still written.
     for (int i = 0; i < BEST_COUNT; ++i) {
-        WriteNumber(scoreNames[i], scores[i]);
-        WriteNumber(levelNames[i], levels[i]);
+        WriteNumber(SETTING_BEST_SCORES[i], scores[i]);
+        WriteNumber(SETTING_BEST_LEVELS[i], levels[i]);
     }
 }

@@ -1,11 +1,11 @@
-// A record of the real pacing: when the environment variable VORLAX_TICK_LOG
-// names a file, each tick's time, the speed and play state, and the tick
-// thread's processor time are written to it (tools/pacing_report.py reads it).
+// A record of the real pacing, asked for with --tick-log FILE: each tick's
+// time, the speed and play state, and the tick thread's processor time
+// (tools/pacing_report.py reads it).
 #pragma once
 
-// Opens the log and watches the ticks; does nothing when the variable is
-// unset or empty, or the file cannot be created. Called before the tick
-// thread starts.
-void StartTickLog();
-// Writes what is left and closes the log; later ticks are not recorded.
+// Creates the log and adds its tick observer; false when the file cannot be
+// created (or no observer can be added), and then nothing is recorded.
+// Called before the tick thread starts.
+bool StartTickLog(const char* path);
+// Takes the observer away, then writes what is left and closes the log.
 void StopTickLog();

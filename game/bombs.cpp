@@ -1,16 +1,12 @@
 // The invaders' four bombs: waiting, dropping from a random column, falling
 // and ending on the first non-black pixel they probe.
 #include "game/game.h"
+#include "game/geometry.h"
 #include "platform/kob_surface.h"
 #include "platform/kob_thread.h"
 #include "game/sprites.h"
 
 namespace {
-
-constexpr int kFall = 4;
-constexpr int kCannonBottom = 48;
-constexpr int kCannonTop = 68; // first row above the cannon's picture
-constexpr int kCannonWidth = 32;
 
 void Draw(int16_t surface, int id, int x, int y) {
     Kob_DrawSprite(surface, game.sheetSurface, id, x, y, KOB_ROP_COPY);
@@ -23,28 +19,20 @@ void StampBoth(int x, int y) {
 }
 
 bool InCannonZone(int x, int y) {
-    return y >= kCannonBottom && y < kCannonTop && x > game.cannonX &&
-           x < game.cannonX + kCannonWidth;
-}
-
-// The lowest live row of a column within the live rows, or -1. A column
-// outside the grid (the generator's rare top value) holds nobody.
-int LowestLiveRow(int column) {
-    if (column < 0 || column >= FLEET_COLUMNS) return -1;
-    for (int row = game.rowLast; row >= game.rowFirst; --row)
-        if (game.grid[row][column] != SPR_BLANK) return row;
-    return -1;
+    return y >= CANNON_Y && y < CANNON_TOP && x > game.cannonX &&
+           x < game.cannonX + CANNON_WIDTH;
 }
 
 void TryDrop(Bomb& b) {
     const int column = Kob_Random(game.colFirst, game.colLast + 1);
+    // A column outside the grid (the generator's rare top value) holds nobody.
     const int row = LowestLiveRow(column);
     if (row < 0) {
         b.countdown = 1; // a new column at the next step
         return;
     }
     // 29, not the row pitch: the drop point lies `row` pixels below the cell.
-    b.x = static_cast<int16_t>(32 * column + game.fleetX + 16);
+    b.x = static_cast<int16_t>(CELL_WIDTH * column + game.fleetX + CELL_WIDTH / 2);
     b.y = static_cast<int16_t>(game.fleetY - 29 * row);
 }
 
@@ -58,7 +46,7 @@ void StepBombs() {
             continue;
         }
         Draw(game.screenSurface, SPR_SHOT_ERASE, b.x, b.y);
-        b.y = static_cast<int16_t>(b.y - kFall);
+        b.y = static_cast<int16_t>(b.y - BOMB_FALL);
         const int x = b.x;
         const int y = b.y;
         if (Kob_GetPixel(game.shieldSurface, x, y) != 0) {

@@ -1,6 +1,7 @@
 // The formation's march: sideways steps, the turn and drop at an edge, the
 // landing that ends the game, and the live rectangle's upkeep after a kill.
 #include "game/game.h"
+#include "game/geometry.h"
 #include "platform/kob_surface.h"
 #include "platform/kob_tone.h"
 #include "game/sprites.h"
@@ -9,12 +10,8 @@ const int32_t marchNotes[4] = {280, 240, 230, 220};
 
 namespace {
 
-constexpr int kCellW = 32;
-constexpr int kCellH = 28;
-constexpr int kSideStep = 6;
 constexpr int kLeftTurn = 32;   // the live rectangle's left edge may not pass it
 constexpr int kRightTurn = 448; // x of the rightmost live column at the right edge
-constexpr int kCannonBottom = 48;
 constexpr int kMarchNoteMs = 10;
 
 bool Live(int row, int col) { return game.grid[row][col] != SPR_BLANK; }
@@ -25,38 +22,46 @@ bool RowHasLive(int row) {
     return false;
 }
 
-bool ColumnHasLive(int col) {
+} // namespace
+
+bool ColumnLive(int column) {
+    if (column < 0 || column >= FLEET_COLUMNS) return false;
     for (int r = game.rowFirst; r <= game.rowLast; ++r)
-        if (Live(r, col)) return true;
+        if (Live(r, column)) return true;
     return false;
 }
 
-} // namespace
+int LowestLiveRow(int column) {
+    if (column < 0 || column >= FLEET_COLUMNS) return -1;
+    for (int row = game.rowLast; row >= game.rowFirst; --row)
+        if (Live(row, column)) return row;
+    return -1;
+}
 
 void StepFleet() {
     const bool movingLeft = game.fleetDir == MOVE_LEFT;
     bool edge;
     if (movingLeft) {
-        game.fleetX = static_cast<int16_t>(game.fleetX - kSideStep);
-        edge = game.fleetX + kCellW * game.colFirst < kLeftTurn;
+        game.fleetX = static_cast<int16_t>(game.fleetX - FLEET_SIDE_STEP);
+        edge = game.fleetX + CELL_WIDTH * game.colFirst < kLeftTurn;
     } else {
-        game.fleetX = static_cast<int16_t>(game.fleetX + kSideStep);
-        edge = game.fleetX + kCellW * game.colLast > kRightTurn;
+        game.fleetX = static_cast<int16_t>(game.fleetX + FLEET_SIDE_STEP);
+        edge = game.fleetX + CELL_WIDTH * game.colLast > kRightTurn;
     }
     if (edge) {
         // Blanks the place just reached; the strip it misses is black margin.
         EraseFleet();
-        const int bottom = game.fleetY - kCellH * game.rowLast;
-        if (bottom - kCellH > kCannonBottom)
+        const int bottom = game.fleetY - CELL_HEIGHT * game.rowLast;
+        if (bottom - CELL_HEIGHT > CANNON_Y)
             game.fleetDir = static_cast<int16_t>(movingLeft ? MOVE_RIGHT : MOVE_LEFT);
         else
             game.playState = PLAY_OVER; // landed at the cannon's height
-        game.fleetY = static_cast<int16_t>(game.fleetY - kCellH);
+        game.fleetY = static_cast<int16_t>(game.fleetY - CELL_HEIGHT);
         // The live rectangle touches the turning line, replacing the sideways move.
         if (movingLeft)
-            game.fleetX = static_cast<int16_t>(kLeftTurn - kCellW * game.colFirst);
+            game.fleetX = static_cast<int16_t>(kLeftTurn - CELL_WIDTH * game.colFirst);
         else
-            game.fleetX = static_cast<int16_t>(kRightTurn - kCellW * game.colLast);
+            game.fleetX = static_cast<int16_t>(kRightTurn - CELL_WIDTH * game.colLast);
     }
     QueueTone(marchNotes[game.marchNote], kMarchNoteMs);
     game.marchNote = game.marchNote + 1 > 3 ? 0 : game.marchNote + 1;
@@ -66,7 +71,8 @@ void EraseFleet() {
     for (int r = game.rowFirst; r <= game.rowLast; ++r)
         for (int k = game.colFirst; k <= game.colLast; ++k)
             Kob_DrawSprite(game.screenSurface, game.sheetSurface, SPR_BLANK,
-                           game.fleetX + kCellW * k, game.fleetY - kCellH * r, KOB_ROP_COPY);
+                           game.fleetX + CELL_WIDTH * k, game.fleetY - CELL_HEIGHT * r,
+                           KOB_ROP_COPY);
 }
 
 void ShrinkFleetBounds(int16_t row, int16_t col) {
@@ -81,9 +87,9 @@ void ShrinkFleetBounds(int16_t row, int16_t col) {
         while (game.rowLast > game.rowFirst && !RowHasLive(game.rowLast))
             game.rowLast = static_cast<int16_t>(game.rowLast - 1);
     if (col == game.colFirst)
-        while (game.colFirst < game.colLast && !ColumnHasLive(game.colFirst))
+        while (game.colFirst < game.colLast && !ColumnLive(game.colFirst))
             game.colFirst = static_cast<int16_t>(game.colFirst + 1);
     if (col == game.colLast)
-        while (game.colLast > game.colFirst && !ColumnHasLive(game.colLast))
+        while (game.colLast > game.colFirst && !ColumnLive(game.colLast))
             game.colLast = static_cast<int16_t>(game.colLast - 1);
 }

@@ -44,6 +44,8 @@ int StopGameTick(int window);
 void TickWork();
 // The delay of the current speed (a speed outside the table counts as Normal).
 int TickDelay();
+// Where a cannon at x stands after a tick's step in `direction`.
+int CannonAfterStep(int x, int direction);
 int OnLeftKeyDown(int window, KobPoint* = nullptr);
 int OnRightKeyDown(int window, KobPoint* = nullptr);
 int OnLeftKeyUp(int window, KobPoint* = nullptr);
@@ -53,6 +55,11 @@ int OnRightKeyUp(int window, KobPoint* = nullptr);
 void StepFleet();
 void EraseFleet();
 void ShrinkFleetBounds(int16_t row, int16_t col);
+// Whether a column holds a live invader within the live rows; a column
+// outside the grid holds none.
+bool ColumnLive(int column);
+// The lowest such row of a column (the one nearest the cannon), or -1.
+int LowestLiveRow(int column);
 
 // Shot.
 int FireShot(int window, KobPoint* = nullptr);
@@ -79,5 +86,16 @@ void InsertBestScore(int16_t score, int16_t level);
 void RequestTickPause(int milliseconds);
 int TakeTickPause();
 
-// Called after each complete tick pass (the simulator writes its trace here).
-extern void (*tickObserver)();
+// Observers of the tick thread, each called after every complete tick pass,
+// in the order they were added, outside the game lock: the simulator's trace
+// and autopilot, the soak's checks, the tick log. An observer must not
+// sleep. The list may change while the tick thread runs.
+using TickObserver = void (*)();
+constexpr int TICK_OBSERVER_COUNT = 4;
+// Appends the observer; false when it is already there or the list is full.
+bool AddTickObserver(TickObserver observer);
+// Takes the observer out; once this returns it is not running and is not
+// called again (from an observer itself, it is just not called again).
+void RemoveTickObserver(TickObserver observer);
+// Calls the observers: the tick thread after each pass (and tests).
+void NotifyTickObservers();

@@ -1,6 +1,7 @@
 // The cannon's explosion and loss, the game-over banner and the best-score
 // table's entry.
 #include "game/game.h"
+#include "game/geometry.h"
 #include "platform/kob_surface.h"
 #include "platform/kob_tone.h"
 #include "game/sprites.h"
@@ -14,12 +15,10 @@ const char gameOverBanner[12][31] = {
 
 namespace {
 
-constexpr int kCannonY = 48;
 constexpr int kFramePauseMs = 100;
 constexpr int kBannerRows = 12;
 constexpr int kTile = 16;
 constexpr int kBannerTop = 350;
-constexpr int kFieldWidth = 480;
 constexpr int kBannerPace = 10; // the banner acts on one call in eleven
 
 void Draw(int id, int x, int y) {
@@ -37,7 +36,7 @@ void StepDying() {
     if (game.blastFrame <= SPR_BLAST_5) {
         const int frame = game.blastFrame;
         game.blastFrame = static_cast<int16_t>(game.blastFrame + 1);
-        Draw(frame, game.cannonX, kCannonY);
+        Draw(frame, game.cannonX, CANNON_Y);
         // Falling tones from the advanced value: 160 Hz down to a 0 Hz rest.
         QueueTone(18200 - 40 * game.blastFrame, 50);
         RequestTickPause(kFramePauseMs);
@@ -65,7 +64,8 @@ void StepGameOver() {
     // The revealed columns stand flush with the playfield's right edge.
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < kBannerRows; ++j)
-            Draw(BannerTile(j, i), kFieldWidth - kTile * n + kTile * i, kBannerTop - kTile * j);
+            Draw(BannerTile(j, i), PLAYFIELD_WIDTH - kTile * n + kTile * i,
+                 kBannerTop - kTile * j);
     if (game.bannerColumns < game.bannerWidth)
         game.bannerColumns = static_cast<int16_t>(game.bannerColumns + 1);
 }

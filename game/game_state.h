@@ -6,6 +6,7 @@
 
 enum { PLAY_WAIT = 0, PLAY_RUN = 1, PLAY_DYING = 2, PLAY_OVER = 3 };
 enum { MOVE_NONE = -1, MOVE_LEFT = 1, MOVE_RIGHT = 2 };
+constexpr int16_t NO_SHOT = -1; // shotY while no shot flies
 enum {
     SAUCER_IDLE = 0,
     SAUCER_FLYING = 1,

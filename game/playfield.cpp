@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "game/game.h"
+#include "game/geometry.h"
 #include "platform/kob_surface.h"
 #include "game/sprites.h"
 
@@ -12,24 +13,24 @@ struct SpriteCell {
     int id, w, h;
 };
 
-// Registration order decides the sheet's layout.
+// Registration order decides the sheet's layout. The invaders' second frames
+// follow their first (406, 408, 410, 412).
 constexpr SpriteCell kCatalogue[] = {
-    {401, 2, 5},   {402, 2, 5},   {400, 32, 12}, {404, 32, 20}, {455, 20, 20},
-    {405, 32, 28}, {406, 32, 28}, {407, 32, 28}, {408, 32, 28}, {409, 32, 28},
-    {410, 32, 28}, {411, 32, 28}, {412, 32, 28}, {413, 32, 28}, {450, 32, 18},
-    {451, 32, 18}, {452, 32, 18}, {453, 32, 18}, {454, 32, 18}, {430, 16, 16},
-    {431, 16, 16}, {432, 16, 16}, {433, 16, 16}, {456, 16, 16}, {434, 48, 32},
-    {435, 32, 24},
+    {401, SHOT_WIDTH, SHOT_HEIGHT},      {402, SHOT_WIDTH, SHOT_HEIGHT},
+    {400, 32, 12},                       {404, CANNON_WIDTH, CANNON_HEIGHT},
+    {455, 20, 20},                       {405, CELL_WIDTH, CELL_HEIGHT},
+    {406, CELL_WIDTH, CELL_HEIGHT},      {407, CELL_WIDTH, CELL_HEIGHT},
+    {408, CELL_WIDTH, CELL_HEIGHT},      {409, CELL_WIDTH, CELL_HEIGHT},
+    {410, CELL_WIDTH, CELL_HEIGHT},      {411, CELL_WIDTH, CELL_HEIGHT},
+    {412, CELL_WIDTH, CELL_HEIGHT},      {413, CELL_WIDTH, CELL_HEIGHT},
+    {450, 32, 18},                       {451, 32, 18},
+    {452, 32, 18},                       {453, 32, 18},
+    {454, 32, 18},                       {430, 16, 16},
+    {431, 16, 16},                       {432, 16, 16},
+    {433, 16, 16},                       {456, 16, 16},
+    {434, SHIELD_WIDTH, SHIELD_HEIGHT},  {435, 32, 24},
 };
 
-constexpr int kCellW = 32;
-constexpr int kCellH = 28;
-constexpr int kShieldX0 = 68;
-constexpr int kShieldPitch = 137;
-constexpr int kShieldY = 96;
-constexpr int kShieldW = 48;
-constexpr int kShieldH = 32;
-constexpr int kCannonY = 48;
 constexpr uint32_t kYellow = 0xFFFF;
 
 void Draw(int16_t surface, int id, int x, int y) {
@@ -47,7 +48,7 @@ void ClearCells(int16_t surface, int16_t firstColumn, int16_t firstRow, int16_t 
     // Row by row: neighbouring cells share their pixel rows.
     for (int j = firstRow; j <= firstRow + rowSpan; ++j)
         for (int k = firstColumn; k <= firstColumn + columnSpan; ++k)
-            Draw(surface, SPR_BLANK, kCellW * k, kCellH * j);
+            Draw(surface, SPR_BLANK, CELL_WIDTH * k, CELL_HEIGHT * j);
 }
 
 void DrawGround() {
@@ -58,13 +59,13 @@ void DrawLives() {
     for (int i = 0; i < game.lives; ++i) Draw(game.screenSurface, SPR_CANNON, 32 * i, 4);
 }
 
-void DrawCannon() { Draw(game.screenSurface, SPR_CANNON, game.cannonX, kCannonY); }
+void DrawCannon() { Draw(game.screenSurface, SPR_CANNON, game.cannonX, CANNON_Y); }
 
 void DrawFleet() {
     for (int r = game.rowFirst; r <= game.rowLast; ++r) {
         for (int k = game.colFirst; k <= game.colLast; ++k) {
-            const int x = game.fleetX + kCellW * k;
-            const int y = game.fleetY - kCellH * r;
+            const int x = game.fleetX + CELL_WIDTH * k;
+            const int y = game.fleetY - CELL_HEIGHT * r;
             // A dead cell on frame 1 names sprite 414, which does not exist:
             // it is left as the screen showed it.
             Draw(game.screenSurface, game.grid[r][k] + game.animFrame, x, y);
@@ -91,14 +92,14 @@ void DrawHud() {
 void BuildShields() {
     ClearCells(game.shieldSurface, 0, 0, 16, 15);
     for (int i = 0; i < 3; ++i)
-        Draw(game.shieldSurface, SPR_SHIELD, kShieldX0 + kShieldPitch * i, kShieldY);
+        Draw(game.shieldSurface, SPR_SHIELD, SHIELD_FIRST_X + SHIELD_PITCH * i, SHIELD_Y);
 }
 
 void CopyShields() {
     for (int i = 0; i < 3; ++i) {
-        const int x = kShieldX0 + kShieldPitch * i;
-        Kob_Blit(game.shieldSurface, game.screenSurface, x, kShieldY, kShieldW, kShieldH, x,
-                 kShieldY, KOB_ROP_COPY);
+        const int x = SHIELD_FIRST_X + SHIELD_PITCH * i;
+        Kob_Blit(game.shieldSurface, game.screenSurface, x, SHIELD_Y, SHIELD_WIDTH, SHIELD_HEIGHT,
+                 x, SHIELD_Y, KOB_ROP_COPY);
     }
 }
 

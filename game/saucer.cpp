@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "game/game.h"
+#include "game/geometry.h"
 #include "platform/kob_surface.h"
 #include "platform/kob_tone.h"
 #include "game/sprites.h"
@@ -12,13 +13,11 @@ char bonusText[8];
 
 namespace {
 
-constexpr int kSaucerY = 376;
 constexpr int kLaunchX = 448;
-constexpr int kSaucerStep = 2;
 constexpr int kScoreTicks = 20;
 
 void Draw(int id) {
-    Kob_DrawSprite(game.screenSurface, game.sheetSurface, id, game.saucerX, kSaucerY,
+    Kob_DrawSprite(game.screenSurface, game.sheetSurface, id, game.saucerX, SAUCER_Y,
                    KOB_ROP_COPY);
 }
 
@@ -34,7 +33,7 @@ void Idle() {
 void Fly() {
     // Never erased between steps: the picture's black right columns cover
     // what is left of the previous one.
-    game.saucerX = static_cast<int16_t>(game.saucerX - kSaucerStep);
+    game.saucerX = static_cast<int16_t>(game.saucerX - SAUCER_STEP);
     if (game.saucerX > 0) {
         Draw(SPR_SAUCER);
     } else {
@@ -60,7 +59,7 @@ void ShowScore() {
         return;
     }
     QueueTone(200 + 10 * game.saucerTimer, 20);
-    Kob_DrawText(game.screenSurface, game.saucerX, kSaucerY, bonusText);
+    Kob_DrawText(game.screenSurface, game.saucerX, SAUCER_Y, bonusText);
 }
 
 void Clear() {

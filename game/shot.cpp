@@ -2,19 +2,14 @@
 // ended by the first non-black pixel its six probes find.
 #include "game/game.h"
 #include "game/game_lock.h"
+#include "game/geometry.h"
 #include "platform/kob_surface.h"
 #include "platform/kob_tone.h"
 #include "game/sprites.h"
 
 namespace {
 
-constexpr int16_t kNoShot = -1;
-constexpr int kShotStartY = 68; // just above the cannon's top row
-constexpr int kShotStep = 8;
 constexpr int kShotLastY = 395;
-constexpr int kSaucerBand = 376;
-constexpr int kCellW = 32;
-constexpr int kCellH = 28;
 constexpr int kMaxScore = 32767;
 constexpr int kProbes = 6;
 
@@ -64,7 +59,8 @@ bool HitBomb() {
 
 void KillInvader(int row, int column) {
     game.grid[row][column] = SPR_BLANK;
-    Draw(game.screenSurface, SPR_BLANK, game.fleetX + kCellW * column, game.fleetY - kCellH * row);
+    Draw(game.screenSurface, SPR_BLANK, game.fleetX + CELL_WIDTH * column,
+         game.fleetY - CELL_HEIGHT * row);
     game.aliveCount = static_cast<int16_t>(game.aliveCount - 1);
     AddScore(40 - 10 * row);
     SetStepPeriod();
@@ -80,8 +76,9 @@ void KillInvader(int row, int column) {
 // The invader whose cell the hit point of probe k lies in, if it is live.
 void HitInvader(int k) {
     // Truncating division toward zero, as the original arithmetic does.
-    const int16_t column = static_cast<int16_t>((game.shotX - game.fleetX) / kCellW);
-    const int16_t row = static_cast<int16_t>((game.fleetY + kCellH - game.shotY - k) / kCellH);
+    const int16_t column = static_cast<int16_t>((game.shotX - game.fleetX) / CELL_WIDTH);
+    const int16_t row =
+        static_cast<int16_t>((game.fleetY + CELL_HEIGHT - game.shotY - k) / CELL_HEIGHT);
     if (column < game.colFirst || column > game.colLast) return;
     if (row < game.rowFirst || row > game.rowLast) return;
     if (game.grid[row][column] == SPR_BLANK) return;
@@ -97,10 +94,10 @@ void AddScore(int points) {
 
 int FireShot(int, KobPoint*) {
     GameLock lock(GameMutex());
-    if (game.shotY != kNoShot) return 0;
+    if (game.shotY != NO_SHOT) return 0;
     // shotX first: the tick never pairs a new shotY with an old shotX.
-    game.shotX = static_cast<int16_t>(game.cannonX + 16);
-    game.shotY = kShotStartY;
+    game.shotX = static_cast<int16_t>(game.cannonX + CANNON_WIDTH / 2);
+    game.shotY = SHOT_START_Y;
     game.shotsFired = static_cast<int16_t>((game.shotsFired + 1) & 15);
     QueueTone(300, 20);
     QueueTone(320, 20);
@@ -109,17 +106,17 @@ int FireShot(int, KobPoint*) {
 }
 
 void StepShot() {
-    if (game.shotY == kNoShot) return;
+    if (game.shotY == NO_SHOT) return;
     Draw(game.screenSurface, SPR_SHOT_ERASE, game.shotX, game.shotY);
-    game.shotY = static_cast<int16_t>(game.shotY + kShotStep);
+    game.shotY = static_cast<int16_t>(game.shotY + SHOT_STEP);
     if (game.shotY > kShotLastY) {
-        game.shotY = kNoShot; // left the playfield, untested
+        game.shotY = NO_SHOT; // left the playfield, untested
         return;
     }
     const int shieldProbe = FirstProbeHit(game.shieldSurface);
     if (shieldProbe >= 0) {
         ErodeShield(shieldProbe);
-        game.shotY = kNoShot;
+        game.shotY = NO_SHOT;
         return;
     }
     const int k = FirstProbeHit(game.screenSurface);
@@ -127,12 +124,12 @@ void StepShot() {
         Draw(game.screenSurface, SPR_SHOT, game.shotX, game.shotY);
         return;
     }
-    if (game.shotY > kSaucerBand) {
+    if (game.shotY > SAUCER_Y) {
         // Whatever was seen up here ends the shot; only a flying ship is hit.
         if (game.saucerState == SAUCER_FLYING) SaucerHit();
     } else if (!HitBomb()) {
         HitInvader(k);
     }
     // Last of all, so no new shot is placed while a hit is resolved.
-    game.shotY = kNoShot;
+    game.shotY = NO_SHOT;
 }

@@ -2,6 +2,7 @@
 // state under the game lock. The direction keys only record the held key.
 #include "game/game.h"
 #include "game/game_lock.h"
+#include "game/geometry.h"
 #include "platform/kob_settings.h"
 #include "platform/kob_thread.h"
 
@@ -9,31 +10,27 @@ const int16_t tickDelayMs[3] = {30, 20, 10};
 // A slot number: -1 until the thread runs, since slot 0 may be another
 // worker's and stopping "no thread" must not stop it.
 int32_t tickThread = -1;
-void (*tickObserver)() = nullptr;
 
 namespace {
 
 constexpr int kTickStack = 4096;
-constexpr int kCannonStep = 4;
-constexpr int kCannonLeftBound = 4;
-constexpr int kFieldWidth = 480;
 constexpr int kNormalSpeed = 1;
 
 // Written and taken under the game lock.
 int pendingPause;
 
+void StepCannon(int direction) {
+    const int x = CannonAfterStep(game.cannonX, direction);
+    if (x == game.cannonX) return;
+    game.cannonX = static_cast<int16_t>(x);
+    DrawCannon();
+}
+
 void MoveCannon() {
     if (game.moveDir == MOVE_NONE) return;
     // moveDir is read at each test: a key event may change it between them.
-    if (game.cannonX > kCannonLeftBound && game.moveDir == MOVE_LEFT) {
-        game.cannonX = static_cast<int16_t>(game.cannonX - kCannonStep);
-        DrawCannon();
-    }
-    // Only the left edge is tested: the cannon may overhang the right side.
-    if (game.cannonX + kCannonStep < kFieldWidth && game.moveDir == MOVE_RIGHT) {
-        game.cannonX = static_cast<int16_t>(game.cannonX + kCannonStep);
-        DrawCannon();
-    }
+    if (game.moveDir == MOVE_LEFT) StepCannon(MOVE_LEFT);
+    if (game.moveDir == MOVE_RIGHT) StepCannon(MOVE_RIGHT);
 }
 
 void PlayTick() {
@@ -53,6 +50,13 @@ void PlayTick() {
 }
 
 } // namespace
+
+int CannonAfterStep(int x, int direction) {
+    if (direction == MOVE_LEFT && x > CANNON_LEFT_BOUND) return x - CANNON_STEP;
+    // Only the left edge is tested: the cannon may overhang the right side.
+    if (direction == MOVE_RIGHT && x + CANNON_STEP < PLAYFIELD_WIDTH) return x + CANNON_STEP;
+    return x;
+}
 
 int TickDelay() {
     const int speed = game.speed;
@@ -105,7 +109,7 @@ unsigned GameTick(void*) {
             pause = TakeTickPause();
         }
         if (pause > 0) Kob_Sleep(pause);
-        if (tickObserver) tickObserver();
+        NotifyTickObservers();
         if (pause > 0 && Kob_StopRequested()) return 0;
     }
 }
@@ -113,7 +117,7 @@ unsigned GameTick(void*) {
 int StartGameTick(int window) {
     tickThread = -1;
     const int result = Kob_StartThread(&tickThread, kTickStack, GameTick, nullptr);
-    if (result != 0) Kob_MessageBox(window, 1, result, 0, 'E');
+    if (result != 0) Kob_MessageBox(window, TEXT_TICK_THREAD_FAILED, result, 0, 'E');
     return result;
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "game/game.h"
+#include "game/geometry.h"
 #include "game/sprites.h"
 
 const int16_t fleetTemplate[FLEET_ROWS][FLEET_COLUMNS] = {
@@ -31,7 +32,7 @@ void NewGame() {
 void NewWave() {
     game.cannonX = 100;
     game.fleetX = 50;
-    game.fleetY = static_cast<int16_t>(356 - 28 * std::min<int>(game.level, 5));
+    game.fleetY = static_cast<int16_t>(356 - CELL_HEIGHT * std::min<int>(game.level, 5));
     game.animFrame = 0;
     game.stepTimer = 0;
     game.colFirst = 0;
@@ -45,7 +46,7 @@ void NewWave() {
     game.moveDir = MOVE_NONE;
     for (int r = 0; r < FLEET_ROWS; ++r)
         for (int k = 0; k < FLEET_COLUMNS; ++k) game.grid[r][k] = fleetTemplate[r][k];
-    game.shotY = -1;
+    game.shotY = NO_SHOT;
     game.shotsFired = 0;
     game.saucerPeriod = 800;
     game.saucerTimer = 1;

@@ -1,15 +1,16 @@
-// Decodes the bytes of a Windows BMP file into a host pixel buffer
-// (0x00BBGGRR, device rows from the top). Every length and offset in the file
-// is checked against the bytes given before it is used: any input, however
-// malformed, gives an error code and no buffer.
+// The error codes and limits of DecodeBmp (declared in platform/host.h, for
+// the hosts that decode at run time), which decodes the bytes of a Windows BMP
+// file into a host pixel buffer (0x00BBGGRR, device rows from the top). Every
+// length and offset in the file is checked against the bytes given before it
+// is used: any input, however malformed, gives an error code and no buffer.
 #pragma once
 
 #include <cstddef>
 
 #include "platform/host.h"
 
+// BMP_OK (0) is in platform/host.h.
 enum {
-    BMP_OK = 0,
     BMP_ERR_TRUNCATED = 1,   // the file ends before its headers, palette or pixels do
     BMP_ERR_SIGNATURE = 2,   // not "BM"
     BMP_ERR_HEADER = 3,      // unknown header size, or planes other than 1
@@ -24,8 +25,7 @@ enum {
 constexpr int BMP_MAX_SIDE = 16384;
 constexpr long long BMP_MAX_PIXELS = 1LL << 24;
 
-// Reads 1-, 4- and 8-bit palettised and 24- and 32-bit uncompressed files,
-// bottom-up or top-down, with the 12-byte core header or a 40-byte (or
-// longer) info header. On success `out` holds a buffer made by
+// DecodeBmp reads 1-, 4- and 8-bit palettised and 24- and 32-bit
+// uncompressed files, bottom-up or top-down, with the 12-byte core header or
+// a 40-byte (or longer) info header. On success `out` holds a buffer made by
 // Host_CreatePixels; on failure it is left empty.
-int DecodeBmp(const unsigned char* bytes, size_t size, HostPixels* out);

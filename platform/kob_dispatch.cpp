@@ -2,6 +2,8 @@
 // and the first matching row of the slot's table runs.
 #include "platform/kob_window.h"
 
+#include "resources/ids.h"
+
 namespace {
 
 constexpr int NO_ITEM_EVENT = 0; // marks an event matched on its code alone
@@ -73,13 +75,13 @@ KobPoint PointOf(intptr_t second)
 int Kob_TranslateKey(int virtualKey)
 {
     switch (virtualKey) {
-    case 0x25:
+    case KEY_CODE_LEFT:
         return KOB_KEY_LEFT;
-    case 0x26:
+    case KEY_CODE_UP:
         return KOB_KEY_UP;
-    case 0x27:
+    case KEY_CODE_RIGHT:
         return KOB_KEY_RIGHT;
-    case 0x28:
+    case KEY_CODE_DOWN:
         return KOB_KEY_DOWN;
     default:
         return virtualKey;

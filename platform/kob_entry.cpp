@@ -1,4 +1,5 @@
 // The steps of the program's entry function, shared by every host's entry.
+#include "platform/kob_command_line.h"
 #include "platform/kob_settings.h"
 #include "platform/kob_surface.h"
 #include "platform/kob_thread.h"
@@ -8,6 +9,8 @@
 namespace {
 
 const int32_t* mainWindowSlot = nullptr;
+// The entry's own arguments, which outlive the program's run.
+std::span<const char* const> commandLine;
 
 bool MainWindowExists()
 {
@@ -21,13 +24,23 @@ void Kob_BindMainWindow(const int32_t* slot)
     mainWindowSlot = slot;
 }
 
-int Kob_RunProgram(void* instance)
+std::span<const char* const> Kob_CommandLine()
+{
+    return commandLine;
+}
+
+int Kob_RunProgram(HostInstance instance, int argc, const char* const* argv)
 {
     kobInstance = instance;
+    commandLine = argc > 1 && argv != nullptr
+                      ? std::span<const char* const>(argv + 1, static_cast<size_t>(argc - 1))
+                      : std::span<const char* const>();
     Kob_DetectPlatform();
     Kob_ResetSurfaces();
     Kob_ResetWindows();
-    AppStart();
+    const int startCode = AppStart();
+    if (startCode != 0)
+        return startCode;
     // Without a main window nothing could ever end the loop.
     if (!MainWindowExists()) {
         Kob_MessageBox(-1, TEXT_NO_MAIN_WINDOW, 0, 0, 'E');

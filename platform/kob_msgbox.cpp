@@ -1,4 +1,5 @@
-// Message boxes made from a string resource, two numbers and a kind letter.
+// Message boxes made from a string resource, two numbers and a kind letter,
+// or from a text of the program's own.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -60,10 +61,6 @@ HostWindow OwnerWindow(int window)
 
 int Kob_MessageBox(int window, int stringId, int argument1, int argument2, char kind)
 {
-    const MessageKind& chosen = FindMessageKind(kind);
-    char caption[CAPTION_SIZE];
-    CopyCut(caption, sizeof caption, chosen.caption);
-
     // A string the resources lack shows an empty text.
     char text[TEXT_SIZE];
     if (Kob_LoadText(stringId, text, sizeof text) != 0)
@@ -73,10 +70,16 @@ int Kob_MessageBox(int window, int stringId, int argument1, int argument2, char 
     // The format is the program's own string resource, never stored data.
     char message[MESSAGE_SIZE];
     std::snprintf(message, sizeof message, format, argument1, argument2);
+    return Kob_TextBox(window, message, kind);
+}
 
+int Kob_TextBox(int window, const char* text, char kind)
+{
+    const MessageKind& chosen = FindMessageKind(kind);
+    char caption[CAPTION_SIZE];
+    CopyCut(caption, sizeof caption, chosen.caption);
     Host_MessageBeep(chosen.beep);
-    return Host_MessageBox(OwnerWindow(window), message, caption, chosen.style) == HOST_IDOK ? 1
-                                                                                            : 0;
+    return Host_MessageBox(OwnerWindow(window), text, caption, chosen.style) == HOST_IDOK ? 1 : 0;
 }
 
 int Kob_LoadText(int stringId, char* buffer, int size)

@@ -1,9 +1,12 @@
 // An emulated channel 2 of the PC's interval timer and the speaker gate of
 // port 0x61, for hosts without real ports: it holds what the ports set, and a
-// host reads it to make the square wave.
+// host reads it to make the square wave. What a host calls of it is in
+// platform/host.h; the whole state is for the layer and its tests.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/host.h"
 
 struct KobPitState {
     uint8_t port61;     // bit 0 timer gate, bit 1 speaker data
@@ -14,9 +17,4 @@ struct KobPitState {
 
 constexpr int KOB_PIT_CLOCK_HZ = 1193181;
 
-void KobPit_Reset();
-int KobPit_In(int port);
-void KobPit_Out(int port, int value);
 KobPitState KobPit_State();
-// The frequency the speaker sounds now, 0 when silent.
-double KobPit_Frequency();

@@ -6,13 +6,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "resources/ids.h"
+
 namespace {
 
 constexpr int KEY_PATH_SIZE = 80;
 
 void BuildKeyPath(const char* subkey, char (&path)[KEY_PATH_SIZE])
 {
-    std::snprintf(path, sizeof path, "Software\\Brenmoor\\%s", subkey);
+    std::snprintf(path, sizeof path, "%s%s", SETTINGS_MAKER_KEY, subkey);
 }
 
 // The default with its NUL, cut to the buffer if it must be.

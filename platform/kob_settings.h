@@ -8,4 +8,7 @@ int Kob_ReadSetting(const char* subkey, const char* name, const char* defaultTex
                     int size);
 void Kob_ShowSystemError();
 int Kob_MessageBox(int window, int stringId, int argument1, int argument2, char kind);
+// The same box around a text of the program's own rather than a string
+// resource (the command line's errors, which the resources do not hold).
+int Kob_TextBox(int window, const char* text, char kind);
 int Kob_LoadText(int stringId, char* buffer, int size);

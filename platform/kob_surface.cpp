@@ -336,22 +336,63 @@ int Kob_DrawText(int16_t surface, int x, int y, const char* text) {
     return KOB_OK;
 }
 
+namespace {
+
+// Called with the surface's lock held.
+void CopyPixels(const KobSurface& s, uint32_t* out) {
+    for (int row = 0; row < s.height; ++row)
+        for (int col = 0; col < s.width; ++col)
+            out[row * s.width + col] = s.dc.bits[row * s.dc.stride + col];
+}
+
+void CopyPicture(const KobSurface& s, HostPicture* picture) {
+    picture->width = s.width;
+    picture->height = s.height;
+    picture->pixels.resize(static_cast<size_t>(s.width) * static_cast<size_t>(s.height));
+    CopyPixels(s, picture->pixels.data());
+}
+
+bool ShowsIn(const KobSurface& s, HostWindow window) {
+    return InUse(s) && (s.flags & KOB_SURFACE_WINDOW) && s.window == window;
+}
+
+} // namespace
+
 bool Kob_CopySurfacePixels(int16_t surface, uint32_t* out) {
     if (!ValidHandle(surface) || out == nullptr) return false;
     std::lock_guard<std::mutex> pixelLock(pixelLocks[surface]);
     const KobSurface& s = kobSurfaces[surface];
     if (!InUse(s)) return false;
-    for (int row = 0; row < s.height; ++row)
-        for (int col = 0; col < s.width; ++col)
-            out[row * s.width + col] = s.dc.bits[row * s.dc.stride + col];
+    CopyPixels(s, out);
     return true;
+}
+
+bool Kob_CopySurfacePicture(int16_t surface, HostPicture* picture) {
+    if (!ValidHandle(surface) || picture == nullptr) return false;
+    std::lock_guard<std::mutex> pixelLock(pixelLocks[surface]);
+    const KobSurface& s = kobSurfaces[surface];
+    if (!InUse(s)) return false;
+    CopyPicture(s, picture);
+    return true;
+}
+
+// The search and the copy hold the same lock, so the surface found is the
+// one copied.
+bool Kob_CopyWindowPicture(HostWindow window, HostPicture* picture) {
+    if (picture == nullptr) return false;
+    for (int16_t i = 0; i < KOB_SURFACE_COUNT; ++i) {
+        std::lock_guard<std::mutex> pixelLock(pixelLocks[i]);
+        if (!ShowsIn(kobSurfaces[i], window)) continue;
+        CopyPicture(kobSurfaces[i], picture);
+        return true;
+    }
+    return false;
 }
 
 int16_t Kob_WindowSurface(HostWindow window) {
     for (int16_t i = 0; i < KOB_SURFACE_COUNT; ++i) {
         std::lock_guard<std::mutex> pixelLock(pixelLocks[i]);
-        const KobSurface& s = kobSurfaces[i];
-        if (InUse(s) && (s.flags & KOB_SURFACE_WINDOW) && s.window == window) return i;
+        if (ShowsIn(kobSurfaces[i], window)) return i;
     }
     return -1;
 }

@@ -99,12 +99,17 @@ int Kob_DrawSpritePart(int16_t target, int16_t sheet, int id, int x, int y, int 
 int Kob_CopySpriteArea(int16_t target, int16_t source, int id, int x, int y, int rop);
 int Kob_SpriteSheetReady();
 
-// Neither of the next two may be called from inside Host_ShowPixels, which
-// runs with the surface locked.
-// For hosts and tools: a copy of a surface's pixels (device rows from the
-// top, width*height values), taken under the surface's lock. False when the
-// surface is not in use.
+// None of the next three may be called from inside Host_ShowPixels, which
+// runs with the surface locked. (Hosts copy a window's pixels with
+// Kob_CopyWindowPicture, in platform/host.h.)
+// A copy of a surface's pixels (device rows from the top, width*height
+// values, for the recorded size), taken under the surface's lock. False when
+// the surface is not in use.
 bool Kob_CopySurfacePixels(int16_t surface, uint32_t* out);
+// The same with its size, taken under the same lock as the pixels: for a
+// reader that does not know the size beforehand. False, and `picture`
+// unchanged, when the surface is not in use.
+bool Kob_CopySurfacePicture(int16_t surface, HostPicture* picture);
 // The surface that shows in a window, or -1.
 int16_t Kob_WindowSurface(HostWindow window);
 // True when the handle names an entry in use (the sprite operations check

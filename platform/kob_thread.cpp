@@ -2,6 +2,7 @@
 #include "platform/kob_thread.h"
 
 #include <atomic>
+#include <mutex>
 
 #include "platform/host.h"
 
@@ -20,6 +21,9 @@ struct ThreadStart {
 };
 
 ThreadStart threadStarts[KOB_THREAD_COUNT];
+// Guards kobThreads. Never held while a thread starts or is joined: a host
+// may run the new thread's first steps, or wait for its end, in that call.
+std::mutex tableLock;
 // Set by Kob_StopThread, read by the worker itself after each sleep.
 std::atomic<bool> stopFlags[KOB_THREAD_COUNT];
 // The slot of the thread running this code; -1 on threads not started here.
@@ -34,26 +38,34 @@ unsigned ThreadTrampoline(void* parameter)
 
 } // namespace
 
+// The slot is claimed (in use, no handle yet) before its thread starts, so
+// no other start can take it meanwhile.
 int Kob_StartThread(int* slot, int stackSize, KobThreadRoutine routine, void* parameter)
 {
     int found = -1;
-    for (int i = 0; i < KOB_THREAD_COUNT; ++i) {
-        if (kobThreads[i].inUse == 0) {
-            found = i;
-            break;
+    {
+        std::lock_guard<std::mutex> lock(tableLock);
+        for (int i = 0; i < KOB_THREAD_COUNT; ++i) {
+            if (kobThreads[i].inUse == 0) {
+                found = i;
+                break;
+            }
         }
+        if (found < 0)
+            return KOB_THREAD_NO_SLOT;
+        kobThreads[found] = KobThreadSlot{1, nullptr};
     }
-    if (found < 0)
-        return KOB_THREAD_NO_SLOT;
 
     threadStarts[found] = ThreadStart{routine, parameter, found};
     stopFlags[found].store(false, std::memory_order_release);
     HostThread handle = Host_StartThread(ThreadTrampoline, &threadStarts[found], stackSize);
-    if (handle == nullptr)
-        return KOB_THREAD_REFUSED;
 
+    std::lock_guard<std::mutex> lock(tableLock);
+    if (handle == nullptr) {
+        kobThreads[found] = KobThreadSlot{0, nullptr};
+        return KOB_THREAD_REFUSED;
+    }
     kobThreads[found].handle = handle;
-    kobThreads[found].inUse = 1;
     *slot = found;
     return 0;
 }
@@ -63,13 +75,33 @@ int Kob_StartThread(int* slot, int stackSize, KobThreadRoutine routine, void* pa
 // that already returned by itself is joined at once.
 int Kob_StopThread(int slot)
 {
-    if (slot < 0 || slot >= KOB_THREAD_COUNT || kobThreads[slot].inUse == 0)
+    if (slot < 0 || slot >= KOB_THREAD_COUNT)
         return KOB_THREAD_UNUSED;
+    HostThread handle = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(tableLock);
+        if (kobThreads[slot].inUse == 0)
+            return KOB_THREAD_UNUSED;
+        handle = kobThreads[slot].handle;
+    }
     stopFlags[slot].store(true, std::memory_order_release);
-    Host_JoinThread(kobThreads[slot].handle);
-    kobThreads[slot].handle = nullptr;
-    kobThreads[slot].inUse = 0;
+    Host_JoinThread(handle);
+    std::lock_guard<std::mutex> lock(tableLock);
+    kobThreads[slot] = KobThreadSlot{0, nullptr};
     return 0;
+}
+
+void Kob_StopAllThreads()
+{
+    for (int slot = 0; slot < KOB_THREAD_COUNT; ++slot) {
+        bool running = false;
+        {
+            std::lock_guard<std::mutex> lock(tableLock);
+            running = kobThreads[slot].inUse != 0 && kobThreads[slot].handle != nullptr;
+        }
+        if (running)
+            Kob_StopThread(slot);
+    }
 }
 
 bool Kob_StopRequested()
@@ -80,9 +112,9 @@ bool Kob_StopRequested()
 // Empties the table without touching any thread (program start, tests).
 void Kob_ResetThreads()
 {
+    std::lock_guard<std::mutex> lock(tableLock);
     for (int i = 0; i < KOB_THREAD_COUNT; ++i) {
-        kobThreads[i].inUse = 0;
-        kobThreads[i].handle = nullptr;
+        kobThreads[i] = KobThreadSlot{0, nullptr};
         stopFlags[i].store(false, std::memory_order_release);
     }
 }
@@ -91,6 +123,11 @@ int Kob_Sleep(int milliseconds)
 {
     Host_Sleep(milliseconds);
     return 0;
+}
+
+long long Kob_ThreadCpuNs()
+{
+    return Host_ThreadCpuNs();
 }
 
 void Kob_DetectPlatform()

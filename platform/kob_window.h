@@ -1,5 +1,7 @@
 // Window table and event dispatch: five slots, handler tables, and the
 // general window and dialog procedures that turn platform messages into events.
+// What a host may call of it (the general procedures, the entry, the slot of a
+// window) is declared in platform/host.h.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +32,6 @@ enum {
     KOB_KEY_RIGHT = 0x1003,
 };
 
-constexpr int KOB_WINDOW_COUNT = 5;
-
 struct KobPoint {
     int16_t x, y;
 };
@@ -54,15 +54,12 @@ struct KobWindowSlot {
 };
 
 extern KobWindowSlot kobWindows[KOB_WINDOW_COUNT];
-extern void* kobInstance;     // the program instance, recorded first by the entry
+extern HostInstance kobInstance; // the program instance, recorded first by the entry
 extern HostWindow kobDrawWindow;
 
 // The application's main window slot, read by the entry after the start hook
 // (handed over by the application, whose record holds it).
 void Kob_BindMainWindow(const int32_t* slot);
-// The entry steps every host's entry function runs; returns the exit code.
-int Kob_RunProgram(void* instance);
-
 void Kob_ResetWindows();
 int Kob_RegisterWindow(int resourceId, int16_t handlerCount, const KobHandler* handlers,
                        int userValue);
@@ -91,17 +88,8 @@ void Kob_LimitText(int slot, int item, int length);
 
 int Kob_TranslateKey(int virtualKey);
 
-// The general procedures. Hosts deliver every message of a slot's window or
-// dialog here (the Windows host through its exported entry points).
-intptr_t Kob_FonctionFenetreGeneral(HostWindow window, unsigned message, uintptr_t first,
-                                    intptr_t second, int slot);
-intptr_t Kob_FonctionDialogueGeneral(HostWindow dialog, unsigned message, uintptr_t first,
-                                     intptr_t second, int slot);
-// What the general window procedure answers for a message it does not map;
-// each host supplies its default window procedure here.
-intptr_t Host_DefaultWindowProc(HostWindow window, unsigned message, uintptr_t first,
-                                intptr_t second);
-
-// Hooks the application provides.
+// Hooks the application provides. AppStart returns 0 for the program to run;
+// anything else is the exit code of a program that ends at once, with no
+// message loop and no exit hook.
 int AppStart();
 void AppExit();

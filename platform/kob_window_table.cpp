@@ -42,3 +42,12 @@ HostWindow Kob_SlotWindow(int slot)
         return nullptr;
     return kobWindows[slot].window;
 }
+
+int Kob_WindowSlot(HostWindow window)
+{
+    for (int slot = 0; slot < KOB_WINDOW_COUNT; ++slot) {
+        if (kobWindows[slot].resourceId != -1 && kobWindows[slot].window == window)
+            return slot;
+    }
+    return -1;
+}

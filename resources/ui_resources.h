@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-constexpr int MAIN_RESOURCE_ID = 264; // main window's table, menu and icon
+#include "resources/ids.h"
 
 enum MenuEntryKind { MENU_POPUP, MENU_ITEM, MENU_SEPARATOR, MENU_END_POPUP };
 
@@ -53,9 +53,6 @@ struct DialogTemplate {
 extern const DialogTemplate dialogTemplates[];
 extern const int dialogTemplateCount;
 const DialogTemplate* FindDialogTemplate(int id);
-
-// Texts of the program's message boxes.
-enum { TEXT_TICK_THREAD_FAILED = 1, TEXT_NO_MAIN_WINDOW = 2 };
 
 struct StringEntry {
     int id;

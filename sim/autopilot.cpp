@@ -5,29 +5,17 @@
 
 #include <cstdlib>
 
+#include "game/game.h"
 #include "game/game_lock.h"
-#include "game/game_state.h"
-#include "game/sprites.h"
+#include "game/geometry.h"
 #include "platform/kob_surface.h"
+#include "resources/ids.h"
 #include "hosts/virtual/events.h"
 #include "hosts/virtual/threads.h"
 
 namespace {
 
 constexpr int DECIDE_EVERY_TICKS = 2;
-constexpr int NO_SHOT = -1;
-constexpr int CANNON_WIDTH = 32;
-constexpr int CANNON_BOTTOM = 48;
-constexpr int CANNON_TOP = 68; // the cannon's zone is the rows between
-constexpr int CANNON_STEP = 4;
-constexpr int LEFT_BOUND = 4;
-constexpr int FIELD_WIDTH = 480;
-constexpr int BOMB_FALL = 4;
-constexpr int SHOT_START = 68;
-constexpr int SHOT_STEP = 8;
-constexpr int CELL_W = 32;
-constexpr int CELL_H = 28;
-constexpr int SHIELD_BOTTOM = 96;
 // How far ahead falling bombs are watched, in ticks, and how wide around the
 // cannon.
 constexpr int BOMB_LOOKAHEAD_TICKS = 16;
@@ -37,7 +25,6 @@ constexpr int SAUCER_LEAD = 76;
 constexpr int SAUCER_MIN_X = 90;
 constexpr int SAUCER_TOLERANCE = 4;
 constexpr int INVADER_TOLERANCE = 8;
-constexpr int FLEET_STEP = 6;
 
 long long ticksSeen = 0;
 
@@ -59,20 +46,11 @@ void Inject(SimEventKind kind, int key, const char* text)
 // True when a shield stands between the bomb and the cannon.
 bool ShieldCovers(int x, int y)
 {
-    for (int row = y; row >= SHIELD_BOTTOM; row -= BOMB_FALL) {
+    for (int row = y; row >= SHIELD_Y; row -= BOMB_FALL) {
         if (Kob_GetPixel(game.shieldSurface, x, row) != 0)
             return true;
     }
     return false;
-}
-
-int MovedCannon(int x, int direction)
-{
-    if (direction == MOVE_LEFT && x > LEFT_BOUND)
-        return x - CANNON_STEP;
-    if (direction == MOVE_RIGHT && x + CANNON_STEP < FIELD_WIDTH)
-        return x + CANNON_STEP;
-    return x;
 }
 
 // The first tick at which a falling bomb would meet the cannon if it held
@@ -86,11 +64,11 @@ int FirstHit(int direction, const bool* watched)
                 continue;
             const Bomb& b = game.bombs[i];
             const int y = b.y - BOMB_FALL * tick;
-            if (y >= CANNON_BOTTOM && y < CANNON_TOP && b.x > x - BOMB_MARGIN &&
+            if (y >= CANNON_Y && y < CANNON_TOP && b.x > x - BOMB_MARGIN &&
                 b.x < x + CANNON_WIDTH + BOMB_MARGIN)
                 return tick;
         }
-        x = MovedCannon(x, direction);
+        x = CannonAfterStep(x, direction);
     }
     return 0;
 }
@@ -101,7 +79,7 @@ int SafeDirection(int wanted)
     bool watched[BOMB_COUNT];
     for (int i = 0; i < BOMB_COUNT; ++i) {
         const Bomb& b = game.bombs[i];
-        watched[i] = b.countdown == 0 && b.y >= CANNON_BOTTOM && !ShieldCovers(b.x, b.y);
+        watched[i] = b.countdown == 0 && b.y >= CANNON_Y && !ShieldCovers(b.x, b.y);
     }
     const int others = wanted == MOVE_LEFT ? MOVE_RIGHT : MOVE_LEFT;
     const int candidates[3] = {wanted, wanted == MOVE_NONE ? MOVE_LEFT : MOVE_NONE,
@@ -120,24 +98,6 @@ int SafeDirection(int wanted)
     return best;
 }
 
-bool ColumnLive(int column)
-{
-    for (int row = game.rowFirst; row <= game.rowLast; ++row) {
-        if (game.grid[row][column] != SPR_BLANK)
-            return true;
-    }
-    return false;
-}
-
-int LowestLiveRow(int column)
-{
-    for (int row = game.rowLast; row >= game.rowFirst; --row) {
-        if (game.grid[row][column] != SPR_BLANK)
-            return row;
-    }
-    return game.rowFirst;
-}
-
 // Where the cannon should stand to hit the live column nearest to it, with
 // the march's drift during the shot's climb allowed for.
 int InvaderAim()
@@ -145,9 +105,9 @@ int InvaderAim()
     int best = -1;
     int bestDistance = 0;
     for (int column = game.colFirst; column <= game.colLast; ++column) {
-        if (column < 0 || column >= FLEET_COLUMNS || !ColumnLive(column))
+        if (!ColumnLive(column))
             continue;
-        const int aim = game.fleetX + CELL_W * column;
+        const int aim = game.fleetX + CELL_WIDTH * column;
         const int distance = std::abs(aim - game.cannonX);
         if (best < 0 || distance < bestDistance) {
             best = column;
@@ -156,12 +116,12 @@ int InvaderAim()
     }
     if (best < 0)
         return game.cannonX;
-    const int height = game.fleetY - CELL_H * LowestLiveRow(best) - SHOT_START;
+    const int height = game.fleetY - CELL_HEIGHT * LowestLiveRow(best) - SHOT_START_Y;
     const int climbTicks = height > 0 ? height / SHOT_STEP : 0;
     const int period = game.stepPeriod > 0 ? game.stepPeriod + 1 : 1;
-    const int drift = FLEET_STEP * climbTicks / period;
+    const int drift = FLEET_SIDE_STEP * climbTicks / period;
     const int sign = game.fleetDir == MOVE_LEFT ? -1 : (game.fleetDir == MOVE_RIGHT ? 1 : 0);
-    return game.fleetX + CELL_W * best + sign * drift;
+    return game.fleetX + CELL_WIDTH * best + sign * drift;
 }
 
 Decision Decide()
@@ -177,8 +137,8 @@ Decision Decide()
     } else {
         aim = InvaderAim();
     }
-    if (aim < LEFT_BOUND)
-        aim = LEFT_BOUND;
+    if (aim < CANNON_LEFT_BOUND)
+        aim = CANNON_LEFT_BOUND;
     const int offset = aim - game.cannonX;
     int wanted = MOVE_NONE;
     if (offset > CANNON_STEP / 2)
@@ -189,7 +149,7 @@ Decision Decide()
     decision.fire = game.shotY == NO_SHOT && std::abs(offset) <= tolerance;
     // A game waiting for a direction key gets one.
     if (game.playState == PLAY_WAIT && decision.direction == MOVE_NONE)
-        decision.direction = game.cannonX < FIELD_WIDTH / 2 ? MOVE_RIGHT : MOVE_LEFT;
+        decision.direction = game.cannonX < PLAYFIELD_WIDTH / 2 ? MOVE_RIGHT : MOVE_LEFT;
     return decision;
 }
 
@@ -213,16 +173,16 @@ void SimAutopilot_AfterTick()
     }
     if (decision.direction != held) {
         if (held == MOVE_LEFT)
-            Inject(SIM_EVENT_KEYUP, SIM_VK_LEFT, "keyup left");
+            Inject(SIM_EVENT_KEYUP, KEY_CODE_LEFT, "keyup left");
         else if (held == MOVE_RIGHT)
-            Inject(SIM_EVENT_KEYUP, SIM_VK_RIGHT, "keyup right");
+            Inject(SIM_EVENT_KEYUP, KEY_CODE_RIGHT, "keyup right");
         if (decision.direction == MOVE_LEFT)
-            Inject(SIM_EVENT_KEYDOWN, SIM_VK_LEFT, "keydown left");
+            Inject(SIM_EVENT_KEYDOWN, KEY_CODE_LEFT, "keydown left");
         else if (decision.direction == MOVE_RIGHT)
-            Inject(SIM_EVENT_KEYDOWN, SIM_VK_RIGHT, "keydown right");
+            Inject(SIM_EVENT_KEYDOWN, KEY_CODE_RIGHT, "keydown right");
     }
     if (decision.fire) {
-        Inject(SIM_EVENT_KEYDOWN, SIM_VK_SPACE, "keydown space");
-        Inject(SIM_EVENT_KEYUP, SIM_VK_SPACE, "keyup space");
+        Inject(SIM_EVENT_KEYDOWN, KEY_CODE_SPACE, "keydown space");
+        Inject(SIM_EVENT_KEYUP, KEY_CODE_SPACE, "keyup space");
     }
 }

@@ -13,6 +13,7 @@
 #include "platform/kob_surface.h"
 #include "platform/kob_thread.h"
 #include "platform/kob_window.h"
+#include "resources/ids.h"
 #include "sim/autopilot.h"
 #include "hosts/virtual/dialogs.h"
 #include "hosts/virtual/events.h"
@@ -27,8 +28,6 @@ namespace {
 
 constexpr int EXIT_BAD_INPUT = 2;
 constexpr int EXIT_OUTPUT_FAILED = 1;
-constexpr int SCREEN_WIDTH = 480;
-constexpr int SCREEN_HEIGHT = 400;
 
 struct Options {
     const char* script = nullptr;
@@ -127,16 +126,6 @@ void AfterEvent(const SimEvent& event)
         SimTrace_Event(SimScheduler_Now(), event.text, event.line == 0 ? "autopilot" : nullptr);
 }
 
-// Ends the threads the run left: the tick thread by its flag (and the tone
-// thread's slot, which it keeps after returning by itself).
-void StopRemainingThreads()
-{
-    for (int slot = 0; slot < KOB_THREAD_COUNT; ++slot) {
-        if (kobThreads[slot].inUse != 0 && kobThreads[slot].handle != nullptr)
-            Kob_StopThread(slot);
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -176,17 +165,17 @@ int main(int argc, char** argv)
     SimAutopilot_Reset();
     SimEvents_SetScript(events, options.untilMs);
     autopilotOn = options.autopilot;
-    tickObserver = AfterTick;
+    AddTickObserver(AfterTick);
     simEventObserver = AfterEvent;
 
-    const int exitCode = Kob_RunProgram(&instanceMarker);
+    const int exitCode = Kob_RunProgram(reinterpret_cast<HostInstance>(&instanceMarker));
 
     // The end: nothing after the exit hook is traced or played.
-    tickObserver = nullptr;
+    RemoveTickObserver(AfterTick);
     simEventObserver = nullptr;
     autopilotOn = false;
     const long long endMs = SimScheduler_Now();
-    std::vector<uint32_t> screen(SCREEN_WIDTH * SCREEN_HEIGHT);
+    HostPicture screen;
     bool haveScreen = false;
     int level, score, lives, best;
     bool over;
@@ -197,12 +186,12 @@ int main(int argc, char** argv)
         lives = game.lives;
         best = game.bestScore[0];
         over = game.playState == PLAY_OVER;
-        haveScreen = Kob_SurfaceInUse(game.screenSurface) &&
-                     kobSurfaces[game.screenSurface].width == SCREEN_WIDTH &&
-                     kobSurfaces[game.screenSurface].height == SCREEN_HEIGHT &&
-                     Kob_CopySurfacePixels(game.screenSurface, screen.data());
+        haveScreen = Kob_CopySurfacePicture(game.screenSurface, &screen) &&
+                     screen.width == PLAYFIELD_WIDTH && screen.height == PLAYFIELD_HEIGHT;
     }
-    StopRemainingThreads();
+    // The threads the run left: the tick thread by its flag, and the tone
+    // thread's slot, which it keeps after returning by itself.
+    Kob_StopAllThreads();
 
     int status = exitCode;
     if (!SimTrace_Close()) {
@@ -210,8 +199,8 @@ int main(int argc, char** argv)
         status = EXIT_OUTPUT_FAILED;
     }
     if (options.screenshot != nullptr &&
-        !(haveScreen && SimPng_Write(options.screenshot, screen.data(), SCREEN_WIDTH,
-                                     SCREEN_HEIGHT))) {
+        !(haveScreen && SimPng_Write(options.screenshot, screen.pixels.data(), PLAYFIELD_WIDTH,
+                                     PLAYFIELD_HEIGHT))) {
         std::fprintf(stderr, "vorlax-sim: cannot write screenshot %s\n", options.screenshot);
         status = EXIT_OUTPUT_FAILED;
     }

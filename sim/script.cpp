@@ -3,12 +3,14 @@
 
 #include <cstring>
 
+#include "resources/ids.h"
+
 namespace {
 
 constexpr int MAX_KEY = 255;
 constexpr int MAX_COMMAND = 65535;
-constexpr int MAX_SPEED = 2;
-constexpr int MAX_SOUND = 1;
+constexpr int MAX_SPEED = SPEED_CHOICES - 1;
+constexpr int MAX_SOUND = SOUND_CHOICES - 1;
 // Far beyond any run, and small enough that no sum of times overflows.
 constexpr long long MAX_TIME_MS = 999999999999999LL;
 constexpr size_t MAX_TIME_DIGITS = 15;
@@ -19,8 +21,8 @@ struct NamedKey {
 };
 
 constexpr NamedKey namedKeys[] = {
-    {"left", SIM_VK_LEFT}, {"right", SIM_VK_RIGHT}, {"up", SIM_VK_UP},
-    {"down", SIM_VK_DOWN}, {"space", SIM_VK_SPACE},
+    {"left", KEY_CODE_LEFT}, {"right", KEY_CODE_RIGHT}, {"up", KEY_CODE_UP},
+    {"down", KEY_CODE_DOWN}, {"space", KEY_CODE_SPACE},
 };
 
 std::vector<std::string> Words(const std::string& line)

@@ -6,11 +6,10 @@
 #include "game/game_lock.h"
 #include "game/game_state.h"
 #include "platform/kob_surface.h"
+#include "resources/ids.h"
 
 namespace {
 
-constexpr int SURFACE_WIDTH = 480;
-constexpr int SURFACE_HEIGHT = 400;
 constexpr uint64_t FNV_OFFSET = 0xcbf29ce484222325ULL;
 constexpr uint64_t FNV_PRIME = 0x100000001b3ULL;
 
@@ -187,12 +186,11 @@ std::string SimTrace_SurfaceHash(int16_t surface)
         std::string hash;
     };
     static Cached cache[KOB_SURFACE_COUNT];
-    static std::vector<uint32_t> pixels(SURFACE_WIDTH * SURFACE_HEIGHT);
-    if (!Kob_SurfaceInUse(surface) || kobSurfaces[surface].width != SURFACE_WIDTH ||
-        kobSurfaces[surface].height != SURFACE_HEIGHT)
+    static HostPicture picture;
+    if (!Kob_CopySurfacePicture(surface, &picture) || picture.width != PLAYFIELD_WIDTH ||
+        picture.height != PLAYFIELD_HEIGHT)
         return "";
-    if (!Kob_CopySurfacePixels(surface, pixels.data()))
-        return "";
+    const std::vector<uint32_t>& pixels = picture.pixels;
     Cached& cached = cache[surface];
     if (!cached.hash.empty() && cached.pixels == pixels)
         return cached.hash;

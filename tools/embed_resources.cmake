@@ -2,7 +2,7 @@
 # byte arrays, keyed by resource number.
 file(GLOB bitmaps ${BITMAP_DIR}/*.bmp)
 list(SORT bitmaps)
-set(out "// Generated from resources/bitmaps and resources/vorlax.ico.\n#include \"resources/embedded_resources.h\"\n\n")
+set(out "// Generated from resources/bitmaps and resources/vorlax.ico.\n#include \"resources/embedded_resources.h\"\n#include \"resources/ids.h\"\n\n")
 set(table "")
 set(count 0)
 foreach(file ${bitmaps})
@@ -17,10 +17,10 @@ endforeach()
 file(READ ${ICON_FILE} hex HEX)
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
 file(SIZE ${ICON_FILE} size)
-string(APPEND out "static const unsigned char icon264[] = {${bytes}};\n\n")
+string(APPEND out "static const unsigned char mainIcon[] = {${bytes}};\n\n")
 string(APPEND out "const EmbeddedResource embeddedBitmaps[] = {\n${table}};\n")
 string(APPEND out "const int embeddedBitmapCount = ${count};\n")
-string(APPEND out "const EmbeddedResource embeddedIcon = {264, icon264, ${size}};\n")
+string(APPEND out "const EmbeddedResource embeddedIcon = {MAIN_RESOURCE_ID, mainIcon, ${size}};\n")
 file(WRITE ${OUTPUT} "${out}")
 file(APPEND ${OUTPUT} "
 const EmbeddedResource* FindEmbeddedBitmap(int id) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Pacing figures from tick logs (VORLAX_TICK_LOG): per run, the tick period's
-median, 99th percentile and maximum against the nominal delay of the speed,
-and the tick thread's own processor time per tick.
+"""Pacing figures from tick logs (written by `vorlax --tick-log FILE` and
+`vorlax.exe --tick-log FILE`): per run, the tick period's median, 99th
+percentile and maximum against the nominal delay of the speed, and the tick
+thread's own processor time per tick.
 
 Usage: pacing_report.py LABEL=LOG [LABEL=LOG ...]
 

@@ -54,8 +54,7 @@ for run in $(seq 1 "$runs"); do
     # history_size=7: the other access's stack is still known at the report.
     TSAN_OPTIONS="halt_on_error=0 history_size=7 second_deadlock_stack=1 log_path=$dir/tsan suppressions=$root/tools/tsan-qt.supp" \
         XDG_CONFIG_HOME="$dir" XDG_RUNTIME_DIR="$dir" QT_QPA_PLATFORM=offscreen \
-        VORLAX_TICK_LOG="$dir/ticks.log" \
-        timeout $((seconds + 60)) "$exe" "$seconds" >"$dir/program.log" 2>&1
+        timeout $((seconds + 60)) "$exe" "$seconds" --tick-log "$dir/ticks.log" >"$dir/program.log" 2>&1
     code=$?
     read -r pool reports < <(classify "$dir"/tsan.* 2>/dev/null || echo "0 0")
     ticks=$(grep -vc '^#' "$dir/ticks.log" 2>/dev/null)

@@ -3,7 +3,6 @@
 // their own (the simulator and the Qt program) share these.
 #include <cstdlib>
 
-#include "platform/bmp_decode.h"
 #include "platform/host.h"
 #include "resources/embedded_resources.h"
 

@@ -4,7 +4,7 @@
 #include <QVariant>
 #include <QWidget>
 
-#include "platform/kob_window.h"
+#include "platform/host.h"
 #include "hosts/qt/delivery.h"
 
 namespace {

@@ -9,8 +9,9 @@
 
 class QWidget;
 
-inline QWidget* QtWidget(HostWindow window) { return static_cast<QWidget*>(window); }
-inline HostWindow QtHandle(QWidget* widget) { return static_cast<HostWindow>(widget); }
+// The one place where the Qt host turns a window handle into its widget and back.
+inline QWidget* QtWidget(HostWindow window) { return reinterpret_cast<QWidget*>(window); }
+inline HostWindow QtHandle(QWidget* widget) { return reinterpret_cast<HostWindow>(widget); }
 
 // Records the slot and kind on the widget, so that delivery knows the procedure.
 void QtMarkHostWindow(QWidget* widget, int slot, bool dialog);

@@ -2,6 +2,8 @@
 
 #include <Qt>
 
+#include "resources/ids.h"
+
 namespace {
 
 struct KeyPair {
@@ -10,8 +12,9 @@ struct KeyPair {
 };
 
 const KeyPair kKeys[] = {
-    {Qt::Key_Left, 0x25},      {Qt::Key_Up, 0x26},        {Qt::Key_Right, 0x27},
-    {Qt::Key_Down, 0x28},      {Qt::Key_Space, 0x20},     {Qt::Key_Backspace, 0x08},
+    {Qt::Key_Left, KEY_CODE_LEFT},   {Qt::Key_Up, KEY_CODE_UP},
+    {Qt::Key_Right, KEY_CODE_RIGHT}, {Qt::Key_Down, KEY_CODE_DOWN},
+    {Qt::Key_Space, KEY_CODE_SPACE}, {Qt::Key_Backspace, 0x08},
     {Qt::Key_Tab, 0x09},       {Qt::Key_Backtab, 0x09},   {Qt::Key_Return, 0x0D},
     {Qt::Key_Enter, 0x0D},     {Qt::Key_Shift, 0x10},     {Qt::Key_Control, 0x11},
     {Qt::Key_Alt, 0x12},       {Qt::Key_Pause, 0x13},     {Qt::Key_CapsLock, 0x14},

@@ -1,9 +1,10 @@
 #include "hosts/qt/playfield.h"
 
+#include <QImage>
 #include <QMetaObject>
 #include <QPainter>
 
-#include "platform/kob_surface.h"
+#include "platform/host.h"
 
 QtPlayfield::QtPlayfield(QWidget* parent, HostWindow window, int scale)
     : QWidget(parent), window_(window), scale_(scale)
@@ -30,15 +31,14 @@ void QtPlayfield::paintEvent(QPaintEvent*)
     QPainter painter(this);
     // Outside the buffer the window's background shows, as on the platform.
     painter.fillRect(rect(), palette().color(QPalette::Base));
-    const int16_t surface = Kob_WindowSurface(window_);
-    if (surface < 0) return;
-    const int width = kobSurfaces[surface].width, height = kobSurfaces[surface].height;
+    if (!Kob_CopyWindowPicture(window_, &frame_)) return;
+    const int width = frame_.width, height = frame_.height;
     if (width <= 0 || height <= 0) return;
-    if (frame_.width() != width || frame_.height() != height)
-        frame_ = QImage(width, height, QImage::Format_RGBX8888);
     // The layer's 0x00BBGGRR is, in memory on this little-endian machine,
-    // the bytes R, G, B, 0: exactly RGBX8888 (the X byte is ignored).
-    if (!Kob_CopySurfacePixels(surface, reinterpret_cast<uint32_t*>(frame_.bits()))) return;
+    // the bytes R, G, B, 0: exactly RGBX8888 (the X byte is ignored). The
+    // image only looks at the copy, which outlives it.
+    const QImage image(reinterpret_cast<const uchar*>(frame_.pixels.data()), width, height,
+                       static_cast<qsizetype>(width) * 4, QImage::Format_RGBX8888);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(QRect(0, 0, width * scale_, height * scale_), frame_);
+    painter.drawImage(QRect(0, 0, width * scale_, height * scale_), image);
 }

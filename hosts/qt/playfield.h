@@ -1,7 +1,6 @@
 // Shows a window's screen buffer, scaled by a whole factor without smoothing.
 #pragma once
 
-#include <QImage>
 #include <QWidget>
 
 #include <atomic>
@@ -22,6 +21,6 @@ protected:
 private:
     HostWindow window_;
     int scale_;
-    QImage frame_; // the buffer's copy, taken under its lock at each repaint
+    HostPicture frame_; // the buffer's copy, taken under its lock at each repaint
     std::atomic<bool> showPending_{false};
 };

@@ -8,7 +8,6 @@
 #include "hosts/qt/delivery.h"
 #include "hosts/qt/program.h"
 #include "platform/host.h"
-#include "platform/kob_window.h"
 
 namespace {
 // A quit asked for before the loop runs must still end it.
@@ -47,7 +46,8 @@ void QtRunProgram(int argc, char** argv, void (*beforeRun)())
     QApplication::setApplicationName(QStringLiteral("vorlax"));
     QApplication::setDesktopFileName(QStringLiteral("vorlax"));
     if (beforeRun != nullptr) beforeRun();
-    const int code = Kob_RunProgram(nullptr);
+    // QApplication took its own options out of argc and argv.
+    const int code = Kob_RunProgram(nullptr, argc, argv);
     std::fflush(nullptr);
     std::_Exit(code);
 }

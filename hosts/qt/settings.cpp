@@ -8,12 +8,10 @@
 #include <cstring>
 
 #include "platform/host.h"
+#include "resources/ids.h"
 #include "hosts/qt/last_error.h"
 
 namespace {
-
-const char* const kOwnKey = "Software\\Brenmoor\\VRX";
-const char* const kCompanyKey = "Software\\Brenmoor\\";
 
 QString Slashes(const char* path) { return QString::fromLatin1(path).replace(u'\\', u'/'); }
 
@@ -21,8 +19,8 @@ QString Slashes(const char* path) { return QString::fromLatin1(path).replace(u'\
 QSettings* OpenStore()
 {
     return new QSettings(QSettings::NativeFormat, QSettings::UserScope,
-                         QString::fromLatin1(QT_SETTINGS_ORGANISATION),
-                         QString::fromLatin1(QT_SETTINGS_APPLICATION));
+                         QString::fromLatin1(SETTINGS_MAKER),
+                         QString::fromLatin1(SETTINGS_PROGRAM));
 }
 
 QString StatusText(const QSettings& store)
@@ -37,9 +35,9 @@ QString StatusText(const QSettings& store)
 
 QString QtSettingsGroup(const char* keyPath)
 {
-    if (keyPath == nullptr || std::strcmp(keyPath, kOwnKey) == 0) return QString();
-    const size_t company = std::strlen(kCompanyKey);
-    if (std::strncmp(keyPath, kCompanyKey, company) == 0) return Slashes(keyPath + company);
+    if (keyPath == nullptr || std::strcmp(keyPath, SETTINGS_KEY_PATH) == 0) return QString();
+    const size_t company = std::strlen(SETTINGS_MAKER_KEY);
+    if (std::strncmp(keyPath, SETTINGS_MAKER_KEY, company) == 0) return Slashes(keyPath + company);
     return Slashes(keyPath);
 }
 

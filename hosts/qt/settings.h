@@ -4,9 +4,6 @@
 
 #include <QString>
 
-constexpr const char* QT_SETTINGS_ORGANISATION = "Brenmoor";
-constexpr const char* QT_SETTINGS_APPLICATION = "VRX";
-
 // The QSettings group of a registry key path: none for the program's own
 // key, the rest of the path (backslashes as slashes) for any other.
 QString QtSettingsGroup(const char* keyPath);

@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "platform/host.h"
-#include "platform/kob_pit.h"
 #include "hosts/qt/delivery.h"
 #include "hosts/qt/tone_source.h"
 

@@ -19,6 +19,10 @@ struct QtThread {
     void* parameter;
 };
 
+// A HostThread is the QtThread record; these two are the only conversions.
+HostThread HandleOf(QtThread* thread) { return reinterpret_cast<HostThread>(thread); }
+QtThread* ThreadOf(HostThread handle) { return reinterpret_cast<QtThread*>(handle); }
+
 void* RunThread(void* parameter)
 {
     auto* thread = static_cast<QtThread*>(parameter);
@@ -46,12 +50,12 @@ HostThread Host_StartThread(HostThreadRoutine routine, void* parameter, int stac
         delete thread;
         return nullptr;
     }
-    return thread;
+    return HandleOf(thread);
 }
 
 void Host_JoinThread(HostThread handle)
 {
-    auto* thread = static_cast<QtThread*>(handle);
+    QtThread* thread = ThreadOf(handle);
     if (thread == nullptr) return;
     pthread_join(thread->id, nullptr);
     delete thread;
@@ -63,3 +67,10 @@ void Host_Sleep(int milliseconds)
 }
 
 long long Host_CalendarSeconds() { return static_cast<long long>(std::time(nullptr)); }
+
+long long Host_ThreadCpuNs()
+{
+    timespec now;
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return -1;
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}

@@ -4,18 +4,16 @@
 #include <QScreen>
 
 #include "platform/host.h"
-#include "platform/kob_window.h"
 #include "hosts/qt/delivery.h"
 #include "hosts/qt/icon.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/menu.h"
 #include "hosts/qt/playfield.h"
 #include "hosts/qt/scale.h"
-#include "resources/ui_resources.h"
+#include "resources/ids.h"
 
 namespace {
 
-constexpr int kPlayfieldWidth = 480, kPlayfieldHeight = 400;
 // Frame and menu bar around the playfield, before the window exists to say.
 constexpr int kExtraWidth = 20, kExtraHeight = 60;
 
@@ -26,7 +24,7 @@ int ChooseScale()
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return 1;
     const QRect area = screen->availableGeometry();
-    return QtChoosePlayfieldScale(area.width(), area.height(), kPlayfieldWidth, kPlayfieldHeight,
+    return QtChoosePlayfieldScale(area.width(), area.height(), PLAYFIELD_WIDTH, PLAYFIELD_HEIGHT,
                                   kExtraWidth, kExtraHeight);
 }
 
@@ -46,8 +44,8 @@ HostWindow Host_CreateWindow(int slot, const char* className, const char* title,
     window->setWindowTitle(QString::fromLatin1(title ? title : ""));
     if (iconId == MAIN_RESOURCE_ID) window->setWindowIcon(QtProgramIcon());
     if (menuId == MAIN_RESOURCE_ID) QtBuildMainMenu(window->menuBar(), window);
-    window->resize(kPlayfieldWidth * window->Scale(),
-                   kPlayfieldHeight * window->Scale() + window->menuBar()->sizeHint().height());
+    window->resize(PLAYFIELD_WIDTH * window->Scale(),
+                   PLAYFIELD_HEIGHT * window->Scale() + window->menuBar()->sizeHint().height());
     // The creation message comes before the window shows, so whatever it
     // posts is queued before the first repaint.
     QtDeliver(window, MSG_CREATE, 0, 0);

@@ -4,16 +4,13 @@
 
 #include <cstring>
 
-#include "platform/kob_window.h"
+#include "platform/host.h"
 #include "resources/ui_resources.h"
 
 namespace {
 
 // Dialogs open inside one another's procedures at most this deep.
 constexpr int DIALOG_DEPTH = 4;
-constexpr int OK_ITEM = 301;
-constexpr int FIRST_SPEED_ITEM = 106;
-constexpr int FIRST_SOUND_ITEM = 275;
 
 struct SimItem {
     int id;
@@ -40,10 +37,16 @@ int nextSpeed = 0;
 int nextSound = 0;
 SimDialogDriver driver = nullptr;
 
+// A dialog's handle is its record; this is the only conversion.
+HostWindow HandleOf(SimDialog& d)
+{
+    return reinterpret_cast<HostWindow>(&d);
+}
+
 SimDialog* Live(HostWindow dialog)
 {
     for (SimDialog& d : dialogs) {
-        if (d.inUse && &d == dialog)
+        if (d.inUse && HandleOf(d) == dialog)
             return &d;
     }
     return nullptr;
@@ -82,7 +85,7 @@ void SetCheck(SimDialog& d, int index, int state)
 
 void Send(SimDialog& d, unsigned message, uintptr_t first, intptr_t second)
 {
-    Kob_FonctionDialogueGeneral(&d, message, first, second, d.slot);
+    Kob_FonctionDialogueGeneral(HandleOf(d), message, first, second, d.slot);
 }
 
 // What the dialog looks like at its end.
@@ -97,18 +100,18 @@ void RecordEnd(SimDialog& d, bool byHost)
 void RunAction(SimDialog& d, SimDialogActionKind action, int speed, int sound)
 {
     if (driver != nullptr) {
-        driver(&d, d.templateId);
+        driver(HandleOf(d), d.templateId);
         return;
     }
     if (action == SIM_DIALOG_OPTIONS) {
-        SimDialogs_Click(&d, FIRST_SPEED_ITEM + speed);
+        SimDialogs_Click(HandleOf(d), ITEM_FIRST_SPEED + speed);
         if (!d.ended)
-            SimDialogs_Click(&d, FIRST_SOUND_ITEM + sound);
+            SimDialogs_Click(HandleOf(d), ITEM_FIRST_SOUND + sound);
         if (!d.ended)
-            SimDialogs_Click(&d, OK_ITEM);
+            SimDialogs_Click(HandleOf(d), ITEM_OK);
         return;
     }
-    SimDialogs_Close(&d);
+    SimDialogs_Close(HandleOf(d));
 }
 
 } // namespace
@@ -144,7 +147,7 @@ bool Host_RunDialog(HostWindow, int templateId, int slot)
     if (!d->ended)
         RunAction(*d, action, speed, sound);
     if (!d->ended)
-        SimDialogs_Close(d);
+        SimDialogs_Close(HandleOf(*d));
     if (!d->ended) {
         // Nobody would ever end it: a modal dialog would hold the window
         // thread for good, so the host ends it and says so in its record.

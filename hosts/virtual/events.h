@@ -17,11 +17,6 @@ enum SimEventKind {
     SIM_EVENT_CLOSE,
 };
 
-enum { SIM_VK_SPACE = 0x20, SIM_VK_LEFT = 0x25, SIM_VK_UP = 0x26, SIM_VK_RIGHT = 0x27,
-       SIM_VK_DOWN = 0x28 };
-
-constexpr int SIM_OPTIONS_COMMAND = 259;
-
 struct SimEvent {
     long long ms = 0;
     SimEventKind kind = SIM_EVENT_PAINT;

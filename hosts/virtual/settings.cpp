@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/host.h"
+#include "resources/ids.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ std::vector<SimSettingWrite> SimSettings_Writes()
 bool SimSettings_ParseText(const std::string& text, SimSettingsError* error)
 {
     SettingsStore parsed;
-    parsed.keys.push_back(SIM_SETTINGS_KEY);
+    parsed.keys.push_back(SETTINGS_KEY_PATH);
     size_t start = 0;
     int lineNumber = 0;
     while (start < text.size()) {
@@ -163,7 +164,7 @@ bool SimSettings_ParseText(const std::string& text, SimSettingsError* error)
         // Stored as a string value: the text after the first '=' and its NUL.
         std::string bytes = line.substr(equals + 1);
         bytes.push_back('\0');
-        PutValue(parsed, SIM_SETTINGS_KEY, line.substr(0, equals), bytes);
+        PutValue(parsed, SETTINGS_KEY_PATH, line.substr(0, equals), bytes);
     }
     std::lock_guard<std::mutex> lock(storeMutex);
     store = parsed;
@@ -175,7 +176,7 @@ std::string SimSettings_FormatText()
     std::lock_guard<std::mutex> lock(storeMutex);
     std::string text;
     for (const StoredValue& value : store.values) {
-        if (value.keyPath != SIM_SETTINGS_KEY)
+        if (value.keyPath != SETTINGS_KEY_PATH)
             continue;
         std::string bytes = value.bytes;
         if (!bytes.empty() && bytes.back() == '\0')

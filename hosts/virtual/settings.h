@@ -1,12 +1,10 @@
 // The virtual-time host's settings store: keys and named values held in
 // memory with the registry's meaning, loaded from and saved to the
-// `--settings` file (one `NAME=VALUE` a line, values under SIM_SETTINGS_KEY).
+// `--settings` file (one `NAME=VALUE` a line, values under SETTINGS_KEY_PATH).
 #pragma once
 
 #include <string>
 #include <vector>
-
-constexpr const char* SIM_SETTINGS_KEY = "Software\\Brenmoor\\VRX";
 
 // Forgets every key, value and logged write; writes succeed again.
 void SimSettings_Reset();
@@ -39,7 +37,7 @@ struct SimSettingsError {
 // line (no '=', an empty name, a NUL or other control byte) leaves the store
 // unchanged and gives false with the line's number.
 bool SimSettings_ParseText(const std::string& text, SimSettingsError* error);
-// The settings file's text for the values under SIM_SETTINGS_KEY, in the
+// The settings file's text for the values under SETTINGS_KEY_PATH, in the
 // order they were first stored; each value without its terminating NUL.
 std::string SimSettings_FormatText();
 // Loads the file at `path`: a missing file is an empty store; false (and the

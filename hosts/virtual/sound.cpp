@@ -2,7 +2,7 @@
 // full duration in virtual time; ports go to the emulated interval timer.
 #include <mutex>
 
-#include "platform/kob_pit.h"
+#include "platform/host.h"
 #include "hosts/virtual/records.h"
 #include "hosts/virtual/threads.h"
 

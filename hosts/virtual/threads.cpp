@@ -58,6 +58,17 @@ Scheduler& Sched()
 
 thread_local SimThread* self = nullptr;
 
+// A thread's handle is its record; these two are the only conversions.
+HostThread HandleOf(SimThread* thread)
+{
+    return reinterpret_cast<HostThread>(thread);
+}
+
+SimThread* ThreadOf(HostThread handle)
+{
+    return reinterpret_cast<SimThread*>(handle);
+}
+
 // The calling thread's record; the first caller becomes the window thread.
 // Null for a thread the scheduler did not start once a window thread exists.
 SimThread* Self(Scheduler& s)
@@ -255,13 +266,13 @@ HostThread Host_StartThread(HostThreadRoutine routine, void* parameter, int)
     t->parameter = parameter;
     s.threads.push_back(t);
     t->thread = std::thread(ThreadMain, t);
-    return t;
+    return HandleOf(t);
 }
 
 void Host_JoinThread(HostThread thread)
 {
     Scheduler& s = Sched();
-    SimThread* t = static_cast<SimThread*>(thread);
+    SimThread* t = ThreadOf(thread);
     if (t == nullptr)
         return;
     {
@@ -305,4 +316,10 @@ void Host_Sleep(int milliseconds)
 long long Host_CalendarSeconds()
 {
     return CALENDAR_START_SECONDS + SimScheduler_Now() / 1000;
+}
+
+// Work takes no virtual time, so there is no processor clock to report.
+long long Host_ThreadCpuNs()
+{
+    return -1;
 }

@@ -6,7 +6,8 @@
 #include <deque>
 #include <mutex>
 
-#include "platform/kob_window.h"
+#include "platform/host.h"
+#include "resources/ids.h"
 #include "hosts/virtual/dialogs.h"
 #include "hosts/virtual/events.h"
 #include "hosts/virtual/threads.h"
@@ -48,10 +49,16 @@ std::vector<SimEvent> script;
 size_t nextScriptEvent = 0;
 long long endMs = -1;
 
+// A window's handle is its record; this is the only conversion.
+HostWindow HandleOf(SimWindowRecord* record)
+{
+    return reinterpret_cast<HostWindow>(record);
+}
+
 SimWindowRecord* Record(HostWindow window)
 {
     for (SimWindowRecord& record : windows) {
-        if (record.inUse && &record == window)
+        if (record.inUse && HandleOf(&record) == window)
             return &record;
     }
     return nullptr;
@@ -59,13 +66,13 @@ SimWindowRecord* Record(HostWindow window)
 
 SimWindowRecord* MainRecord()
 {
-    return static_cast<SimWindowRecord*>(SimWindows_Main());
+    return Record(SimWindows_Main());
 }
 
 void Send(SimWindowRecord* window, unsigned message, uintptr_t first, intptr_t second)
 {
     if (window != nullptr)
-        Kob_FonctionFenetreGeneral(window, message, first, second, window->info.slot);
+        Kob_FonctionFenetreGeneral(HandleOf(window), message, first, second, window->info.slot);
 }
 
 void Deliver(const SimEvent& event)
@@ -88,7 +95,7 @@ void Deliver(const SimEvent& event)
         break;
     case SIM_EVENT_OPTIONS:
         SimDialogs_SetNextAction(SIM_DIALOG_OPTIONS, event.first, event.second);
-        Send(main, MSG_COMMAND, SIM_OPTIONS_COMMAND, 0);
+        Send(main, MSG_COMMAND, CMD_OPTIONS, 0);
         break;
     case SIM_EVENT_CLOSE:
         Send(main, MSG_CLOSE, 0, 0);
@@ -141,7 +148,7 @@ HostWindow Host_CreateWindow(int slot, const char* className, const char* title,
         record.info.width = DEFAULT_WIDTH;
         record.info.height = DEFAULT_HEIGHT;
         Send(&record, MSG_CREATE, 0, 0);
-        return &record;
+        return HandleOf(&record);
     }
     return nullptr;
 }
@@ -215,7 +222,7 @@ int Host_MessageLoop()
     for (;;) {
         PostedMessage message;
         if (TakePosted(&message)) {
-            if (Record(message.window) != nullptr)
+            if (Record(HandleOf(message.window)) != nullptr)
                 Send(message.window, message.message, message.first, message.second);
             continue;
         }
@@ -271,7 +278,7 @@ HostWindow SimWindows_Main()
 {
     for (SimWindowRecord& record : windows) {
         if (record.inUse)
-            return &record;
+            return HandleOf(&record);
     }
     return nullptr;
 }

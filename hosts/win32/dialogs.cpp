@@ -2,47 +2,46 @@
 #include <windows.h>
 
 #include "platform/host.h"
-#include "platform/kob_window.h"
 #include "hosts/win32/entry_points.h"
+#include "hosts/win32/handles.h"
 
 bool Host_RunDialog(HostWindow owner, int templateId, int slot)
 {
     if (slot < 0 || slot >= KOB_WINDOW_COUNT)
         return false;
     const INT_PTR result =
-        DialogBoxParamA(static_cast<HINSTANCE>(kobInstance), MAKEINTRESOURCEA(templateId),
-                        static_cast<HWND>(owner), dialogEntryPoints[slot], 0);
+        DialogBoxParamA(ProgramInstance(), MAKEINTRESOURCEA(templateId), Win32Window(owner),
+                        dialogEntryPoints[slot], 0);
     return result != -1;
 }
 
 void Host_EndDialog(HostWindow dialog, int result)
 {
-    EndDialog(static_cast<HWND>(dialog), result);
+    EndDialog(Win32Window(dialog), result);
 }
 
 int Host_GetItemText(HostWindow dialog, int item, char* buffer, int size)
 {
-    return static_cast<int>(GetDlgItemTextA(static_cast<HWND>(dialog), item, buffer, size));
+    return static_cast<int>(GetDlgItemTextA(Win32Window(dialog), item, buffer, size));
 }
 
 int Host_SetItemText(HostWindow dialog, int item, const char* text)
 {
-    return SetDlgItemTextA(static_cast<HWND>(dialog), item, text);
+    return SetDlgItemTextA(Win32Window(dialog), item, text);
 }
 
 int Host_GetCheck(HostWindow dialog, int item)
 {
-    return static_cast<int>(SendDlgItemMessageA(static_cast<HWND>(dialog), item, BM_GETCHECK, 0, 0));
+    return static_cast<int>(SendDlgItemMessageA(Win32Window(dialog), item, BM_GETCHECK, 0, 0));
 }
 
 void Host_SetCheck(HostWindow dialog, int item, int state)
 {
-    SendDlgItemMessageA(static_cast<HWND>(dialog), item, BM_SETCHECK, static_cast<WPARAM>(state),
-                        0);
+    SendDlgItemMessageA(Win32Window(dialog), item, BM_SETCHECK, static_cast<WPARAM>(state), 0);
 }
 
 void Host_LimitText(HostWindow dialog, int item, int length)
 {
-    SendDlgItemMessageA(static_cast<HWND>(dialog), item, EM_LIMITTEXT,
+    SendDlgItemMessageA(Win32Window(dialog), item, EM_LIMITTEXT,
                         static_cast<WPARAM>(length), 0);
 }

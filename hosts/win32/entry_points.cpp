@@ -3,27 +3,22 @@
 // points only fix the slot and the calling convention.
 #include "hosts/win32/entry_points.h"
 
-namespace {
+#include "hosts/win32/handles.h"
 
-int SlotOfWindow(HWND window)
-{
-    for (int slot = 0; slot < KOB_WINDOW_COUNT; ++slot) {
-        if (kobWindows[slot].resourceId != -1 && kobWindows[slot].window == window)
-            return slot;
-    }
-    return -1;
-}
+namespace {
 
 LRESULT WindowMessage(HWND window, UINT message, WPARAM first, LPARAM second, int slot)
 {
-    return static_cast<LRESULT>(Kob_FonctionFenetreGeneral(
-        window, message, static_cast<uintptr_t>(first), static_cast<intptr_t>(second), slot));
+    return static_cast<LRESULT>(Kob_FonctionFenetreGeneral(HostWindowOf(window), message,
+                                                           static_cast<uintptr_t>(first),
+                                                           static_cast<intptr_t>(second), slot));
 }
 
 INT_PTR DialogMessage(HWND dialog, UINT message, WPARAM first, LPARAM second, int slot)
 {
-    return static_cast<INT_PTR>(Kob_FonctionDialogueGeneral(
-        dialog, message, static_cast<uintptr_t>(first), static_cast<intptr_t>(second), slot));
+    return static_cast<INT_PTR>(Kob_FonctionDialogueGeneral(HostWindowOf(dialog), message,
+                                                            static_cast<uintptr_t>(first),
+                                                            static_cast<intptr_t>(second), slot));
 }
 
 } // namespace
@@ -33,7 +28,7 @@ extern "C" {
 LRESULT CALLBACK Kob_FonctionFenetreGeneral(HWND window, UINT message, WPARAM first,
                                             LPARAM second)
 {
-    const int slot = SlotOfWindow(window);
+    const int slot = Kob_WindowSlot(HostWindowOf(window));
     if (slot < 0)
         return DefWindowProcA(window, message, first, second);
     return WindowMessage(window, message, first, second, slot);

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "platform/kob_window.h"
+#include "platform/host.h"
 
 extern "C" {
 // The general one finds the slot from the window handle.

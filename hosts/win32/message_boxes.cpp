@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "platform/host.h"
-#include "platform/kob_window.h"
+#include "hosts/win32/handles.h"
 
 int Host_MessageBox(HostWindow owner, const char* text, const char* caption, unsigned style)
 {
-    return MessageBoxA(static_cast<HWND>(owner), text, caption, style);
+    return MessageBoxA(Win32Window(owner), text, caption, style);
 }
 
 void Host_MessageBeep(unsigned type) { MessageBeep(type); }
@@ -39,5 +39,5 @@ int Host_LoadString(int id, char* buffer, int size)
 {
     if (buffer == nullptr || size <= 0)
         return 0;
-    return LoadStringA(static_cast<HINSTANCE>(kobInstance), static_cast<UINT>(id), buffer, size);
+    return LoadStringA(ProgramInstance(), static_cast<UINT>(id), buffer, size);
 }

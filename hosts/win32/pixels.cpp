@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "platform/host.h"
-#include "platform/kob_window.h"
+#include "hosts/win32/handles.h"
 #include "hosts/win32/screen.h"
 
 namespace {
@@ -57,7 +57,7 @@ void Host_FreePixels(HostPixels* pixels)
 bool Host_LoadBitmap(int id, HostPixels* pixels)
 {
     *pixels = HostPixels{};
-    HBITMAP bitmap = LoadBitmapA(static_cast<HINSTANCE>(kobInstance), MAKEINTRESOURCEA(id));
+    HBITMAP bitmap = LoadBitmapA(ProgramInstance(), MAKEINTRESOURCEA(id));
     if (bitmap == nullptr)
         return false;
     BITMAP size = {};

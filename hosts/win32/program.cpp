@@ -2,12 +2,15 @@
 // precise for the run so that a tick's sleep lasts its nominal length.
 #include <windows.h>
 
-#include "platform/kob_window.h"
+#include <cstdlib>
+
+#include "hosts/win32/handles.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     timeBeginPeriod(1);
-    const int code = Kob_RunProgram(instance);
+    // The C runtime split the command line as it does for main().
+    const int code = Kob_RunProgram(HostInstanceOf(instance), __argc, __argv);
     timeEndPeriod(1);
     return code;
 }

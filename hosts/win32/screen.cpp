@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/kob_surface.h"
+#include "hosts/win32/handles.h"
+#include "resources/ids.h"
 
 namespace {
 
 // Rows of a rectangle in the DIB's encoding, a band at a time; under
 // showMutex. A fixed buffer, not a heap one: the tick thread may still draw
 // while the program's static objects are destroyed at exit.
-constexpr int BAND_PIXELS = 480 * 400;
+constexpr int BAND_PIXELS = PLAYFIELD_WIDTH * PLAYFIELD_HEIGHT;
 std::mutex showMutex;
 uint32_t band[BAND_PIXELS];
 
@@ -40,7 +41,7 @@ void Host_ShowPixels(HostWindow window, const HostPixels* pixels, int x, int y, 
     if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > pixels->width || y + h > pixels->height ||
         w > BAND_PIXELS)
         return;
-    HWND handle = static_cast<HWND>(window);
+    HWND handle = Win32Window(window);
     HDC dc = GetDC(handle);
     if (dc == nullptr)
         return;
@@ -63,17 +64,14 @@ void Host_ShowPixels(HostWindow window, const HostPixels* pixels, int x, int y, 
 
 void ShowScreenBuffer(HWND window, HDC dc)
 {
-    const int16_t surface = Kob_WindowSurface(window);
-    if (surface < 0 || dc == nullptr)
-        return;
-    const int w = kobSurfaces[surface].width, h = kobSurfaces[surface].height;
-    if (w <= 0 || h <= 0)
+    if (dc == nullptr)
         return;
     // Copied under the surface's own lock; converted outside it.
-    std::vector<uint32_t> copy(static_cast<size_t>(w) * static_cast<size_t>(h));
-    if (!Kob_CopySurfacePixels(surface, copy.data()))
+    HostPicture copy;
+    if (!Kob_CopyWindowPicture(HostWindowOf(window), &copy) || copy.width <= 0 ||
+        copy.height <= 0)
         return;
-    for (uint32_t& pixel : copy)
+    for (uint32_t& pixel : copy.pixels)
         pixel = SwapRedBlue(pixel);
-    BlitPacked(dc, copy.data(), 0, 0, w, h);
+    BlitPacked(dc, copy.pixels.data(), 0, 0, copy.width, copy.height);
 }

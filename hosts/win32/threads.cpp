@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/host.h"
+#include "hosts/win32/handles.h"
 
 namespace {
 
@@ -51,17 +52,29 @@ HostThread Host_StartThread(HostThreadRoutine routine, void* parameter, int stac
                                  ThreadEntry, start, 0, nullptr);
     if (thread == nullptr)
         start->taken.store(false, std::memory_order_release);
-    return thread;
+    return HostThreadOf(thread);
 }
 
 void Host_JoinThread(HostThread thread)
 {
     if (thread == nullptr)
         return;
-    WaitForSingleObject(static_cast<HANDLE>(thread), INFINITE);
-    CloseHandle(static_cast<HANDLE>(thread));
+    WaitForSingleObject(Win32Thread(thread), INFINITE);
+    CloseHandle(Win32Thread(thread));
 }
 
 void Host_Sleep(int milliseconds) { Sleep(milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0); }
 
 long long Host_CalendarSeconds() { return static_cast<long long>(std::time(nullptr)); }
+
+// Counted in scheduler quanta: only sums over many ticks mean anything.
+long long Host_ThreadCpuNs()
+{
+    FILETIME created, exited, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user))
+        return -1;
+    const ULONGLONG hundredsOfNs =
+        ((static_cast<ULONGLONG>(kernel.dwHighDateTime) << 32) | kernel.dwLowDateTime) +
+        ((static_cast<ULONGLONG>(user.dwHighDateTime) << 32) | user.dwLowDateTime);
+    return static_cast<long long>(hundredsOfNs * 100);
+}

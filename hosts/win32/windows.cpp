@@ -2,8 +2,8 @@
 #include <windows.h>
 
 #include "platform/host.h"
-#include "platform/kob_window.h"
 #include "hosts/win32/entry_points.h"
+#include "hosts/win32/handles.h"
 #include "hosts/win32/screen.h"
 
 namespace {
@@ -11,8 +11,6 @@ namespace {
 // One paint record, as the layer has one paint bracket at a time.
 PAINTSTRUCT paintRecord;
 bool painting = false;
-
-HINSTANCE Instance() { return static_cast<HINSTANCE>(kobInstance); }
 
 DWORD StyleOf(int styleFlags)
 {
@@ -36,33 +34,33 @@ HostWindow Host_CreateWindow(int slot, const char* className, const char* title,
     WNDCLASSA windowClass = {};
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
     windowClass.lpfnWndProc = windowEntryPoints[slot];
-    windowClass.hInstance = Instance();
-    windowClass.hIcon = LoadIconA(Instance(), MAKEINTRESOURCEA(iconId));
+    windowClass.hInstance = ProgramInstance();
+    windowClass.hIcon = LoadIconA(ProgramInstance(), MAKEINTRESOURCEA(iconId));
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     windowClass.lpszMenuName = MAKEINTRESOURCEA(menuId);
     windowClass.lpszClassName = className;
     RegisterClassA(&windowClass); // a class left from an earlier window is used as it is
-    return CreateWindowExA(0, className, title, StyleOf(styleFlags), CW_USEDEFAULT,
-                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                           Instance(), nullptr);
+    return HostWindowOf(CreateWindowExA(0, className, title, StyleOf(styleFlags), CW_USEDEFAULT,
+                                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                                        nullptr, ProgramInstance(), nullptr));
 }
 
 int Host_MoveWindow(HostWindow window, int x, int y)
 {
-    return SetWindowPos(static_cast<HWND>(window), nullptr, x, y, 0, 0,
+    return SetWindowPos(Win32Window(window), nullptr, x, y, 0, 0,
                         SWP_NOSIZE | SWP_NOZORDER);
 }
 
 int Host_SizeWindow(HostWindow window, int outerWidth, int outerHeight)
 {
-    return SetWindowPos(static_cast<HWND>(window), nullptr, 0, 0, outerWidth, outerHeight,
+    return SetWindowPos(Win32Window(window), nullptr, 0, 0, outerWidth, outerHeight,
                         SWP_NOMOVE | SWP_NOZORDER);
 }
 
 int Host_PostMessage(HostWindow window, unsigned message, uintptr_t first, intptr_t second)
 {
-    return PostMessageA(static_cast<HWND>(window), message, static_cast<WPARAM>(first),
+    return PostMessageA(Win32Window(window), message, static_cast<WPARAM>(first),
                         static_cast<LPARAM>(second));
 }
 
@@ -82,7 +80,7 @@ int Host_MessageLoop()
 
 void Host_BeginPaint(HostWindow window)
 {
-    painting = BeginPaint(static_cast<HWND>(window), &paintRecord) != nullptr;
+    painting = BeginPaint(Win32Window(window), &paintRecord) != nullptr;
 }
 
 // The whole screen buffer goes to the invalid area before it is validated,
@@ -91,14 +89,14 @@ void Host_EndPaint(HostWindow window)
 {
     if (!painting)
         return;
-    ShowScreenBuffer(static_cast<HWND>(window), paintRecord.hdc);
-    EndPaint(static_cast<HWND>(window), &paintRecord);
+    ShowScreenBuffer(Win32Window(window), paintRecord.hdc);
+    EndPaint(Win32Window(window), &paintRecord);
     painting = false;
 }
 
 intptr_t Host_DefaultWindowProc(HostWindow window, unsigned message, uintptr_t first,
                                 intptr_t second)
 {
-    return DefWindowProcA(static_cast<HWND>(window), message, static_cast<WPARAM>(first),
+    return DefWindowProcA(Win32Window(window), message, static_cast<WPARAM>(first),
                           static_cast<LPARAM>(second));
 }

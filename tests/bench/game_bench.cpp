@@ -10,10 +10,11 @@
 #include "game/sprites.h"
 #include "platform/kob_surface.h"
 #include "platform/kob_window.h"
+#include "resources/ids.h"
 
 namespace {
 
-constexpr size_t kScreenBytes = 480 * 400 * 4;
+constexpr size_t kScreenBytes = PLAYFIELD_WIDTH * PLAYFIELD_HEIGHT * 4;
 
 // The plain part of the record, so that every iteration starts alike.
 struct Snapshot {
@@ -27,9 +28,11 @@ void SetUpPlayfield() {
     if (!ready) {
         ResetGameState();
         Kob_ResetSurfaces();
-        Kob_OpenWindowSurface(&game.screenSurface, 480, 400);
-        Kob_CreateSurface(game.screenSurface, &game.shieldSurface, 480, 400);
-        Kob_InitSpriteSheet(game.screenSurface, &game.sheetSurface, 480, 400);
+        Kob_OpenWindowSurface(&game.screenSurface, PLAYFIELD_WIDTH, PLAYFIELD_HEIGHT);
+        Kob_CreateSurface(game.screenSurface, &game.shieldSurface, PLAYFIELD_WIDTH,
+                          PLAYFIELD_HEIGHT);
+        Kob_InitSpriteSheet(game.screenSurface, &game.sheetSurface, PLAYFIELD_WIDTH,
+                            PLAYFIELD_HEIGHT);
         LoadSprites();
         ready = true;
     }

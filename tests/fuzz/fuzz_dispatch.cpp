@@ -13,6 +13,7 @@
 
 #include "tests/fuzz/fuzz_check.h"
 #include "platform/kob_window.h"
+#include "resources/ids.h"
 #include "hosts/virtual/dialogs.h"
 #include "hosts/virtual/windows.h"
 
@@ -33,9 +34,10 @@ const int32_t eventPool[] = {
     0x401,         0x7FFF,         -1,
 };
 // Items of rows: all within 16 bits signed, as control and key numbers are.
-const int32_t itemPool[] = {0,      32,     0x41,   KOB_KEY_LEFT, KOB_KEY_RIGHT, KOB_KEY_UP,
-                            KOB_KEY_DOWN, 0x25, 257,    258,          259,           301,
-                            106,    -1,     32767,  -32768};
+const int32_t itemPool[] = {
+    0,          KEY_CODE_SPACE, 0x41,        KOB_KEY_LEFT, KOB_KEY_RIGHT,    KOB_KEY_UP,
+    KOB_KEY_DOWN, KEY_CODE_LEFT, CMD_NEW,    CMD_QUIT,     CMD_OPTIONS,      ITEM_OK,
+    ITEM_FIRST_SPEED, -1,       32767,       -32768};
 const unsigned messagePool[] = {
     MSG_CREATE,  MSG_DESTROY,     MSG_PAINT,       MSG_CLOSE,  MSG_KEYDOWN, MSG_KEYUP,
     MSG_INITDIALOG, MSG_COMMAND,  MSG_TIMER,       MSG_LBUTTONDOWN, MSG_RBUTTONDOWN,
@@ -43,8 +45,9 @@ const unsigned messagePool[] = {
     0x600,       0x605,
 };
 const int slotPool[] = {0, 1, 2, 3, 4, -1, 5, 6, 1000, -1000, INT32_MIN, INT32_MAX};
-const int resourcePool[] = {264, 340, 273, 270, 1, 0x7FFFFFFF, -5, 0x10000 + 264};
-const int dialogPool[] = {340, 273, 270, 264, 999};
+const int resourcePool[] = {MAIN_RESOURCE_ID, DLG_OPTIONS, DLG_BEST, DLG_ABOUT, 1, 0x7FFFFFFF, -5,
+                            0x10000 + MAIN_RESOURCE_ID};
+const int dialogPool[] = {DLG_OPTIONS, DLG_BEST, DLG_ABOUT, MAIN_RESOURCE_ID, 999};
 const int firstHighPool[] = {0, 1, 2, 0x200, 0xFFFF};
 
 template <typename T, size_t N>
@@ -231,10 +234,10 @@ uint32_t High16(uintptr_t value) {
 
 int32_t KeyItem(uintptr_t key) {
     switch (key) {
-    case 0x25: return KOB_KEY_LEFT;
-    case 0x26: return KOB_KEY_UP;
-    case 0x27: return KOB_KEY_RIGHT;
-    case 0x28: return KOB_KEY_DOWN;
+    case KEY_CODE_LEFT: return KOB_KEY_LEFT;
+    case KEY_CODE_UP: return KOB_KEY_UP;
+    case KEY_CODE_RIGHT: return KOB_KEY_RIGHT;
+    case KEY_CODE_DOWN: return KOB_KEY_DOWN;
     default: return Low16(static_cast<uint32_t>(key));
     }
 }
@@ -312,9 +315,11 @@ void SendMessage(bool dialog, Reader& in) {
                                           : 0;
     const int slot = in.Pick(slotPool);
     const uint8_t windowChoice = in.Byte() % 3;
-    HostWindow window = windowChoice == 0   ? static_cast<HostWindow>(&fakeWindows[in.Byte() % 4])
-                        : windowChoice == 1 ? Kob_SlotWindow(slot)
-                                            : nullptr;
+    HostWindow window = nullptr;
+    if (windowChoice == 0)
+        window = reinterpret_cast<HostWindow>(&fakeWindows[in.Byte() % 4]);
+    else if (windowChoice == 1)
+        window = Kob_SlotWindow(slot);
 
     const bool inRange = slot >= 0 && slot < KOB_WINDOW_COUNT;
     KobWindowSlot before[KOB_WINDOW_COUNT];
@@ -402,7 +407,10 @@ void CallWithSlot(Reader& in) {
     case 1: Kob_EndDialog(slot, value); break;
     case 2: Kob_SetDrawWindow(slot); break;
     case 3: Kob_BeginPaint(slot); Kob_EndPaint(slot); break;
-    case 4: Kob_MoveWindow(slot, 500, 440); Kob_SizeWindow(slot, 500, 440); break;
+    case 4:
+        Kob_MoveWindow(slot, MAIN_WINDOW_OUTER_WIDTH, MAIN_WINDOW_OUTER_HEIGHT);
+        Kob_SizeWindow(slot, MAIN_WINDOW_OUTER_WIDTH, MAIN_WINDOW_OUTER_HEIGHT);
+        break;
     case 5:
         std::memset(text, 'x', sizeof text);
         Kob_GetItemText(slot, item, text, 1 + value % 8);

@@ -23,10 +23,10 @@
 
 namespace {
 
-constexpr const char* SUBKEY = "VRX";
 constexpr unsigned char FILL = 0xA5; // what the buffer holds before a read
-const char* const storedNames[] = {"SPEED",   "SOUND",   "BSTSCR0", "BSTSCR1",
-                                   "BSTSCR2", "BSTLVL0", "BSTLVL1", "BSTLVL2"};
+const char* const storedNames[] = {
+    SETTING_SPEED,          SETTING_SOUND,          SETTING_BEST_SCORES[0], SETTING_BEST_SCORES[1],
+    SETTING_BEST_SCORES[2], SETTING_BEST_LEVELS[0], SETTING_BEST_LEVELS[1], SETTING_BEST_LEVELS[2]};
 
 struct Loaded {
     int16_t bestScore[BEST_COUNT];
@@ -142,7 +142,7 @@ bool ReadFileText(const std::string& text, bool throughFile, SimSettingsError* e
 }
 
 void FuzzFile(const std::string& text, bool throughFile) {
-    SimSettings_Put(SIM_SETTINGS_KEY, "FUZZKEEP", std::string("kept", 5));
+    SimSettings_Put(SETTINGS_KEY_PATH, "FUZZKEEP", std::string("kept", 5));
     SimSettingsError error;
     if (!ReadFileText(text, throughFile, &error)) {
         const int lines = LineCount(text);
@@ -150,7 +150,7 @@ void FuzzFile(const std::string& text, bool throughFile) {
                    error.line, lines);
         FUZZ_CHECK(!error.reason.empty(), "error on line %d without a reason", error.line);
         std::string kept;
-        FUZZ_CHECK(SimSettings_Get(SIM_SETTINGS_KEY, "FUZZKEEP", &kept) &&
+        FUZZ_CHECK(SimSettings_Get(SETTINGS_KEY_PATH, "FUZZKEEP", &kept) &&
                        kept == std::string("kept", 5),
                    "a refused file changed the store");
         return;
@@ -173,7 +173,7 @@ void CheckRead(const std::string* stored, const std::string& defaultText, int si
     std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 1,
                              static_cast<char>(FILL));
     const int result =
-        Kob_ReadSetting(SUBKEY, "FUZZ", defaultText.c_str(), buffer.data(), size);
+        Kob_ReadSetting(SETTINGS_PROGRAM, "FUZZ", defaultText.c_str(), buffer.data(), size);
     if (size <= 0) {
         FUZZ_CHECK(result == 2 && static_cast<unsigned char>(buffer[0]) == FILL,
                    "size %d: result %d, buffer touched", size, result);
@@ -219,9 +219,9 @@ void FuzzValue(const uint8_t* data, size_t size) {
 
     const bool storeIt = (flags & 1) != 0;
     if (storeIt)
-        SimSettings_Put(SIM_SETTINGS_KEY, "FUZZ", value);
+        SimSettings_Put(SETTINGS_KEY_PATH, "FUZZ", value);
     else if (flags & 2)
-        SimSettings_Put(SIM_SETTINGS_KEY, "OTHER", value); // the key, not the value
+        SimSettings_Put(SETTINGS_KEY_PATH, "OTHER", value); // the key, not the value
     CheckRead(storeIt ? &value : nullptr, defaultText, bufferSize);
 
     // The same bytes as every option and best-score value (or some of them).
@@ -229,7 +229,7 @@ void FuzzValue(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < sizeof storedNames / sizeof storedNames[0]; ++i) {
         stored[i] = (flags & (4 << (i % 6))) != 0;
         if (stored[i])
-            SimSettings_Put(SIM_SETTINGS_KEY, storedNames[i], value);
+            SimSettings_Put(SETTINGS_KEY_PATH, storedNames[i], value);
     }
     const Loaded loaded = CheckLoadSaveLoad();
     // Edited options fall back to Normal speed and sound off.

@@ -17,6 +17,7 @@
 #include "game/game_lock.h"
 #include "game/game_state.h"
 #include "platform/kob_window.h"
+#include "hosts/qt/delivery.h"
 #include "hosts/qt/dialog.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/playfield.h"
@@ -51,13 +52,13 @@ int RunProgramWith(std::vector<Step> steps)
     // The tick thread ends with the program; here the next run follows, so
     // the window goes now, while its slot is still its own.
     StopGameTick(game.mainWindow);
-    delete static_cast<QWidget*>(Kob_SlotWindow(game.mainWindow));
+    delete QtWidget(Kob_SlotWindow(game.mainWindow));
     return code;
 }
 
 QtMainWindow* MainWindow()
 {
-    return dynamic_cast<QtMainWindow*>(static_cast<QWidget*>(Kob_SlotWindow(game.mainWindow)));
+    return dynamic_cast<QtMainWindow*>(QtWidget(Kob_SlotWindow(game.mainWindow)));
 }
 
 void Command(int command)
@@ -90,8 +91,8 @@ QtDialog* ModalDialog() { return dynamic_cast<QtDialog*>(QApplication::activeMod
 QByteArray StoredBytes(const char* name)
 {
     QSettings store(QSettings::NativeFormat, QSettings::UserScope,
-                    QString::fromLatin1(QT_SETTINGS_ORGANISATION),
-                    QString::fromLatin1(QT_SETTINGS_APPLICATION));
+                    QString::fromLatin1(SETTINGS_MAKER),
+                    QString::fromLatin1(SETTINGS_PROGRAM));
     return store.value(QString::fromLatin1(name)).toByteArray();
 }
 
@@ -169,10 +170,11 @@ private slots:
             {200, [&] {
                  QtDialog* dialog = ModalDialog();
                  if (dialog == nullptr) return;
-                 normalAndOffShown = Host_GetCheck(dialog, 107) == 1 && Host_GetCheck(dialog, 275) == 1;
-                 qobject_cast<QRadioButton*>(dialog->Item(108))->click();
-                 qobject_cast<QRadioButton*>(dialog->Item(276))->click();
-                 qobject_cast<QAbstractButton*>(dialog->Item(301))->click();
+                 normalAndOffShown = Host_GetCheck(QtHandle(dialog), ITEM_SPEED_NORMAL) == 1 &&
+                                     Host_GetCheck(QtHandle(dialog), ITEM_SOUND_OFF) == 1;
+                 qobject_cast<QRadioButton*>(dialog->Item(ITEM_SPEED_TURBO))->click();
+                 qobject_cast<QRadioButton*>(dialog->Item(ITEM_SOUND_ON))->click();
+                 qobject_cast<QAbstractButton*>(dialog->Item(ITEM_OK))->click();
              }},
             {100, [&] {
                  after = Take();
@@ -187,9 +189,9 @@ private slots:
         QCOMPARE(after.soundOn, int16_t(1));
 
         // Text and its NUL, as the registry holds a string value.
-        QCOMPARE(StoredBytes("SPEED"), QByteArray("2", 2));
-        QCOMPARE(StoredBytes("SOUND"), QByteArray("1", 2));
-        QCOMPARE(StoredBytes("BSTSCR0"), QByteArray("      0", 8));
+        QCOMPARE(StoredBytes(SETTING_SPEED), QByteArray("2", 2));
+        QCOMPARE(StoredBytes(SETTING_SOUND), QByteArray("1", 2));
+        QCOMPARE(StoredBytes(SETTING_BEST_SCORES[0]), QByteArray("      0", 8));
 
         Snapshot loaded{};
         bool turboAndOnShown = false;
@@ -201,7 +203,8 @@ private slots:
             {200, [&] {
                  QtDialog* dialog = ModalDialog();
                  if (dialog == nullptr) return;
-                 turboAndOnShown = Host_GetCheck(dialog, 108) == 1 && Host_GetCheck(dialog, 276) == 1;
+                 turboAndOnShown = Host_GetCheck(QtHandle(dialog), ITEM_SPEED_TURBO) == 1 &&
+                                   Host_GetCheck(QtHandle(dialog), ITEM_SOUND_ON) == 1;
                  dialog->close(); // the close button takes the choices too
              }},
             {100, [&] { Command(CMD_QUIT); }},

@@ -11,6 +11,7 @@
 #include "hosts/qt/scale.h"
 #include "hosts/qt/settings.h"
 #include "hosts/qt/tone_source.h"
+#include "resources/ids.h"
 #include "tests/qt/qt_tests.h"
 
 namespace {
@@ -96,16 +97,19 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, height);
         QFETCH(int, expected);
-        QCOMPARE(QtChoosePlayfieldScale(width, height, 480, 400, 20, 60), expected);
+        QCOMPARE(QtChoosePlayfieldScale(width, height, PLAYFIELD_WIDTH, PLAYFIELD_HEIGHT, 20, 60),
+                 expected);
     }
 
     void settingsGroup_data()
     {
         QTest::addColumn<QString>("keyPath");
         QTest::addColumn<QString>("group");
-        QTest::newRow("own key") << "Software\\Brenmoor\\VRX" << "";
-        QTest::newRow("sibling") << "Software\\Brenmoor\\Other" << "Other";
-        QTest::newRow("below own") << "Software\\Brenmoor\\VRX\\Sub" << "VRX/Sub";
+        const QString maker = QString::fromLatin1(SETTINGS_MAKER_KEY);
+        QTest::newRow("own key") << QString::fromLatin1(SETTINGS_KEY_PATH) << "";
+        QTest::newRow("sibling") << maker + "Other" << "Other";
+        QTest::newRow("below own") << QString::fromLatin1(SETTINGS_KEY_PATH) + "\\Sub"
+                                   << QString::fromLatin1(SETTINGS_PROGRAM) + "/Sub";
         QTest::newRow("elsewhere") << "Software\\Elsewhere" << "Software/Elsewhere";
     }
     void settingsGroup()
@@ -121,11 +125,12 @@ private slots:
     {
         QTest::addColumn<QString>("keyPath");
         QTest::addColumn<QByteArray>("data");
-        QTest::newRow("score, %7d and its NUL")
-            << "Software\\Brenmoor\\VRX" << QByteArray("      0", 8);
-        QTest::newRow("one digit") << "Software\\Brenmoor\\VRX" << QByteArray("1", 2);
-        QTest::newRow("other key") << "Software\\Brenmoor\\Other" << QByteArray("abc", 4);
-        QTest::newRow("no NUL") << "Software\\Brenmoor\\VRX" << QByteArray("xyz", 3);
+        const QString own = QString::fromLatin1(SETTINGS_KEY_PATH);
+        const QString other = QString::fromLatin1(SETTINGS_MAKER_KEY) + "Other";
+        QTest::newRow("score, %7d and its NUL") << own << QByteArray("      0", 8);
+        QTest::newRow("one digit") << own << QByteArray("1", 2);
+        QTest::newRow("other key") << other << QByteArray("abc", 4);
+        QTest::newRow("no NUL") << own << QByteArray("xyz", 3);
     }
     void settingsKeepBytes()
     {
@@ -150,10 +155,10 @@ private slots:
     {
         char buffer[8];
         int size = sizeof buffer;
-        QVERIFY(Host_ReadSetting("Software\\Brenmoor\\Nowhere", "SPEED", buffer, &size) !=
+        const QByteArray nowhere = QByteArray(SETTINGS_MAKER_KEY) + "Nowhere";
+        QVERIFY(Host_ReadSetting(nowhere.constData(), SETTING_SPEED, buffer, &size) !=
                 HOST_SETTING_OK);
-        QVERIFY(Host_ReadSetting("Software\\Brenmoor\\VRX", "NOSUCH", buffer, &size) !=
-                HOST_SETTING_OK);
+        QVERIFY(Host_ReadSetting(SETTINGS_KEY_PATH, "NOSUCH", buffer, &size) != HOST_SETTING_OK);
     }
 
     // A note shorter than the output's read-ahead still sounds whole, at its

@@ -18,6 +18,7 @@
 
 #include "app/app.h"
 #include "platform/kob_window.h"
+#include "hosts/qt/delivery.h"
 #include "hosts/qt/dialog.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/playfield.h"
@@ -49,16 +50,16 @@ int RecordCreate(int, KobPoint*)
 
 const KobHandler windowTable[] = {
     {KOB_EV_CREATE, 0, RecordCreate},
-    {KOB_EV_MENU, 257, Record<KOB_EV_MENU, 257>},
-    {KOB_EV_MENU, 258, Record<KOB_EV_MENU, 258>},
-    {KOB_EV_MENU, 259, Record<KOB_EV_MENU, 259>},
-    {KOB_EV_MENU, 260, Record<KOB_EV_MENU, 260>},
-    {KOB_EV_MENU, 261, Record<KOB_EV_MENU, 261>},
+    {KOB_EV_MENU, CMD_NEW, Record<KOB_EV_MENU, CMD_NEW>},
+    {KOB_EV_MENU, CMD_QUIT, Record<KOB_EV_MENU, CMD_QUIT>},
+    {KOB_EV_MENU, CMD_OPTIONS, Record<KOB_EV_MENU, CMD_OPTIONS>},
+    {KOB_EV_MENU, CMD_BEST_OF, Record<KOB_EV_MENU, CMD_BEST_OF>},
+    {KOB_EV_MENU, CMD_ABOUT, Record<KOB_EV_MENU, CMD_ABOUT>},
     {KOB_EV_PAINT, 0, Record<KOB_EV_PAINT, 0>},
     {KOB_EV_CLOSE, 0, Record<KOB_EV_CLOSE, 0>},
     {KOB_EV_KEYDOWN, KOB_KEY_LEFT, Record<KOB_EV_KEYDOWN, KOB_KEY_LEFT>},
     {KOB_EV_KEYUP, KOB_KEY_LEFT, Record<KOB_EV_KEYUP, KOB_KEY_LEFT>},
-    {KOB_EV_KEYDOWN, 32, Record<KOB_EV_KEYDOWN, 32>},
+    {KOB_EV_KEYDOWN, KEY_CODE_SPACE, Record<KOB_EV_KEYDOWN, KEY_CODE_SPACE>},
     {KOB_EV_KEYDOWN, 0x41, Record<KOB_EV_KEYDOWN, 0x41>},
     {KOB_EV_DESTROY, 0, Record<KOB_EV_DESTROY, 0>},
 };
@@ -71,26 +72,26 @@ int CountOf(int event, int item)
     return count;
 }
 
-// Options with a recording table: 301 ends it, Escape's cancel command and
+// Options with a recording table: OK ends it, Escape's cancel command and
 // the close button are only recorded.
 int OptionsInit(int dialog, KobPoint*)
 {
     seen.push_back({KOB_EV_INITDIALOG, 0});
-    Kob_SetCheck(dialog, 107, 1);
-    Kob_SetCheck(dialog, 276, 1);
+    Kob_SetCheck(dialog, ITEM_SPEED_NORMAL, 1);
+    Kob_SetCheck(dialog, ITEM_SOUND_ON, 1);
     return 0;
 }
 int OptionsOk(int dialog, KobPoint*)
 {
-    seen.push_back({KOB_EV_CLICKED, 301});
-    seen.push_back({-1, Kob_CheckedIndex(dialog, 106, 3)});
-    seen.push_back({-2, Kob_CheckedIndex(dialog, 275, 2)});
+    seen.push_back({KOB_EV_CLICKED, ITEM_OK});
+    seen.push_back({-1, Kob_CheckedIndex(dialog, ITEM_FIRST_SPEED, SPEED_CHOICES)});
+    seen.push_back({-2, Kob_CheckedIndex(dialog, ITEM_FIRST_SOUND, SOUND_CHOICES)});
     Kob_EndDialog(dialog, 0);
     return 0;
 }
 const KobHandler dialogTable[] = {
     {KOB_EV_INITDIALOG, 0, OptionsInit},
-    {KOB_EV_CLICKED, 301, OptionsOk},
+    {KOB_EV_CLICKED, ITEM_OK, OptionsOk},
     {KOB_EV_CLICKED, 2, Record<KOB_EV_CLICKED, 2>},
     {KOB_EV_CLOSE, 0, Record<KOB_EV_CLOSE, 0>},
 };
@@ -121,12 +122,12 @@ private slots:
     {
         Kob_ResetWindows();
         seen.clear();
-        QCOMPARE(Kob_RegisterWindow(264, kWindowRows, windowTable, 0), 0);
+        QCOMPARE(Kob_RegisterWindow(MAIN_RESOURCE_ID, kWindowRows, windowTable, 0), 0);
         windowSlot = -1;
-        const int slot = Kob_CreateWindow(264, "Vorlax 2.0", &windowSlot, 2);
+        const int slot = Kob_CreateWindow(MAIN_RESOURCE_ID, "Vorlax 2.0", &windowSlot, 2);
         createReturned = true;
         QVERIFY(slot >= 0);
-        window_ = dynamic_cast<QtMainWindow*>(static_cast<QWidget*>(Kob_SlotWindow(slot)));
+        window_ = dynamic_cast<QtMainWindow*>(QtWidget(Kob_SlotWindow(slot)));
         QVERIFY(window_ != nullptr);
         QVERIFY(QTest::qWaitForWindowExposed(window_));
     }
@@ -168,7 +169,8 @@ private slots:
     {
         QTest::qWait(50);
         const int before = CountOf(KOB_EV_PAINT, 0);
-        for (int i = 0; i < 20; ++i) Host_ShowPixels(window_, nullptr, 0, 0, 480, 400);
+        for (int i = 0; i < 20; ++i)
+            Host_ShowPixels(QtHandle(window_), nullptr, 0, 0, PLAYFIELD_WIDTH, PLAYFIELD_HEIGHT);
         window_->Playfield()->repaint();
         QTest::qWait(50);
         QCOMPARE(CountOf(KOB_EV_PAINT, 0), before);
@@ -179,11 +181,11 @@ private slots:
         QTest::addColumn<int>("command");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("popup");
-        QTest::newRow("new") << 257 << "&New" << "&Game";
-        QTest::newRow("quit") << 258 << "&Quit" << "&Game";
-        QTest::newRow("options, on the bar") << 259 << "&Options" << "";
-        QTest::newRow("best of") << 260 << "&Best of" << "&Info";
-        QTest::newRow("about") << 261 << "&About" << "&Info";
+        QTest::newRow("new") << int(CMD_NEW) << "&New" << "&Game";
+        QTest::newRow("quit") << int(CMD_QUIT) << "&Quit" << "&Game";
+        QTest::newRow("options, on the bar") << int(CMD_OPTIONS) << "&Options" << "";
+        QTest::newRow("best of") << int(CMD_BEST_OF) << "&Best of" << "&Info";
+        QTest::newRow("about") << int(CMD_ABOUT) << "&About" << "&Info";
     }
     void menuMatchesTheResource()
     {
@@ -231,7 +233,7 @@ private slots:
         QTest::addColumn<int>("qtKey");
         QTest::addColumn<int>("item");
         QTest::newRow("left arrow") << int(Qt::Key_Left) << int(KOB_KEY_LEFT);
-        QTest::newRow("space bar") << int(Qt::Key_Space) << 32;
+        QTest::newRow("space bar") << int(Qt::Key_Space) << int(KEY_CODE_SPACE);
         QTest::newRow("letter a") << int(Qt::Key_A) << 0x41;
     }
     void keysBecomeKeyMessages()
@@ -264,17 +266,17 @@ private slots:
     void postedMessagesWaitTheirTurn()
     {
         seen.clear();
-        QVERIFY(Host_PostMessage(window_, MSG_CLOSE, 0, 0) != 0);
+        QVERIFY(Host_PostMessage(QtHandle(window_), MSG_CLOSE, 0, 0) != 0);
         QCOMPARE(CountOf(KOB_EV_CLOSE, 0), 0);
         QTRY_COMPARE(CountOf(KOB_EV_CLOSE, 0), 1);
     }
 
     // The Options template as a Qt dialog: its controls, groups and default
-    // button; Escape and the close button only ask; 301 ends it.
+    // button; Escape and the close button only ask; OK ends it.
     void optionsDialogFromItsTemplate()
     {
         seen.clear();
-        QCOMPARE(Kob_RegisterWindow(340, 4, dialogTable, 0), 0);
+        QCOMPARE(Kob_RegisterWindow(DLG_OPTIONS, 4, dialogTable, 0), 0);
         QStringList problems;
         bool escapeLeftItOpen = false, closeLeftItOpen = false;
         QTimer::singleShot(100, [&] {
@@ -288,28 +290,35 @@ private slots:
             const struct {
                 int id;
                 const char* text;
-            } texts[] = {{301, "OK"},          {101, "Speed"},     {106, "Slow"},
-                         {107, "Normal"},      {108, "Turbo"},     {274, "Sound"},
-                         {275, "Sound Off"},   {276, "Sound On"}};
+            } texts[] = {{ITEM_OK, "OK"},
+                         {ITEM_SPEED_GROUP, "Speed"},
+                         {ITEM_SPEED_SLOW, "Slow"},
+                         {ITEM_SPEED_NORMAL, "Normal"},
+                         {ITEM_SPEED_TURBO, "Turbo"},
+                         {ITEM_SOUND_GROUP, "Sound"},
+                         {ITEM_SOUND_OFF, "Sound Off"},
+                         {ITEM_SOUND_ON, "Sound On"}};
             for (const auto& t : texts) {
                 char buffer[32];
-                Host_GetItemText(d, t.id, buffer, sizeof buffer);
+                Host_GetItemText(QtHandle(d), t.id, buffer, sizeof buffer);
                 if (QString::fromLatin1(buffer) != t.text)
                     problems << QString("item %1 reads %2").arg(t.id).arg(buffer);
             }
-            auto* ok = qobject_cast<QPushButton*>(d->Item(301));
-            if (ok == nullptr || !ok->isDefault()) problems << "301 is not the default button";
-            auto* turbo = qobject_cast<QRadioButton*>(d->Item(108));
-            auto* soundOn = qobject_cast<QRadioButton*>(d->Item(276));
+            auto* ok = qobject_cast<QPushButton*>(d->Item(ITEM_OK));
+            if (ok == nullptr || !ok->isDefault()) problems << "OK is not the default button";
+            auto* turbo = qobject_cast<QRadioButton*>(d->Item(ITEM_SPEED_TURBO));
+            auto* soundOn = qobject_cast<QRadioButton*>(d->Item(ITEM_SOUND_ON));
             if (turbo == nullptr || soundOn == nullptr) {
                 problems << "radio buttons missing";
                 return;
             }
-            if (Host_GetCheck(d, 107) != 1 || Host_GetCheck(d, 276) != 1)
-                problems << "initialisation did not check 107 and 276";
+            if (Host_GetCheck(QtHandle(d), ITEM_SPEED_NORMAL) != 1 ||
+                Host_GetCheck(QtHandle(d), ITEM_SOUND_ON) != 1)
+                problems << "initialisation did not check Normal and Sound On";
             turbo->click(); // excludes Normal, leaves the sound group alone
-            if (Host_GetCheck(d, 107) != 0 || Host_GetCheck(d, 108) != 1 ||
-                Host_GetCheck(d, 276) != 1)
+            if (Host_GetCheck(QtHandle(d), ITEM_SPEED_NORMAL) != 0 ||
+                Host_GetCheck(QtHandle(d), ITEM_SPEED_TURBO) != 1 ||
+                Host_GetCheck(QtHandle(d), ITEM_SOUND_ON) != 1)
                 problems << "groups do not exclude as they should";
             QTest::keyClick(d, Qt::Key_Escape);
             escapeLeftItOpen = d->isVisible();
@@ -317,18 +326,18 @@ private slots:
             closeLeftItOpen = d->isVisible();
             ok->click();
         });
-        QCOMPARE(Kob_ShowDialog(windowSlot, 340), 0);
+        QCOMPARE(Kob_ShowDialog(windowSlot, DLG_OPTIONS), 0);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
         QVERIFY(escapeLeftItOpen);
         QVERIFY(closeLeftItOpen);
         QCOMPARE(CountOf(KOB_EV_INITDIALOG, 0), 1);
         QCOMPARE(CountOf(KOB_EV_CLICKED, 2), 1);
         QCOMPARE(CountOf(KOB_EV_CLOSE, 0), 1);
-        QCOMPARE(CountOf(KOB_EV_CLICKED, 301), 1);
+        QCOMPARE(CountOf(KOB_EV_CLICKED, ITEM_OK), 1);
         QCOMPARE(CountOf(-1, 2), 1); // Turbo
         QCOMPARE(CountOf(-2, 1), 1); // Sound On
         // Destroyed: the slot is free for the next opening.
-        QCOMPARE(Kob_FindWindow(340), -1);
+        QCOMPARE(Kob_FindWindow(DLG_OPTIONS), -1);
     }
 
     void dialogEndedDuringInitialisationNeverShows()
@@ -336,9 +345,9 @@ private slots:
         static const KobHandler endAtOnce[] = {
             {KOB_EV_INITDIALOG, 0, [](int dialog, KobPoint*) { return Kob_EndDialog(dialog, 0); }},
         };
-        QCOMPARE(Kob_RegisterWindow(270, 1, endAtOnce, 0), 0);
-        QCOMPARE(Kob_ShowDialog(windowSlot, 270), 0);
-        QCOMPARE(Kob_FindWindow(270), -1);
+        QCOMPARE(Kob_RegisterWindow(DLG_ABOUT, 1, endAtOnce, 0), 0);
+        QCOMPARE(Kob_ShowDialog(windowSlot, DLG_ABOUT), 0);
+        QCOMPARE(Kob_FindWindow(DLG_ABOUT), -1);
     }
 };
 

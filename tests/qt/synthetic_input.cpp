@@ -17,22 +17,12 @@
 #include "platform/host.h"
 #include "platform/kob_window.h"
 #include "hosts/qt/dialog.h"
+#include "resources/ids.h"
 
 namespace {
 
 constexpr int kEveryMs = 7;
 constexpr int kMostStepsPerBeat = 50;
-constexpr int kVkSpace = 0x20;
-constexpr int kVkLeft = 0x25;
-constexpr int kVkRight = 0x27;
-constexpr int kCmdNew = 257;
-constexpr int kCmdQuit = 258;
-constexpr int kCmdOptions = 259;
-constexpr int kCmdBestOf = 260;
-constexpr int kCmdAbout = 261;
-constexpr int kItemOk = 301;
-constexpr int kFirstSpeedItem = 106;
-constexpr int kFirstSoundItem = 275;
 
 std::mt19937 randomness(20261222);
 QElapsedTimer running;
@@ -57,12 +47,12 @@ void Click(QtDialog* dialog, int item)
 void AnswerDialog(QtDialog* dialog)
 {
     if (Below(8) != 0 || dialog->Ended()) return;
-    if (dialog->Item(kFirstSpeedItem) != nullptr && Below(4) != 0) {
-        Click(dialog, kFirstSpeedItem + Below(3));
-        Click(dialog, kFirstSoundItem + Below(2));
-        Click(dialog, kItemOk);
+    if (dialog->Item(ITEM_FIRST_SPEED) != nullptr && Below(4) != 0) {
+        Click(dialog, ITEM_FIRST_SPEED + Below(SPEED_CHOICES));
+        Click(dialog, ITEM_FIRST_SOUND + Below(SOUND_CHOICES));
+        Click(dialog, ITEM_OK);
     } else if (Below(2) == 0) {
-        Click(dialog, kItemOk);
+        Click(dialog, ITEM_OK);
     } else {
         dialog->close(); // the close request
     }
@@ -78,7 +68,7 @@ bool Step()
         // A dialog still up is closed first, so the command reaches the loop.
         if (auto* dialog = dynamic_cast<QtDialog*>(QApplication::activeModalWidget()))
             dialog->close();
-        Post(MSG_COMMAND, kCmdQuit);
+        Post(MSG_COMMAND, CMD_QUIT);
         return true;
     }
     if (auto* dialog = dynamic_cast<QtDialog*>(QApplication::activeModalWidget())) {
@@ -87,8 +77,8 @@ bool Step()
         return false;
     }
     const int pick = Below(100);
-    static const int keys[] = {kVkLeft, kVkRight, kVkSpace};
-    static const int commands[] = {kCmdNew, kCmdOptions, kCmdOptions, kCmdBestOf, kCmdAbout};
+    static const int keys[] = {KEY_CODE_LEFT, KEY_CODE_RIGHT, KEY_CODE_SPACE};
+    static const int commands[] = {CMD_NEW, CMD_OPTIONS, CMD_OPTIONS, CMD_BEST_OF, CMD_ABOUT};
     if (pick < 60) {
         Post(Below(2) == 0 ? MSG_KEYDOWN : MSG_KEYUP, keys[Below(3)]);
     } else if (pick < 80) {

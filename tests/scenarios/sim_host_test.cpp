@@ -59,12 +59,12 @@ const KobHandler windowTable[] = {
     {KOB_EV_KEYDOWN, KOB_KEY_RIGHT, Labelled<2>},
     {KOB_EV_KEYDOWN, KOB_KEY_UP, Labelled<3>},
     {KOB_EV_KEYDOWN, KOB_KEY_DOWN, Labelled<4>},
-    {KOB_EV_KEYDOWN, 32, Labelled<5>},
+    {KOB_EV_KEYDOWN, KEY_CODE_SPACE, Labelled<5>},
     {KOB_EV_KEYDOWN, 0x41, Labelled<6>},
     {KOB_EV_KEYUP, KOB_KEY_LEFT, Labelled<7>},
     {KOB_EV_PAINT, 0, Labelled<8>},
-    {KOB_EV_MENU, 257, Labelled<9>},
-    {KOB_EV_MENU, 258, Quit},
+    {KOB_EV_MENU, CMD_NEW, Labelled<9>},
+    {KOB_EV_MENU, CMD_QUIT, Quit},
     {KOB_EV_CLOSE, 0, Quit},
 };
 
@@ -90,11 +90,11 @@ protected:
     // The main window as the start hook makes it.
     int CreateMainWindow()
     {
-        EXPECT_EQ(Kob_RegisterWindow(264, sizeof windowTable / sizeof windowTable[0], windowTable,
-                                     0),
+        EXPECT_EQ(Kob_RegisterWindow(MAIN_RESOURCE_ID, sizeof windowTable / sizeof windowTable[0],
+                                     windowTable, 0),
                   0);
         int slot = -1;
-        Kob_CreateWindow(264, "Vorlax 2.0", &slot, 2);
+        Kob_CreateWindow(MAIN_RESOURCE_ID, "Vorlax 2.0", &slot, 2);
         return slot;
     }
 
@@ -124,20 +124,20 @@ TEST_F(SimHostTest, WindowIsCreatedWithItsCreateEventAndKeepsWhereItWasPut)
     EXPECT_EQ(info.className, "C00264");
     EXPECT_EQ(info.title, "Vorlax 2.0");
     EXPECT_EQ(info.styleFlags, 2);
-    EXPECT_EQ(info.menuId, 264);
-    EXPECT_EQ(info.iconId, 264);
+    EXPECT_EQ(info.menuId, MAIN_RESOURCE_ID);
+    EXPECT_EQ(info.iconId, MAIN_RESOURCE_ID);
     EXPECT_EQ(info.x, 0);
     EXPECT_EQ(info.y, 0);
 
-    Kob_SizeWindow(slot, 500, 440);
+    Kob_SizeWindow(slot, MAIN_WINDOW_OUTER_WIDTH, MAIN_WINDOW_OUTER_HEIGHT);
     Kob_MoveWindow(slot, 20, 20);
     Kob_BeginPaint(slot);
     Kob_EndPaint(slot);
     ASSERT_TRUE(SimWindows_Info(window, &info));
     EXPECT_EQ(info.x, 20);
     EXPECT_EQ(info.y, 20);
-    EXPECT_EQ(info.width, 500);
-    EXPECT_EQ(info.height, 440);
+    EXPECT_EQ(info.width, MAIN_WINDOW_OUTER_WIDTH);
+    EXPECT_EQ(info.height, MAIN_WINDOW_OUTER_HEIGHT);
     EXPECT_EQ(info.paints, 1);
 }
 
@@ -146,15 +146,15 @@ TEST_F(SimHostTest, WindowIsCreatedWithItsCreateEventAndKeepsWhereItWasPut)
 TEST_F(SimHostTest, MessageLoopDeliversPostedMessagesThenScriptEventsAsPlatformMessages)
 {
     CreateMainWindow();
-    SimEvents_SetScript({Event(0, SIM_EVENT_KEYDOWN, SIM_VK_LEFT),
-                         Event(5, SIM_EVENT_KEYDOWN, SIM_VK_RIGHT),
-                         Event(5, SIM_EVENT_KEYDOWN, SIM_VK_UP),
-                         Event(7, SIM_EVENT_KEYDOWN, SIM_VK_DOWN),
-                         Event(7, SIM_EVENT_KEYDOWN, SIM_VK_SPACE),
+    SimEvents_SetScript({Event(0, SIM_EVENT_KEYDOWN, KEY_CODE_LEFT),
+                         Event(5, SIM_EVENT_KEYDOWN, KEY_CODE_RIGHT),
+                         Event(5, SIM_EVENT_KEYDOWN, KEY_CODE_UP),
+                         Event(7, SIM_EVENT_KEYDOWN, KEY_CODE_DOWN),
+                         Event(7, SIM_EVENT_KEYDOWN, KEY_CODE_SPACE),
                          Event(8, SIM_EVENT_KEYDOWN, 0x41),
-                         Event(9, SIM_EVENT_KEYUP, SIM_VK_LEFT),
+                         Event(9, SIM_EVENT_KEYUP, KEY_CODE_LEFT),
                          Event(10, SIM_EVENT_PAINT),
-                         Event(11, SIM_EVENT_MENU, 257),
+                         Event(11, SIM_EVENT_MENU, CMD_NEW),
                          Event(12, SIM_EVENT_CLOSE),
                          Event(13, SIM_EVENT_PAINT)},
                         -1);
@@ -201,7 +201,7 @@ TEST_F(SimHostTest, OptionsActionChecksOneButtonPerGroupAndClicksOk)
         if (item.check != 0)
             checked.push_back(item.id);
     }
-    EXPECT_EQ(checked, (std::vector<int>{108, 276}));
+    EXPECT_EQ(checked, (std::vector<int>{ITEM_SPEED_TURBO, ITEM_SOUND_ON}));
 
     // Without an action a dialog gets its close request, which Options
     // answers by taking its checks.
@@ -233,20 +233,20 @@ void KeepDialog(HostWindow dialog, int)
     driven = dialog;
     char text[16];
     // Cut to the buffer, always terminated.
-    EXPECT_EQ(Host_GetItemText(dialog, 275, text, 4), 3);
+    EXPECT_EQ(Host_GetItemText(dialog, ITEM_SOUND_OFF, text, 4), 3);
     EXPECT_STREQ(text, "Sou");
     EXPECT_EQ(Host_GetItemText(dialog, 999, text, sizeof text), 0);
     EXPECT_STREQ(text, "");
-    Host_SetItemText(dialog, 301, "Fine");
-    EXPECT_EQ(Host_GetItemText(dialog, 301, text, sizeof text), 4);
+    Host_SetItemText(dialog, ITEM_OK, "Fine");
+    EXPECT_EQ(Host_GetItemText(dialog, ITEM_OK, text, sizeof text), 4);
     // Checking one radio button unchecks the others of its group only.
-    Host_SetCheck(dialog, 106, 1);
-    Host_SetCheck(dialog, 275, 1);
-    SimDialogs_Click(dialog, 107);
-    EXPECT_EQ(Host_GetCheck(dialog, 106), 0);
-    EXPECT_EQ(Host_GetCheck(dialog, 107), 1);
-    EXPECT_EQ(Host_GetCheck(dialog, 275), 1);
-    SimDialogs_Click(dialog, 301);
+    Host_SetCheck(dialog, ITEM_SPEED_SLOW, 1);
+    Host_SetCheck(dialog, ITEM_SOUND_OFF, 1);
+    SimDialogs_Click(dialog, ITEM_SPEED_NORMAL);
+    EXPECT_EQ(Host_GetCheck(dialog, ITEM_SPEED_SLOW), 0);
+    EXPECT_EQ(Host_GetCheck(dialog, ITEM_SPEED_NORMAL), 1);
+    EXPECT_EQ(Host_GetCheck(dialog, ITEM_SOUND_OFF), 1);
+    SimDialogs_Click(dialog, ITEM_OK);
 }
 
 TEST_F(SimHostTest, DialogItemsKeepTextsAndExclusiveRadioGroups)
@@ -259,8 +259,8 @@ TEST_F(SimHostTest, DialogItemsKeepTextsAndExclusiveRadioGroups)
     EXPECT_EQ(game.soundOn.load(), 0);
     const std::vector<SimDialogShown> shown = SimDialogs_Shown();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].items[0].id, 301);
+    EXPECT_EQ(shown[0].items[0].id, ITEM_OK);
     EXPECT_EQ(shown[0].items[0].text, "Fine");
     // The dialog is gone: its items no longer answer.
-    EXPECT_EQ(Host_GetCheck(driven, 107), 0);
+    EXPECT_EQ(Host_GetCheck(driven, ITEM_SPEED_NORMAL), 0);
 }

@@ -19,15 +19,15 @@ constexpr uint32_t NEW_GAME_PLAY_ONE_IN = 200000;
 const char* KeyName(int key)
 {
     switch (key) {
-    case SIM_VK_LEFT:
+    case KEY_CODE_LEFT:
         return "left";
-    case SIM_VK_RIGHT:
+    case KEY_CODE_RIGHT:
         return "right";
-    case SIM_VK_UP:
+    case KEY_CODE_UP:
         return "up";
-    case SIM_VK_DOWN:
+    case KEY_CODE_DOWN:
         return "down";
-    case SIM_VK_SPACE:
+    case KEY_CODE_SPACE:
         return "space";
     default:
         return nullptr;
@@ -45,7 +45,8 @@ void Set(SimEvent* event, SimEventKind kind, int first, int second, const std::s
 
 void KeyEvent(SoakRandom* random, SimEvent* event)
 {
-    static const int keys[] = {SIM_VK_LEFT, SIM_VK_RIGHT, SIM_VK_SPACE, SIM_VK_UP, SIM_VK_DOWN};
+    static const int keys[] = {KEY_CODE_LEFT, KEY_CODE_RIGHT, KEY_CODE_SPACE, KEY_CODE_UP,
+                               KEY_CODE_DOWN};
     constexpr uint32_t keyCount = sizeof keys / sizeof keys[0];
     // One in eight is any other virtual-key code, which no handler takes.
     const uint32_t pick = Soak_Below(random, keyCount + 1);
@@ -79,7 +80,7 @@ bool Soak_NextEvent(SoakRandom* random, const GameState& record, SimEvent* event
     const uint32_t newGameOneIn =
         record.playState == PLAY_OVER ? NEW_GAME_OVER_ONE_IN : NEW_GAME_PLAY_ONE_IN;
     if (Soak_Below(random, newGameOneIn) == 0) {
-        Set(event, SIM_EVENT_MENU, CMD_NEW, 0, "menu 257");
+        Set(event, SIM_EVENT_MENU, CMD_NEW, 0, "menu " + std::to_string(CMD_NEW));
         return true;
     }
     if (Soak_Below(random, EVENT_ONE_IN) != 0)
@@ -91,8 +92,8 @@ bool Soak_NextEvent(SoakRandom* random, const GameState& record, SimEvent* event
     } else if (kind < 16) {
         Set(event, SIM_EVENT_PAINT, 0, 0, "paint");
     } else if (kind < 18) {
-        const int speed = static_cast<int>(Soak_Below(random, 3));
-        const int sound = static_cast<int>(Soak_Below(random, 2));
+        const int speed = static_cast<int>(Soak_Below(random, SPEED_CHOICES));
+        const int sound = static_cast<int>(Soak_Below(random, SOUND_CHOICES));
         Set(event, SIM_EVENT_OPTIONS, speed, sound,
             "options " + std::to_string(speed) + " " + std::to_string(sound));
     } else {

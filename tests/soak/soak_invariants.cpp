@@ -3,15 +3,15 @@
 
 #include <cstdio>
 
+#include "game/geometry.h"
 #include "game/sprites.h"
 
 namespace {
 
-constexpr int CANNON_LEFT_BOUND = 4;
-constexpr int CANNON_RIGHT_BOUND = 476;
-constexpr int NO_SHOT = -1;
-constexpr int SHOT_LOWEST = 68;
-constexpr int SHOT_HIGHEST = 388;
+// The cannon stops at the left bound and takes its last step to the right
+// from left of the playfield's edge; the shot climbs from above the cannon.
+constexpr int CANNON_RIGHTMOST = PLAYFIELD_WIDTH - CANNON_STEP;
+constexpr int SHOT_HIGHEST = 388; // its last step below the top edge
 constexpr int BANNER_MAX_COLUMNS = 24;
 constexpr int TONE_RING_SIZE = 50;
 
@@ -93,9 +93,9 @@ bool CheckDirections(const GameState& g, std::string* fault)
 
 bool CheckPieces(const GameState& g, std::string* fault)
 {
-    if (g.cannonX < CANNON_LEFT_BOUND || g.cannonX > CANNON_RIGHT_BOUND)
+    if (g.cannonX < CANNON_LEFT_BOUND || g.cannonX > CANNON_RIGHTMOST)
         return Fail(fault, "cannonX %d", g.cannonX);
-    if (g.shotY != NO_SHOT && (g.shotY < SHOT_LOWEST || g.shotY > SHOT_HIGHEST))
+    if (g.shotY != NO_SHOT && (g.shotY < SHOT_START_Y || g.shotY > SHOT_HIGHEST))
         return Fail(fault, "shotY %d", g.shotY);
     for (int i = 0; i < BOMB_COUNT; ++i) {
         if (g.bombs[i].countdown < 0)

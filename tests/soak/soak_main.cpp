@@ -190,16 +190,6 @@ bool ParseCommandLine(int argc, char** argv)
     return true;
 }
 
-// The tick thread is left running by the program's end, as on a real
-// machine; here it is stopped by its flag.
-void StopRemainingThreads()
-{
-    for (int slot = 0; slot < KOB_THREAD_COUNT; ++slot) {
-        if (kobThreads[slot].inUse != 0 && kobThreads[slot].handle != nullptr)
-            Kob_StopThread(slot);
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -215,15 +205,17 @@ int main(int argc, char** argv)
     SimDialogs_Reset();
     SimAutopilot_Reset();
     SimEvents_SetScript(std::vector<SimEvent>(), BACKSTOP_MS);
-    tickObserver = AfterTick;
+    AddTickObserver(AfterTick);
     simEventObserver = AfterEvent;
 
-    const int exitCode = Kob_RunProgram(&instanceMarker);
+    const int exitCode = Kob_RunProgram(reinterpret_cast<HostInstance>(&instanceMarker));
 
-    tickObserver = nullptr;
+    RemoveTickObserver(AfterTick);
     simEventObserver = nullptr;
     const long long endMs = SimScheduler_Now();
-    StopRemainingThreads();
+    // The tick thread is left running by the program's end, as on a real
+    // machine; here it is stopped by its flag.
+    Kob_StopAllThreads();
 
     std::printf("vorlax_soak: seed %llu, %lld ticks (%lld in play), %lld ms, %lld events, "
                 "%lld new games, %lld waves cleared, %lld cannons lost, %lld games over, "

@@ -22,7 +22,7 @@ protected:
     void TearDown() override { SimSettings_Reset(); }
 
     static void Store(const char* name, const std::string& bytes) {
-        SimSettings_Put(SIM_SETTINGS_KEY, name, bytes);
+        SimSettings_Put(SETTINGS_KEY_PATH, name, bytes);
     }
     static void LoadAll() {
         LoadBestScores();
@@ -57,9 +57,10 @@ class StoredNumberTest : public SettingsStoreTest,
 
 TEST_P(StoredNumberTest, LoadsIntoEveryBestScoreAndLevel) {
     const StoredNumberCase& c = GetParam();
-    const char* names[] = {"BSTSCR0", "BSTLVL0", "BSTSCR1", "BSTLVL1", "BSTSCR2", "BSTLVL2"};
-    for (const char* name : names)
-        Store(name, c.stored);
+    for (int i = 0; i < BEST_COUNT; ++i) {
+        Store(SETTING_BEST_SCORES[i], c.stored);
+        Store(SETTING_BEST_LEVELS[i], c.stored);
+    }
     LoadBestScores();
     for (int i = 0; i < BEST_COUNT; ++i) {
         EXPECT_EQ(game.bestScore[i], c.expected) << "score " << i;
@@ -115,8 +116,8 @@ TEST_F(SettingsStoreTest, OptionsTakeTheFirstCharacterWithinTheirRanges) {
         game.speed = 0;
         game.soundOn = 1;
         if (c.speed != nullptr)
-            Store("SPEED", c.speed);
-        Store("SOUND", c.sound);
+            Store(SETTING_SPEED, c.speed);
+        Store(SETTING_SOUND, c.sound);
         LoadOptions();
         EXPECT_EQ(game.speed, c.expectedSpeed) << "SPEED \"" << (c.speed ? c.speed : "-") << '"';
         EXPECT_EQ(game.soundOn.load(), c.expectedSound) << "SOUND \"" << c.sound << '"';
@@ -139,6 +140,7 @@ TEST_F(SettingsStoreTest, SavesEachValueWithItsNulInOrder) {
         const char* name;
         std::string bytes;
     };
+    // The names as they stand in the store, so what earlier runs saved still loads.
     const std::vector<Expected> expected = {
         {"SPEED", std::string("2\0", 2)},          {"SOUND", std::string("1\0", 2)},
         {"BSTSCR0", std::string("   1500\0", 8)}, {"BSTLVL0", std::string("      3\0", 8)},
@@ -148,7 +150,7 @@ TEST_F(SettingsStoreTest, SavesEachValueWithItsNulInOrder) {
     const std::vector<SimSettingWrite> writes = SimSettings_Writes();
     ASSERT_EQ(writes.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(writes[i].keyPath, SIM_SETTINGS_KEY) << i;
+        EXPECT_EQ(writes[i].keyPath, SETTINGS_KEY_PATH) << i;
         EXPECT_EQ(writes[i].name, expected[i].name) << i;
         EXPECT_EQ(writes[i].bytes, expected[i].bytes) << expected[i].name;
     }

@@ -3,7 +3,6 @@
 // threads it did not start), so ThreadSanitizer sees every access that the
 // game lock, the surface locks and the tone ring must order.
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "game/game_lock.h"
@@ -15,7 +14,11 @@ namespace {
 
 using ConcurrencyTest = GameFixture;
 
-constexpr auto kRunFor = std::chrono::seconds(2);
+// Enough interleavings for the sanitizer to see every pair of accesses; the
+// run is counted in work done, not in time, so a loaded machine or a slow
+// sanitizer build only makes it last longer.
+constexpr long kTicks = 1000;
+constexpr long kRounds = 20000;
 
 TEST_F(ConcurrencyTest, TickToneAndWindowThreadsShareTheGameSafely) {
     SimScheduler_Reset(); // this thread is the window thread
@@ -42,8 +45,7 @@ TEST_F(ConcurrencyTest, TickToneAndWindowThreadsShareTheGameSafely) {
 
     // The window thread: fire, keys, repaints, new games, options.
     long round = 0;
-    const auto end = std::chrono::steady_clock::now() + kRunFor;
-    while (std::chrono::steady_clock::now() < end) {
+    while (round < kRounds || ticks.load(std::memory_order_relaxed) < kTicks) {
         ++round;
         FireShot(0);
         if (round % 2) OnLeftKeyDown(0); else OnRightKeyDown(0);
@@ -69,7 +71,6 @@ TEST_F(ConcurrencyTest, TickToneAndWindowThreadsShareTheGameSafely) {
     tone.join();
 
     EXPECT_EQ(toneRunFlag, -1);
-    EXPECT_GT(ticks.load(), 1000);
     GameLock lock(GameMutex());
     EXPECT_GE(game.cannonX, 4);
     EXPECT_LE(game.cannonX, 476);

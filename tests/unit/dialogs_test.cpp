@@ -16,12 +16,13 @@ namespace {
 struct DriverPlan {
     std::vector<int> clicks; // items clicked in order
     bool closeAtEnd = false;  // then the close button
-    std::vector<int> checksSeen; // check state of 106..108, 275..276 at the start
+    std::vector<int> checksSeen; // check state of the five choices at the start
     int endedAfter = -1;         // index of the click that ended the dialog
 };
 DriverPlan plan;
 
-constexpr int CHOICE_ITEMS[] = {106, 107, 108, 275, 276};
+constexpr int CHOICE_ITEMS[] = {ITEM_SPEED_SLOW, ITEM_SPEED_NORMAL, ITEM_SPEED_TURBO,
+                                ITEM_SOUND_OFF, ITEM_SOUND_ON};
 
 void Drive(HostWindow dialog, int) {
     plan.checksSeen.clear();
@@ -51,9 +52,9 @@ protected:
         plan = DriverPlan{};
         SimDialogs_SetDriver(Drive);
         // The owner: a plain window in slot 0, as the main window is.
-        ASSERT_EQ(Kob_RegisterWindow(264, 0, noRows, 0), 0);
+        ASSERT_EQ(Kob_RegisterWindow(MAIN_RESOURCE_ID, 0, noRows, 0), 0);
         int slot = -1;
-        Kob_CreateWindow(264, "owner", &slot, 2);
+        Kob_CreateWindow(MAIN_RESOURCE_ID, "owner", &slot, 2);
         ASSERT_EQ(slot, 0);
         owner = slot;
     }
@@ -82,7 +83,7 @@ TEST_F(DialogsTest, OptionsOpensWithTheCurrentChoicesChecked) {
         for (int16_t sound = 0; sound <= 1; ++sound) {
             game.speed = speed;
             game.soundOn = sound;
-            plan.clicks = {301};
+            plan.clicks = {ITEM_OK};
             EXPECT_EQ(OpenOptionsDialog(owner), 0);
             const std::vector<int> expected = {speed == 0, speed == 1, speed == 2, sound == 0,
                                                sound == 1};
@@ -102,11 +103,12 @@ TEST_F(DialogsTest, OkAndTheCloseButtonBothStoreTheCheckedChoices) {
         int16_t speed, sound;
     };
     const Case cases[] = {
-        {"Turbo, Sound On, OK", {108, 276, 301}, false, 2, 1},
-        {"Slow, Sound Off, close", {106, 275}, true, 0, 0},
-        {"Normal only, close", {107}, true, 1, 1},
-        {"Turbo then Slow, OK", {108, 106, 301}, false, 0, 1},
-        {"Escape's cancel and a group box do nothing before OK", {108, 2, 101, 301}, false, 2, 1},
+        {"Turbo, Sound On, OK", {ITEM_SPEED_TURBO, ITEM_SOUND_ON, ITEM_OK}, false, 2, 1},
+        {"Slow, Sound Off, close", {ITEM_SPEED_SLOW, ITEM_SOUND_OFF}, true, 0, 0},
+        {"Normal only, close", {ITEM_SPEED_NORMAL}, true, 1, 1},
+        {"Turbo then Slow, OK", {ITEM_SPEED_TURBO, ITEM_SPEED_SLOW, ITEM_OK}, false, 0, 1},
+        {"Escape's cancel and a group box do nothing before OK",
+         {ITEM_SPEED_TURBO, 2, ITEM_SPEED_GROUP, ITEM_OK}, false, 2, 1},
     };
     for (const Case& c : cases) {
         game.speed = 1;
@@ -121,7 +123,7 @@ TEST_F(DialogsTest, OkAndTheCloseButtonBothStoreTheCheckedChoices) {
     }
 }
 
-TEST_F(DialogsTest, OnlyItem301EndsADialogAmongItsButtons) {
+TEST_F(DialogsTest, OnlyTheOkItemEndsADialogAmongItsButtons) {
     const struct {
         int (*open)(int);
         int templateId;
@@ -131,7 +133,7 @@ TEST_F(DialogsTest, OnlyItem301EndsADialogAmongItsButtons) {
         game.speed = 1;
         // Escape's cancel (2) and other items first; in Options also a new
         // speed, taken only when OK ends the dialog.
-        plan.clicks = {2, 108, 101, 320, 301};
+        plan.clicks = {2, ITEM_SPEED_TURBO, ITEM_SPEED_GROUP, ITEM_FIRST_SCORE, ITEM_OK};
         d.open(owner);
         const SimDialogShown shown = LastShown();
         EXPECT_EQ(shown.templateId, d.templateId);
@@ -157,14 +159,14 @@ TEST_F(DialogsTest, BestScoreShowsZeroPaddedScoresAndLevels) {
             game.bestScore[i] = c.scores[i];
             game.bestLevel[i] = c.levels[i];
         }
-        plan.clicks = {301};
+        plan.clicks = {ITEM_OK};
         EXPECT_EQ(OpenBestDialog(owner), 0);
         const SimDialogShown shown = LastShown();
         ASSERT_EQ(shown.templateId, DLG_BEST);
         EXPECT_FALSE(shown.endedByHost);
         for (int i = 0; i < BEST_COUNT; ++i) {
-            EXPECT_EQ(ItemText(shown, 320 + i), c.scoreTexts[i]) << i;
-            EXPECT_EQ(ItemText(shown, 323 + i), c.levelTexts[i]) << i;
+            EXPECT_EQ(ItemText(shown, ITEM_FIRST_SCORE + i), c.scoreTexts[i]) << i;
+            EXPECT_EQ(ItemText(shown, ITEM_FIRST_LEVEL + i), c.levelTexts[i]) << i;
         }
     }
 }
@@ -181,7 +183,7 @@ TEST_F(DialogsTest, OpeningAndClosingManyTimesAlwaysWorks) {
             plan.clicks.clear();
             plan.closeAtEnd = (round % 2) == 0;
             if (!plan.closeAtEnd)
-                plan.clicks = {301};
+                plan.clicks = {ITEM_OK};
             EXPECT_EQ(d.open(owner), 0);
             ++expectedShown;
             ASSERT_EQ(SimDialogs_Shown().size(), expectedShown) << "round " << round;

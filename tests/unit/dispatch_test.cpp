@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/kob_window.h"
+#include "resources/ids.h"
 #include "game/game_state.h"
 #include "hosts/virtual/dialogs.h"
 #include "hosts/virtual/records.h"
@@ -44,22 +45,22 @@ uintptr_t Halves(unsigned high, unsigned low) {
 }
 
 constexpr int NONE = -1;
-constexpr int TABLE_ID = 264;
+constexpr int TABLE_ID = MAIN_RESOURCE_ID;
 
 // Rows chosen so that a wrong mapping or a wrong match runs a different row.
 const KobHandler windowRows[] = {
     {KOB_EV_CREATE, 0, Record<0>},
-    {KOB_EV_MENU, 257, Record<1>},
-    {KOB_EV_MENU, 257, Record<2>}, // same event and item: never reached
-    {KOB_EV_MENU, 258, Record<3>},
-    {KOB_EV_CLICKED, 257, Record<4>},
-    {KOB_EV_KEYDOWN, 0x25, Record<5>}, // the untranslated left arrow
+    {KOB_EV_MENU, CMD_NEW, Record<1>},
+    {KOB_EV_MENU, CMD_NEW, Record<2>}, // same event and item: never reached
+    {KOB_EV_MENU, CMD_QUIT, Record<3>},
+    {KOB_EV_CLICKED, CMD_NEW, Record<4>},
+    {KOB_EV_KEYDOWN, KEY_CODE_LEFT, Record<5>}, // the untranslated left arrow
     {KOB_EV_KEYDOWN, KOB_KEY_LEFT, Record<6>},
     {KOB_EV_KEYUP, KOB_KEY_LEFT, Record<7>},
     {KOB_EV_KEYDOWN, KOB_KEY_RIGHT, Record<8>},
     {KOB_EV_KEYDOWN, KOB_KEY_UP, Record<9>},
     {KOB_EV_KEYDOWN, KOB_KEY_DOWN, Record<10>},
-    {KOB_EV_KEYDOWN, 32, Record<11>},
+    {KOB_EV_KEYDOWN, KEY_CODE_SPACE, Record<11>},
     {KOB_EV_KEYDOWN, 0x41, Record<12>},
     {0x400, 0, Record<13>},
     {0x401, 99, Record<14>}, // application events ignore the row's item
@@ -98,23 +99,23 @@ struct WindowCase {
 
 TEST_F(WindowProcedureTest, EachMessageRunsOnlyItsFirstMatchingRow) {
     const WindowCase cases[] = {
-        {"menu 257", MSG_COMMAND, 257, 0, 1},
-        {"menu 258", MSG_COMMAND, 258, 0, 3},
-        {"menu 259 has no row", MSG_COMMAND, 259, 0, NONE},
-        {"accelerator (notification 1, no control)", MSG_COMMAND, Halves(1, 257), 0, 1},
-        {"control 257 clicked", MSG_COMMAND, 257, 0x5000, 4},
+        {"menu New", MSG_COMMAND, CMD_NEW, 0, 1},
+        {"menu Quit", MSG_COMMAND, CMD_QUIT, 0, 3},
+        {"menu Options has no row", MSG_COMMAND, CMD_OPTIONS, 0, NONE},
+        {"accelerator (notification 1, no control)", MSG_COMMAND, Halves(1, CMD_NEW), 0, 1},
+        {"control of New's number clicked", MSG_COMMAND, CMD_NEW, 0x5000, 4},
         {"control notification other than 0 is a menu event", MSG_COMMAND, Halves(1, 300),
          0x5000, 20},
         {"identifier 0xFFFF is item -1", MSG_COMMAND, 0xFFFF, 0, 21},
-        {"left arrow down", MSG_KEYDOWN, 0x25, 0, 6},
-        {"left arrow up", MSG_KEYUP, 0x25, 0, 7},
-        {"right arrow down", MSG_KEYDOWN, 0x27, 0, 8},
-        {"up arrow down", MSG_KEYDOWN, 0x26, 0, 9},
-        {"down arrow down", MSG_KEYDOWN, 0x28, 0, 10},
-        {"up arrow up", MSG_KEYUP, 0x26, 0, 25},
-        {"space", MSG_KEYDOWN, 32, 0, 11},
+        {"left arrow down", MSG_KEYDOWN, KEY_CODE_LEFT, 0, 6},
+        {"left arrow up", MSG_KEYUP, KEY_CODE_LEFT, 0, 7},
+        {"right arrow down", MSG_KEYDOWN, KEY_CODE_RIGHT, 0, 8},
+        {"up arrow down", MSG_KEYDOWN, KEY_CODE_UP, 0, 9},
+        {"down arrow down", MSG_KEYDOWN, KEY_CODE_DOWN, 0, 10},
+        {"up arrow up", MSG_KEYUP, KEY_CODE_UP, 0, 25},
+        {"space", MSG_KEYDOWN, KEY_CODE_SPACE, 0, 11},
         {"letter A", MSG_KEYDOWN, 0x41, 0, 12},
-        {"right arrow up has no row", MSG_KEYUP, 0x27, 0, NONE},
+        {"right arrow up has no row", MSG_KEYUP, KEY_CODE_RIGHT, 0, NONE},
         {"application event 0x400", 0x400, 0, 0, 13},
         {"application event 0x401 with arguments", 0x401, 1234, 5678, 14},
         {"application event 0x600", 0x600, 0, 0, 24},
@@ -193,18 +194,37 @@ TEST_F(WindowProcedureTest, DestroyFreesTheSlotButStillDispatchesThroughItsTable
     EXPECT_EQ(Kob_FindWindow(77), 0);
 }
 
+// The Windows host's shared entry point finds its slot this way: only a slot
+// in use whose recorded window it is, so a window never recorded, the free
+// slots' empty windows and a destroyed window's slot are none.
+TEST_F(WindowProcedureTest, WindowSlotIsTheSlotInUseThatRecordedTheWindow) {
+    ASSERT_EQ(Kob_RegisterWindow(1, 0, nullptr, 0), 0);
+    ASSERT_EQ(Kob_RegisterWindow(TABLE_ID, windowRowCount, windowRows, 0), 0);
+    Kob_FonctionFenetreGeneral(FakeWindow(0x100), MSG_CREATE, 0, 0, 0);
+    Kob_FonctionFenetreGeneral(FakeWindow(0x200), MSG_CREATE, 0, 0, 1);
+    const struct {
+        uintptr_t window;
+        int slot;
+    } cases[] = {{0x100, 0}, {0x200, 1}, {0x300, -1}, {0, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Kob_WindowSlot(FakeWindow(c.window)), c.slot) << c.window;
+    Kob_FonctionFenetreGeneral(FakeWindow(0x200), MSG_DESTROY, 0, 0, 1);
+    EXPECT_EQ(Kob_WindowSlot(FakeWindow(0x200)), -1);
+    EXPECT_EQ(Kob_WindowSlot(FakeWindow(0x100)), 0);
+}
+
 TEST_F(WindowProcedureTest, RowsBeyondTheHandlerCountAreNotSearched) {
-    // Only the first four rows: menu 258 matches, control click 257 does not.
+    // Only the first four rows: menu Quit matches, the control click does not.
     ASSERT_EQ(Kob_RegisterWindow(TABLE_ID, 4, windowRows, 0), 0);
-    Kob_FonctionFenetreGeneral(FakeWindow(0x100), MSG_COMMAND, 258, 0, 0);
-    Kob_FonctionFenetreGeneral(FakeWindow(0x100), MSG_COMMAND, 257, 0x5000, 0);
+    Kob_FonctionFenetreGeneral(FakeWindow(0x100), MSG_COMMAND, CMD_QUIT, 0, 0);
+    Kob_FonctionFenetreGeneral(FakeWindow(0x100), MSG_COMMAND, CMD_NEW, 0x5000, 0);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].handler, 3);
 }
 
 const KobHandler dialogRows[] = {
     {KOB_EV_INITDIALOG, 0, Record<0>},
-    {KOB_EV_CLICKED, 301, Record<1>},
+    {KOB_EV_CLICKED, ITEM_OK, Record<1>},
     {KOB_EV_CLOSE, 0, Record<2>},
     {KOB_EV_DBLCLK, 120, Record<3>},
     {KOB_EV_KILLFOCUS, 130, Record<4>},
@@ -221,9 +241,9 @@ using DialogProcedureTest = WindowTableTest;
 
 TEST_F(DialogProcedureTest, EachMessageRunsOnlyItsFirstMatchingRow) {
     const WindowCase cases[] = {
-        {"button 301", MSG_COMMAND, 301, 0x77, 1},
-        {"button 302 has no row", MSG_COMMAND, 302, 0x77, NONE},
-        {"Enter as the default button's command", MSG_COMMAND, 301, 0, 1},
+        {"button OK", MSG_COMMAND, ITEM_OK, 0x77, 1},
+        {"the button after OK has no row", MSG_COMMAND, ITEM_OK + 1, 0x77, NONE},
+        {"Enter as the default button's command", MSG_COMMAND, ITEM_OK, 0, 1},
         {"close", MSG_CLOSE, 0, 0, 2},
         {"Escape (cancel, item 2) has no row", MSG_COMMAND, 2, 0, NONE},
         {"double-click on 120", MSG_COMMAND, Halves(2, 120), 0x77, 3},
@@ -236,7 +256,7 @@ TEST_F(DialogProcedureTest, EachMessageRunsOnlyItsFirstMatchingRow) {
         {"paint is not a dialog event", MSG_PAINT, 0, 0, NONE},
         {"create is not a dialog event", MSG_CREATE, 0, 0, NONE},
     };
-    ASSERT_EQ(Kob_RegisterWindow(340, dialogRowCount, dialogRows, 0), 0);
+    ASSERT_EQ(Kob_RegisterWindow(DLG_OPTIONS, dialogRowCount, dialogRows, 0), 0);
     for (const WindowCase& c : cases) {
         calls.clear();
         EXPECT_EQ(Kob_FonctionDialogueGeneral(FakeWindow(0x200), c.message, c.first, c.second, 0),
@@ -252,7 +272,7 @@ TEST_F(DialogProcedureTest, EachMessageRunsOnlyItsFirstMatchingRow) {
 }
 
 TEST_F(DialogProcedureTest, InitRecordsTheDialogAndDestroyFreesWithoutAnEvent) {
-    ASSERT_EQ(Kob_RegisterWindow(340, dialogRowCount, dialogRows, 0), 0);
+    ASSERT_EQ(Kob_RegisterWindow(DLG_OPTIONS, dialogRowCount, dialogRows, 0), 0);
     Kob_FonctionDialogueGeneral(FakeWindow(0x200), MSG_INITDIALOG, 0, 0, 0);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].handler, 0);
@@ -261,9 +281,9 @@ TEST_F(DialogProcedureTest, InitRecordsTheDialogAndDestroyFreesWithoutAnEvent) {
     calls.clear();
     EXPECT_EQ(Kob_FonctionDialogueGeneral(FakeWindow(0x200), MSG_DESTROY, 0, 0, 0), 0);
     EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(Kob_FindWindow(340), -1);
-    EXPECT_EQ(Kob_RegisterWindow(273, 0, nullptr, 0), 0);
-    EXPECT_EQ(Kob_FindWindow(273), 0);
+    EXPECT_EQ(Kob_FindWindow(DLG_OPTIONS), -1);
+    EXPECT_EQ(Kob_RegisterWindow(DLG_BEST, 0, nullptr, 0), 0);
+    EXPECT_EQ(Kob_FindWindow(DLG_BEST), 0);
 }
 
 TEST_F(WindowTableTest, FiveSlotsThenTableFull) {
@@ -282,9 +302,9 @@ TEST_F(WindowTableTest, FiveSlotsThenTableFull) {
 
 TEST_F(WindowTableTest, FindGivesTheLowestSlotOfANumber) {
     ASSERT_EQ(Kob_RegisterWindow(5, 0, nullptr, 0), 0);
-    ASSERT_EQ(Kob_RegisterWindow(340, 0, nullptr, 0), 0);
-    ASSERT_EQ(Kob_RegisterWindow(340, 0, nullptr, 0), 0);
-    EXPECT_EQ(Kob_FindWindow(340), 1);
+    ASSERT_EQ(Kob_RegisterWindow(DLG_OPTIONS, 0, nullptr, 0), 0);
+    ASSERT_EQ(Kob_RegisterWindow(DLG_OPTIONS, 0, nullptr, 0), 0);
+    EXPECT_EQ(Kob_FindWindow(DLG_OPTIONS), 1);
     EXPECT_EQ(Kob_FindWindow(6), -1);
 }
 
@@ -293,8 +313,10 @@ TEST(TranslateKeyTest, OnlyTheArrowsAreTranslated) {
         int virtualKey;
         int expected;
     } cases[] = {
-        {0x25, KOB_KEY_LEFT}, {0x26, KOB_KEY_UP}, {0x27, KOB_KEY_RIGHT}, {0x28, KOB_KEY_DOWN},
-        {0x20, 32},           {0x41, 0x41},       {0x24, 0x24},          {0x29, 0x29},
+        {KEY_CODE_LEFT, KOB_KEY_LEFT},   {KEY_CODE_UP, KOB_KEY_UP},
+        {KEY_CODE_RIGHT, KOB_KEY_RIGHT}, {KEY_CODE_DOWN, KOB_KEY_DOWN},
+        {KEY_CODE_SPACE, KEY_CODE_SPACE}, {0x41, 0x41},
+        {0x24, 0x24},                    {0x29, 0x29},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Kob_TranslateKey(c.virtualKey), c.expected) << c.virtualKey;
@@ -316,8 +338,8 @@ TEST_F(WindowTableTest, PostedMenuCodeIsMatchedOnTheEventAlone) {
     // Kob_PostEvent sends KOB_EV_MENU unchanged: as a message of 0x600 it
     // reaches the first row with that event whatever its item.
     const KobHandler rows[] = {
-        {KOB_EV_MENU, 259, Record<0>},
-        {KOB_EV_MENU, 257, Record<1>},
+        {KOB_EV_MENU, CMD_OPTIONS, Record<0>},
+        {KOB_EV_MENU, CMD_NEW, Record<1>},
     };
     ASSERT_EQ(Kob_RegisterWindow(TABLE_ID, 2, rows, 0), 0);
     Kob_FonctionFenetreGeneral(FakeWindow(0x100), Kob_EventMessage(KOB_EV_MENU), 0, 0, 0);
@@ -351,7 +373,7 @@ TEST_F(HostWindowsTest, CreateNamesTheClassAndUsesTheNumberForMenuAndIcon) {
         int resourceId;
         int flags;
         const char* className;
-    } cases[] = {{264, 2, "C00264"}, {7, 5, "C00007"}, {123456, 0, "C123456"}};
+    } cases[] = {{MAIN_RESOURCE_ID, 2, "C00264"}, {7, 5, "C00007"}, {123456, 0, "C123456"}};
     ASSERT_EQ(Kob_RegisterWindow(1, 0, nullptr, 0), 0); // the tables start at slot 1
     int expectedSlot = 1;
     for (const auto& c : cases) {
@@ -379,28 +401,28 @@ TEST_F(HostWindowsTest, CreateNamesTheClassAndUsesTheNumberForMenuAndIcon) {
 
 TEST_F(HostWindowsTest, CreateOfAnUnregisteredNumberMakesNothing) {
     int slot = 0;
-    EXPECT_EQ(Kob_CreateWindow(264, "Vorlax 2.0", &slot, 2), -1);
+    EXPECT_EQ(Kob_CreateWindow(MAIN_RESOURCE_ID, "Vorlax 2.0", &slot, 2), -1);
     EXPECT_EQ(slot, -1);
     EXPECT_EQ(SimWindows_Main(), nullptr);
 }
 
 TEST_F(HostWindowsTest, MoveAlwaysGoesTo20_20AndSizeKeepsThePosition) {
-    ASSERT_EQ(Kob_RegisterWindow(264, windowRowCount, windowRows, 0), 0);
+    ASSERT_EQ(Kob_RegisterWindow(MAIN_RESOURCE_ID, windowRowCount, windowRows, 0), 0);
     int slot = -1;
-    Kob_CreateWindow(264, "Vorlax 2.0", &slot, 2);
+    Kob_CreateWindow(MAIN_RESOURCE_ID, "Vorlax 2.0", &slot, 2);
     ASSERT_EQ(slot, 0);
 
-    Kob_SizeWindow(slot, 500, 440);
+    Kob_SizeWindow(slot, MAIN_WINDOW_OUTER_WIDTH, MAIN_WINDOW_OUTER_HEIGHT);
     const SimWindowInfo sized = Info(slot);
-    EXPECT_EQ(sized.width, 500);
-    EXPECT_EQ(sized.height, 440);
+    EXPECT_EQ(sized.width, MAIN_WINDOW_OUTER_WIDTH);
+    EXPECT_EQ(sized.height, MAIN_WINDOW_OUTER_HEIGHT);
 
     Kob_MoveWindow(slot, 123, 77); // the two numbers are not a position
     SimWindowInfo moved = Info(slot);
     EXPECT_EQ(moved.x, 20);
     EXPECT_EQ(moved.y, 20);
-    EXPECT_EQ(moved.width, 500);
-    EXPECT_EQ(moved.height, 440);
+    EXPECT_EQ(moved.width, MAIN_WINDOW_OUTER_WIDTH);
+    EXPECT_EQ(moved.height, MAIN_WINDOW_OUTER_HEIGHT);
 
     Kob_SizeWindow(slot, 300, 200);
     moved = Info(slot);
@@ -411,9 +433,9 @@ TEST_F(HostWindowsTest, MoveAlwaysGoesTo20_20AndSizeKeepsThePosition) {
 }
 
 TEST_F(HostWindowsTest, DrawWindowAndPaintBracketUseTheSlotsWindow) {
-    ASSERT_EQ(Kob_RegisterWindow(264, windowRowCount, windowRows, 0), 0);
+    ASSERT_EQ(Kob_RegisterWindow(MAIN_RESOURCE_ID, windowRowCount, windowRows, 0), 0);
     int slot = -1;
-    Kob_CreateWindow(264, "Vorlax 2.0", &slot, 2);
+    Kob_CreateWindow(MAIN_RESOURCE_ID, "Vorlax 2.0", &slot, 2);
     Kob_SetDrawWindow(slot);
     EXPECT_EQ(kobDrawWindow, Kob_SlotWindow(slot));
     Kob_BeginPaint(slot);
@@ -434,19 +456,19 @@ struct ItemCheck {
 };
 
 struct CheckPlan {
-    std::vector<ItemCheck> checks; // set in order, after clearing 106..108
+    std::vector<ItemCheck> checks; // set in order, after clearing the speed choices
     int result = -9;
     int slotSeen = -9;
 };
 CheckPlan checkPlan;
 
 void CheckAndClose(HostWindow dialog, int) {
-    for (int item = 106; item <= 108; ++item)
+    for (int item = ITEM_SPEED_SLOW; item <= ITEM_SPEED_TURBO; ++item)
         Host_SetCheck(dialog, item, 0);
     for (const ItemCheck& check : checkPlan.checks)
         Host_SetCheck(dialog, check.item, check.state);
-    checkPlan.slotSeen = Kob_FindWindow(340);
-    checkPlan.result = Kob_CheckedIndex(checkPlan.slotSeen, 106, 3);
+    checkPlan.slotSeen = Kob_FindWindow(DLG_OPTIONS);
+    checkPlan.result = Kob_CheckedIndex(checkPlan.slotSeen, ITEM_FIRST_SPEED, SPEED_CHOICES);
     SimDialogs_Close(dialog);
 }
 
@@ -455,29 +477,29 @@ TEST_F(HostWindowsTest, CheckedIndexGivesTheFirstCheckedOffsetOrTheCount) {
         std::vector<ItemCheck> checks;
         int expected;
     } cases[] = {
-        {{{107, 1}}, 1},
+        {{{ITEM_SPEED_NORMAL, 1}}, 1},
         {{}, 3},
-        {{{106, 1}}, 0},
-        {{{108, 1}}, 2},
-        {{{108, 2}}, 2}, // indeterminate counts as checked
-        {{{108, 1}, {106, 2}}, 0},
+        {{{ITEM_SPEED_SLOW, 1}}, 0},
+        {{{ITEM_SPEED_TURBO, 1}}, 2},
+        {{{ITEM_SPEED_TURBO, 2}}, 2}, // indeterminate counts as checked
+        {{{ITEM_SPEED_TURBO, 1}, {ITEM_SPEED_SLOW, 2}}, 0},
     };
     SimDialogs_SetDriver(CheckAndClose);
     for (const auto& c : cases) {
-        ASSERT_EQ(Kob_RegisterWindow(340, 1, closingRows, 0), 0);
+        ASSERT_EQ(Kob_RegisterWindow(DLG_OPTIONS, 1, closingRows, 0), 0);
         checkPlan = CheckPlan{};
         checkPlan.checks = c.checks;
-        EXPECT_EQ(Kob_ShowDialog(-1, 340), 0);
+        EXPECT_EQ(Kob_ShowDialog(-1, DLG_OPTIONS), 0);
         EXPECT_EQ(checkPlan.slotSeen, 0);
         EXPECT_EQ(checkPlan.result, c.expected);
         // Ended through its table: the slot is free again.
         EXPECT_FALSE(SimDialogs_Shown().back().endedByHost);
-        EXPECT_EQ(Kob_FindWindow(340), -1);
+        EXPECT_EQ(Kob_FindWindow(DLG_OPTIONS), -1);
     }
 }
 
 TEST_F(HostWindowsTest, ShowDialogNeedsARegisteredNumberAndAKnownTemplate) {
-    EXPECT_EQ(Kob_ShowDialog(-1, 340), 1);
+    EXPECT_EQ(Kob_ShowDialog(-1, DLG_OPTIONS), 1);
     EXPECT_TRUE(SimDialogs_Shown().empty());
 
     // No template of that number: the host cannot show it; the slot stays.

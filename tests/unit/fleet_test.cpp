@@ -121,7 +121,8 @@ TEST_F(FleetTest, DeadEdgeColumnsWidenTheSweep) {
         EXPECT_EQ(game.fleetX, c.placedX);
         EXPECT_EQ(game.fleetDir, c.dir == MOVE_LEFT ? MOVE_RIGHT : MOVE_LEFT);
         // The erase blanked the screen at the place just reached, and only the screen.
-        const int width = std::min(32 * columns, 480 - reachedLeft); // the rest is clipped
+        // The rest is clipped.
+        const int width = std::min(32 * columns, PLAYFIELD_WIDTH - reachedLeft);
         EXPECT_FALSE(AnyLit(game.screenSurface, reachedLeft, 244, width, 112))
             << "start " << c.startX;
         EXPECT_NE(Shield(reachedLeft + 20, 251), 0u);
@@ -190,5 +191,35 @@ TEST_F(FleetTest, ShrinkScansOnlyTheBoundsTheKillLiesOn) {
         const Bounds got{game.rowFirst, game.rowLast, game.colFirst, game.colLast};
         EXPECT_TRUE(got == c.after) << c.what << ": rows " << got.rowFirst << ".." << got.rowLast
                                     << ", columns " << got.colFirst << ".." << got.colLast;
+    }
+}
+
+// What the bombs and the built-in player ask of a column: only the live rows
+// count, and a column outside the grid holds nobody.
+TEST_F(FleetTest, LiveColumnsAndTheirLowestRowSeeOnlyTheLiveRows) {
+    StartPlaying();
+    // Column 2 keeps only row 0 alive, column 5 only row 3; column 6 is dead.
+    for (int r = 0; r < FLEET_ROWS; ++r) {
+        if (r != 0) KillCell(r, 2);
+        if (r != 3) KillCell(r, 5);
+        KillCell(r, 6);
+    }
+    struct Case {
+        int rowFirst, rowLast, column;
+        bool live;
+        int lowest;
+    };
+    const Case cases[] = {
+        {0, 3, 0, true, 3},   {0, 3, 2, true, 0},   {0, 3, 5, true, 3},  {0, 3, 6, false, -1},
+        {1, 3, 2, false, -1}, {0, 2, 5, false, -1}, {1, 2, 0, true, 2},  {0, 3, -1, false, -1},
+        {0, 3, FLEET_COLUMNS, false, -1},
+    };
+    for (const Case& c : cases) {
+        game.rowFirst = static_cast<int16_t>(c.rowFirst);
+        game.rowLast = static_cast<int16_t>(c.rowLast);
+        EXPECT_EQ(ColumnLive(c.column), c.live)
+            << "column " << c.column << ", rows " << c.rowFirst << ".." << c.rowLast;
+        EXPECT_EQ(LowestLiveRow(c.column), c.lowest)
+            << "column " << c.column << ", rows " << c.rowFirst << ".." << c.rowLast;
     }
 }

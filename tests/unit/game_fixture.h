@@ -1,4 +1,4 @@
-// A playfield as the start event makes it: the three 480 x 400 surfaces, the
+// A playfield as the start event makes it: the three playfield-sized surfaces, the
 // sprites loaded, the record at its program-load state.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include "platform/kob_surface.h"
 #include "platform/kob_tone.h"
 #include "platform/kob_window.h"
+#include "resources/ids.h"
 
 class GameFixture : public ::testing::Test {
 protected:
@@ -18,9 +19,13 @@ protected:
         ResetGameState();
         Kob_ResetSurfaces();
         kobDrawWindow = nullptr;
-        ASSERT_EQ(Kob_OpenWindowSurface(&game.screenSurface, 480, 400), 0);
-        ASSERT_EQ(Kob_CreateSurface(game.screenSurface, &game.shieldSurface, 480, 400), 0);
-        ASSERT_EQ(Kob_InitSpriteSheet(game.screenSurface, &game.sheetSurface, 480, 400), 0);
+        ASSERT_EQ(Kob_OpenWindowSurface(&game.screenSurface, PLAYFIELD_WIDTH, PLAYFIELD_HEIGHT), 0);
+        ASSERT_EQ(Kob_CreateSurface(game.screenSurface, &game.shieldSurface, PLAYFIELD_WIDTH,
+                                    PLAYFIELD_HEIGHT),
+                  0);
+        ASSERT_EQ(Kob_InitSpriteSheet(game.screenSurface, &game.sheetSurface, PLAYFIELD_WIDTH,
+                                      PLAYFIELD_HEIGHT),
+                  0);
         LoadSprites();
     }
 

@@ -16,7 +16,8 @@ class GameOverTest : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        ASSERT_EQ(Kob_CreateSurface(game.screenSurface, &scratch, 480, 400), 0);
+        ASSERT_EQ(
+            Kob_CreateSurface(game.screenSurface, &scratch, PLAYFIELD_WIDTH, PLAYFIELD_HEIGHT), 0);
     }
     void TearDown() override {
         Kob_FreeSurface(scratch);
@@ -42,7 +43,7 @@ protected:
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < 12; ++j) {
                 const int id = kBanner[j][i] == '.' ? SPR_BLOCK_BLANK : 430 + frame + 2 * (j % 2);
-                DrawOnScratch(id, 480 - 16 * n + 16 * i, 350 - 16 * j);
+                DrawOnScratch(id, PLAYFIELD_WIDTH - 16 * n + 16 * i, 350 - 16 * j);
             }
     }
     int16_t scratch = -1;
@@ -154,10 +155,10 @@ TEST_F(GameOverTest, BannerSlidesInFromTheRightOneColumnPerAction) {
     game.playState = PLAY_OVER;
     game.stepTimer = 0;
     // What the end of the game left on the screen.
-    std::vector<uint32_t> before(480 * 400);
+    std::vector<uint32_t> before(PLAYFIELD_WIDTH * PLAYFIELD_HEIGHT);
     Kob_CopySurfacePixels(game.screenSurface, before.data());
     for (int t = 1; t <= 10; ++t) TickWork();
-    std::vector<uint32_t> now(480 * 400);
+    std::vector<uint32_t> now(PLAYFIELD_WIDTH * PLAYFIELD_HEIGHT);
     Kob_CopySurfacePixels(game.screenSurface, now.data());
     EXPECT_TRUE(now == before) << "drawn before the 11th tick";
     EXPECT_EQ(game.bannerColumns, 1);
@@ -171,13 +172,15 @@ TEST_F(GameOverTest, BannerSlidesInFromTheRightOneColumnPerAction) {
         const int shown = action < 24 ? action : 24;
         EXPECT_EQ(game.bannerColumns, action < 24 ? action + 1 : 24);
         BannerOnScratch(shown, frame);
-        EXPECT_TRUE(SameAsScratch(480 - 16 * shown, 174, 16 * shown, 192)) << "action " << action;
+        EXPECT_TRUE(SameAsScratch(PLAYFIELD_WIDTH - 16 * shown, 174, 16 * shown, 192))
+            << "action " << action;
         if (shown < 24) {
             // Left of the banner the playfield stands as the game left it.
             Kob_CopySurfacePixels(game.screenSurface, now.data());
-            const int left = 480 - 16 * shown - 1;
-            for (int y = 0; y < 400; ++y)
-                ASSERT_EQ(now[y * 480 + left], before[y * 480 + left]) << "action " << action;
+            const int left = PLAYFIELD_WIDTH - 16 * shown - 1;
+            for (int y = 0; y < PLAYFIELD_HEIGHT; ++y)
+                ASSERT_EQ(now[y * PLAYFIELD_WIDTH + left], before[y * PLAYFIELD_WIDTH + left])
+                    << "action " << action;
         }
     }
 }

@@ -21,8 +21,8 @@ TEST_F(PlayfieldTest, CatalogueFillsTwoRowsOfTheSheet) {
     EXPECT_EQ(kobSprites[25].y, 28);
     for (int i = 0; i < 26; ++i) {
         const KobSprite& s = kobSprites[i];
-        EXPECT_LE(s.x + s.w, 480) << s.id;
-        EXPECT_LE(s.y + s.h, 400) << s.id;
+        EXPECT_LE(s.x + s.w, PLAYFIELD_WIDTH) << s.id;
+        EXPECT_LE(s.y + s.h, PLAYFIELD_HEIGHT) << s.id;
     }
 }
 
@@ -40,13 +40,14 @@ TEST_F(PlayfieldTest, ShieldsStandAloneOnTheShieldSurface) {
 TEST_F(PlayfieldTest, ClearCellsBlanksTheWholeSurface) {
     NewGame();
     ClearCells(game.screenSurface, 0, 0, 16, 15);
-    EXPECT_FALSE(AnyLit(game.screenSurface, 0, 0, 480, 400));
+    EXPECT_FALSE(AnyLit(game.screenSurface, 0, 0, PLAYFIELD_WIDTH, PLAYFIELD_HEIGHT));
 }
 
 TEST_F(PlayfieldTest, NegativeSpanDrawsNothing) {
     NewGame();
     ClearCells(game.screenSurface, 0, 0, -1, 15);
-    EXPECT_TRUE(AnyLit(game.screenSurface, 0, 36, 480, 12)); // the ground is still there
+    // The ground is still there.
+    EXPECT_TRUE(AnyLit(game.screenSurface, 0, 36, PLAYFIELD_WIDTH, 12));
 }
 
 TEST_F(PlayfieldTest, SpareCannonsFollowTheLives) {
@@ -67,7 +68,7 @@ TEST_F(PlayfieldTest, SpareCannonsFollowTheLives) {
 // What the score line's text looks like, drawn by itself.
 static std::vector<uint32_t> TextPicture(const char* text, int x) {
     int16_t scratch = -1;
-    Kob_CreateSurface(game.screenSurface, &scratch, 480, 400);
+    Kob_CreateSurface(game.screenSurface, &scratch, PLAYFIELD_WIDTH, PLAYFIELD_HEIGHT);
     ClearCells(scratch, 0, 0, 16, 15);
     Kob_SetTextColor(scratch, 0xFFFF);
     Kob_DrawText(scratch, x, 10, text);
@@ -104,14 +105,16 @@ TEST_F(PlayfieldTest, OpeningPlayfieldFollowsTheLayout) {
     NewGame();
     EXPECT_TRUE(AnyLit(game.screenSurface, 100, 48, 32, 20));   // cannon
     EXPECT_FALSE(AnyLit(game.screenSurface, 0, 48, 100, 20));   // nothing else on its row
-    EXPECT_TRUE(AnyLit(game.screenSurface, 0, 36, 480, 12));    // ground
-    for (int x = 0; x < 480; ++x) ASSERT_NE(Screen(x, 37), 0u) << x;  // every ground pixel lit
+    EXPECT_TRUE(AnyLit(game.screenSurface, 0, 36, PLAYFIELD_WIDTH, 12)); // ground
+    for (int x = 0; x < PLAYFIELD_WIDTH; ++x) // every ground pixel lit
+        ASSERT_NE(Screen(x, 37), 0u) << x;
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(AnyLit(game.screenSurface, 68 + 137 * i, 96, 48, 32));
     for (int r = 0; r < 4; ++r)
         for (int k = 0; k < 8; ++k)
             EXPECT_TRUE(AnyLit(game.screenSurface, 50 + 32 * k, 328 - 28 * r, 32, 28)) << r << k;
-    EXPECT_FALSE(AnyLit(game.screenSurface, 0, 376, 480, 24));  // no mystery ship
-    EXPECT_FALSE(AnyLit(game.screenSurface, 0, 132, 480, 100)); // no bomb, no shot between
+    EXPECT_FALSE(AnyLit(game.screenSurface, 0, 376, PLAYFIELD_WIDTH, 24)); // no mystery ship
+    // No bomb, no shot between.
+    EXPECT_FALSE(AnyLit(game.screenSurface, 0, 132, PLAYFIELD_WIDTH, 100));
 }
 
 TEST_F(PlayfieldTest, DeadCellOnSecondFrameKeepsWhatTheScreenShowed) {

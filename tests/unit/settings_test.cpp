@@ -34,7 +34,7 @@ protected:
     static std::string Stored(const char* name)
     {
         std::string bytes;
-        return SimSettings_Get(SIM_SETTINGS_KEY, name, &bytes) ? bytes : "<none>";
+        return SimSettings_Get(SETTINGS_KEY_PATH, name, &bytes) ? bytes : "<none>";
     }
 };
 
@@ -43,26 +43,26 @@ protected:
 TEST_F(SettingsTest, MissingKeyGivesDefaultUntilTheFirstWrite)
 {
     char buffer[8];
-    EXPECT_EQ(Kob_ReadSetting("VRX", "BSTSCR0", "0", buffer, sizeof buffer), 2);
+    EXPECT_EQ(Kob_ReadSetting(SETTINGS_PROGRAM, "BSTSCR0", "0", buffer, sizeof buffer), 2);
     EXPECT_STREQ(buffer, "0");
-    EXPECT_EQ(Kob_WriteSetting("VRX", "BSTSCR0", "   1500"), 0);
-    EXPECT_EQ(Kob_ReadSetting("VRX", "BSTSCR0", "0", buffer, sizeof buffer), 0);
+    EXPECT_EQ(Kob_WriteSetting(SETTINGS_PROGRAM, "BSTSCR0", "   1500"), 0);
+    EXPECT_EQ(Kob_ReadSetting(SETTINGS_PROGRAM, "BSTSCR0", "0", buffer, sizeof buffer), 0);
     EXPECT_STREQ(buffer, "   1500");
     // The key exists now; another value of it is still missing.
-    EXPECT_EQ(Kob_ReadSetting("VRX", "BSTLVL0", "0", buffer, sizeof buffer), 2);
+    EXPECT_EQ(Kob_ReadSetting(SETTINGS_PROGRAM, "BSTLVL0", "0", buffer, sizeof buffer), 2);
     EXPECT_STREQ(buffer, "0");
     EXPECT_TRUE(SimMessageBoxes().empty());
 }
 
 TEST_F(SettingsTest, WriteStoresTheTextAndItsNulUnderTheProgramsKey)
 {
-    ASSERT_EQ(Kob_WriteSetting("VRX", "SPEED", "1"), 0);
-    ASSERT_EQ(Kob_WriteSetting("VRX", "BSTLVL0", "      3"), 0);
+    ASSERT_EQ(Kob_WriteSetting(SETTINGS_PROGRAM, "SPEED", "1"), 0);
+    ASSERT_EQ(Kob_WriteSetting(SETTINGS_PROGRAM, "BSTLVL0", "      3"), 0);
     EXPECT_EQ(Stored("SPEED"), "1\0"s);
     EXPECT_EQ(Stored("BSTLVL0"), "      3\0"s);
     const std::vector<SimSettingWrite> writes = SimSettings_Writes();
     ASSERT_EQ(writes.size(), 2u);
-    EXPECT_EQ(writes[0].keyPath, "Software\\Brenmoor\\VRX");
+    EXPECT_EQ(writes[0].keyPath, SETTINGS_KEY_PATH);
     EXPECT_EQ(writes[0].name, "SPEED");
 }
 
@@ -84,12 +84,12 @@ TEST_P(SettingsReadTest, AlwaysLeavesATerminatedStringInsideTheBuffer)
 {
     const ReadCase& c = GetParam();
     if (c.stored != "<none>")
-        SimSettings_Put(SIM_SETTINGS_KEY, "SPEED", c.stored);
+        SimSettings_Put(SETTINGS_KEY_PATH, "SPEED", c.stored);
     else
-        SimSettings_Put(SIM_SETTINGS_KEY, "OTHER", "x"s);
+        SimSettings_Put(SETTINGS_KEY_PATH, "OTHER", "x"s);
     char buffer[16];
     std::memset(buffer, '#', sizeof buffer);
-    EXPECT_EQ(Kob_ReadSetting("VRX", "SPEED", c.defaultText, buffer, c.size), c.result);
+    EXPECT_EQ(Kob_ReadSetting(SETTINGS_PROGRAM, "SPEED", c.defaultText, buffer, c.size), c.result);
     EXPECT_STREQ(buffer, c.expected);
     for (int i = c.size; i < static_cast<int>(sizeof buffer); ++i)
         ASSERT_EQ(buffer[i], '#') << "written past the buffer at " << i;
@@ -122,8 +122,10 @@ TEST_F(SettingsTest, FailedWritesShowOneSystemErrorBoxEach)
         SimResetMessageBoxes();
         SimSetLastErrorText("Access is denied.");
         SimSettings_FailWrites(c.failure);
-        EXPECT_EQ(Kob_WriteSetting("VRX", "SPEED", "1"), c.result) << "failure " << c.failure;
-        EXPECT_EQ(Kob_WriteSetting("VRX", "SOUND", "0"), c.result) << "failure " << c.failure;
+        EXPECT_EQ(Kob_WriteSetting(SETTINGS_PROGRAM, "SPEED", "1"), c.result)
+            << "failure " << c.failure;
+        EXPECT_EQ(Kob_WriteSetting(SETTINGS_PROGRAM, "SOUND", "0"), c.result)
+            << "failure " << c.failure;
         const std::vector<SimMessageBoxRecord> boxes = SimMessageBoxes();
         ASSERT_EQ(boxes.size(), 2u) << "failure " << c.failure;
         for (const SimMessageBoxRecord& box : boxes) {
@@ -169,21 +171,21 @@ TEST_F(SettingsTest, MessageBoxFormatsItsStringAndReportsOk)
 {
     static int ownerMarker;
     const KobWindowSlot saved = kobWindows[2];
-    kobWindows[2].window = &ownerMarker;
+    kobWindows[2].window = reinterpret_cast<HostWindow>(&ownerMarker);
 
     SimQueueMessageBoxAnswer(HOST_IDOK);
     SimQueueMessageBoxAnswer(HOST_IDCANCEL);
-    EXPECT_EQ(Kob_MessageBox(2, 1, 7, -2, 'C'), 1);
-    EXPECT_EQ(Kob_MessageBox(2, 1, 7, -2, 'C'), 0);
+    EXPECT_EQ(Kob_MessageBox(2, TEXT_TICK_THREAD_FAILED, 7, -2, 'C'), 1);
+    EXPECT_EQ(Kob_MessageBox(2, TEXT_TICK_THREAD_FAILED, 7, -2, 'C'), 0);
     kobWindows[2] = saved;
 
     const std::vector<SimMessageBoxRecord> boxes = SimMessageBoxes();
     ASSERT_EQ(boxes.size(), 2u);
     char expected[150];
-    std::snprintf(expected, sizeof expected, FindString(1), 7, -2);
+    std::snprintf(expected, sizeof expected, FindString(TEXT_TICK_THREAD_FAILED), 7, -2);
     EXPECT_EQ(boxes[0].text, expected);
     EXPECT_NE(boxes[0].text.find('7'), std::string::npos);
-    EXPECT_EQ(boxes[0].owner, &ownerMarker);
+    EXPECT_EQ(boxes[0].owner, reinterpret_cast<HostWindow>(&ownerMarker));
 
     // A string the resources lack: an empty text, shown all the same.
     SimResetMessageBoxes();
@@ -196,14 +198,14 @@ TEST_F(SettingsTest, MessageBoxFormatsItsStringAndReportsOk)
 TEST_F(SettingsTest, LoadTextReportsWhetherAnythingWasLoaded)
 {
     char buffer[150];
-    EXPECT_EQ(Kob_LoadText(1, buffer, sizeof buffer), 0);
-    EXPECT_STREQ(buffer, FindString(1));
+    EXPECT_EQ(Kob_LoadText(TEXT_TICK_THREAD_FAILED, buffer, sizeof buffer), 0);
+    EXPECT_STREQ(buffer, FindString(TEXT_TICK_THREAD_FAILED));
     std::strcpy(buffer, "old");
     EXPECT_EQ(Kob_LoadText(9999, buffer, sizeof buffer), 2);
     EXPECT_STREQ(buffer, "");
     char small[5];
-    EXPECT_EQ(Kob_LoadText(1, small, sizeof small), 0);
-    EXPECT_EQ(std::string(small), std::string(FindString(1)).substr(0, 4));
+    EXPECT_EQ(Kob_LoadText(TEXT_TICK_THREAD_FAILED, small, sizeof small), 0);
+    EXPECT_EQ(std::string(small), std::string(FindString(TEXT_TICK_THREAD_FAILED)).substr(0, 4));
 }
 
 // A settings file's text and what the store makes of it.
@@ -221,7 +223,7 @@ class SettingsFileTest : public SettingsTest, public ::testing::WithParamInterfa
 TEST_P(SettingsFileTest, ParsesValuesOrNamesTheBadLine)
 {
     const FileCase& c = GetParam();
-    SimSettings_Put(SIM_SETTINGS_KEY, "BEFORE", "kept\0"s);
+    SimSettings_Put(SETTINGS_KEY_PATH, "BEFORE", "kept\0"s);
     SimSettingsError error{-1, ""};
     const bool accepted = SimSettings_ParseText(c.text, &error);
     EXPECT_EQ(accepted, c.badLine == 0);
@@ -261,23 +263,23 @@ TEST_F(SettingsTest, FileRoundTripKeepsValuesByteForByte)
     std::remove(path.c_str());
     SimSettingsError error{};
     // A missing file is an empty store.
-    SimSettings_Put(SIM_SETTINGS_KEY, "OLD", "x\0"s);
+    SimSettings_Put(SETTINGS_KEY_PATH, "OLD", "x\0"s);
     ASSERT_TRUE(SimSettings_Load(path.c_str(), &error));
     EXPECT_EQ(Stored("OLD"), "<none>");
 
-    ASSERT_EQ(Kob_WriteSetting("VRX", "SPEED", "2"), 0);
-    ASSERT_EQ(Kob_WriteSetting("VRX", "BSTSCR0", "   1500"), 0);
+    ASSERT_EQ(Kob_WriteSetting(SETTINGS_PROGRAM, "SPEED", "2"), 0);
+    ASSERT_EQ(Kob_WriteSetting(SETTINGS_PROGRAM, "BSTSCR0", "   1500"), 0);
     ASSERT_TRUE(SimSettings_Save(path.c_str()));
     EXPECT_EQ(SimSettings_FormatText(), "SPEED=2\nBSTSCR0=   1500\n");
 
     SimSettings_Reset();
     ASSERT_TRUE(SimSettings_Load(path.c_str(), &error));
     char buffer[8];
-    EXPECT_EQ(Kob_ReadSetting("VRX", "BSTSCR0", "0", buffer, sizeof buffer), 0);
+    EXPECT_EQ(Kob_ReadSetting(SETTINGS_PROGRAM, "BSTSCR0", "0", buffer, sizeof buffer), 0);
     EXPECT_STREQ(buffer, "   1500");
     // "22" and its NUL do not fit a 2-byte buffer.
     ASSERT_TRUE(SimSettings_ParseText("SPEED=22\n", &error));
-    EXPECT_EQ(Kob_ReadSetting("VRX", "SPEED", "1", buffer, 2), 2);
+    EXPECT_EQ(Kob_ReadSetting(SETTINGS_PROGRAM, "SPEED", "1", buffer, 2), 2);
     EXPECT_STREQ(buffer, "1");
 
     // A directory cannot be read as a settings file.

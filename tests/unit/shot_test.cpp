@@ -14,7 +14,7 @@ void Dot(int16_t surface, int x, int row) {
 bool Lit(int16_t surface, int x, int row) { return Kob_GetPixel(surface, x, row + 1) != 0; }
 
 std::vector<uint32_t> Pixels(int16_t surface) {
-    std::vector<uint32_t> pixels(480 * 400);
+    std::vector<uint32_t> pixels(PLAYFIELD_WIDTH * PLAYFIELD_HEIGHT);
     Kob_CopySurfacePixels(surface, pixels.data());
     return pixels;
 }

@@ -328,6 +328,85 @@ TEST_F(SurfaceTest, CopyOfPixelsMatchesReads) {
     EXPECT_EQ(Kob_GetPixel(screen, 3, 400), 0x00ABCDEFu);
 }
 
+// A picture carries the size it was copied with; a window's is the window
+// surface shown in it, never a memory surface; a surface not in use leaves
+// the picture as it was.
+TEST_F(SurfaceTest, PicturesCarryTheirSurfacesSizeAndPixels) {
+    const HostWindow window = reinterpret_cast<HostWindow>(uintptr_t{0x40});
+    kobDrawWindow = window;
+    int16_t shown = -1;
+    ASSERT_EQ(Kob_OpenWindowSurface(&shown, 32, 16), KOB_OK);
+    kobDrawWindow = nullptr;
+    int16_t memory = Memory(100, 50);
+    Poke(screen, 3, 0, 0x00ABCDEF);
+    Poke(shown, 31, 15, 0x00445566);
+    Poke(memory, 99, 49, 0x00123456);
+    const struct {
+        const char* what;
+        bool byWindow;
+        int16_t surface;
+        int width, height;
+        size_t at;
+        uint32_t colour;
+    } cases[] = {
+        {"screen", false, screen, 480, 400, 3, 0x00ABCDEF},
+        {"memory", false, memory, 100, 50, 49 * 100 + 99, 0x00123456},
+        {"window", true, shown, 32, 16, 15 * 32 + 31, 0x00445566},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostPicture picture;
+        ASSERT_TRUE(c.byWindow ? Kob_CopyWindowPicture(window, &picture)
+                               : Kob_CopySurfacePicture(c.surface, &picture));
+        EXPECT_EQ(picture.width, c.width);
+        EXPECT_EQ(picture.height, c.height);
+        ASSERT_EQ(picture.pixels.size(), static_cast<size_t>(c.width) * c.height);
+        EXPECT_EQ(picture.pixels[c.at], c.colour);
+        EXPECT_EQ(picture.pixels, Pixels(c.surface));
+    }
+
+    HostPicture kept;
+    kept.width = 7;
+    const HostWindow noSurface = reinterpret_cast<HostWindow>(uintptr_t{0x80});
+    EXPECT_FALSE(Kob_CopyWindowPicture(noSurface, &kept));
+    ASSERT_EQ(Kob_FreeSurface(shown), KOB_OK);
+    EXPECT_FALSE(Kob_CopyWindowPicture(window, &kept));
+    for (int16_t s : {shown, int16_t(-1), int16_t(10)})
+        EXPECT_FALSE(Kob_CopySurfacePicture(s, &kept)) << s;
+    EXPECT_EQ(kept.width, 7);
+    EXPECT_TRUE(kept.pixels.empty());
+}
+
+// A window surface remade at another size while a host copies it: size and
+// pixels come from one lock hold, so a copy never mixes two surfaces.
+TEST_F(SurfaceTest, WindowPictureIsWholeWhileItsSurfaceIsRemade) {
+    const HostWindow window = reinterpret_cast<HostWindow>(uintptr_t{0x40});
+    kobDrawWindow = window;
+    int16_t shown = -1;
+    ASSERT_EQ(Kob_OpenWindowSurface(&shown, 32, 16), KOB_OK);
+    std::atomic<bool> done{false};
+    std::thread remaker([&] {
+        for (int i = 0; i < 2000; ++i) {
+            Kob_FreeSurface(shown);
+            Kob_OpenWindowSurface(&shown, i % 2 ? 32 : 16, i % 2 ? 16 : 32);
+        }
+        done = true;
+    });
+    HostPicture picture;
+    bool whole = true;
+    while (!done && whole) {
+        if (!Kob_CopyWindowPicture(window, &picture)) continue;
+        const bool wide = picture.width == 32 && picture.height == 16;
+        const bool tall = picture.width == 16 && picture.height == 32;
+        whole = (wide || tall) && picture.pixels.size() == 512u;
+    }
+    remaker.join();
+    kobDrawWindow = nullptr;
+    EXPECT_TRUE(whole) << picture.width << " x " << picture.height << ", "
+                       << picture.pixels.size() << " pixels";
+    EXPECT_TRUE(Kob_CopyWindowPicture(window, &picture));
+}
+
 // Two threads combining into one surface at once: each copy is whole, so an
 // even number of XORs leaves every pixel as it was.
 TEST_F(SurfaceTest, ConcurrentCopiesOnOneSurfaceAreWhole) {

@@ -42,10 +42,7 @@ protected:
     }
     void TearDown() override
     {
-        for (int slot = 0; slot < KOB_THREAD_COUNT; ++slot) {
-            if (kobThreads[slot].inUse && kobThreads[slot].handle != nullptr)
-                Kob_StopThread(slot);
-        }
+        Kob_StopAllThreads();
         Kob_ResetThreads();
     }
 };
@@ -56,14 +53,14 @@ TEST_F(ThreadTableTest, FullTableRefusesAndChangesNothing)
 {
     static int markers[KOB_THREAD_COUNT];
     for (int slot = 0; slot < KOB_THREAD_COUNT; ++slot)
-        kobThreads[slot] = KobThreadSlot{1, &markers[slot]};
+        kobThreads[slot] = KobThreadSlot{1, reinterpret_cast<HostThread>(&markers[slot])};
     Worker worker;
     int slot = -7;
     EXPECT_EQ(Kob_StartThread(&slot, 4096, CountingWorker, &worker), KOB_THREAD_NO_SLOT);
     EXPECT_EQ(slot, -7);
     for (int i = 0; i < KOB_THREAD_COUNT; ++i) {
         EXPECT_EQ(kobThreads[i].inUse, 1);
-        EXPECT_EQ(kobThreads[i].handle, &markers[i]);
+        EXPECT_EQ(kobThreads[i].handle, reinterpret_cast<HostThread>(&markers[i]));
     }
     EXPECT_EQ(worker.passes, 0);
     Kob_ResetThreads(); // the markers are no threads to stop
@@ -72,12 +69,12 @@ TEST_F(ThreadTableTest, FullTableRefusesAndChangesNothing)
 TEST_F(ThreadTableTest, StoppingAFreeSlotReportsItAndDoesNothing)
 {
     static int marker;
-    kobThreads[4] = KobThreadSlot{1, &marker};
+    kobThreads[4] = KobThreadSlot{1, reinterpret_cast<HostThread>(&marker)};
     for (int slot : {0, 3, 5, 9, -1, KOB_THREAD_COUNT}) {
         EXPECT_EQ(Kob_StopThread(slot), KOB_THREAD_UNUSED) << "slot " << slot;
     }
     EXPECT_EQ(kobThreads[4].inUse, 1);
-    EXPECT_EQ(kobThreads[4].handle, &marker);
+    EXPECT_EQ(kobThreads[4].handle, reinterpret_cast<HostThread>(&marker));
     Kob_ResetThreads();
 }
 
@@ -120,6 +117,31 @@ TEST_F(ThreadTableTest, StoppedWorkerFreesItsSlotAndDoesNoMoreWork)
     // The workers write into this frame's records: stop them before it ends.
     EXPECT_EQ(Kob_StopThread(nextSlot), 0);
     EXPECT_EQ(Kob_StopThread(toneSlot), 0);
+}
+
+// The programs' end: every thread left in the table is stopped and joined,
+// one that returned by itself included, and a slot being started (in use,
+// no thread yet) is left to its starter.
+TEST_F(ThreadTableTest, StopAllStopsEveryThreadLeftAndFreesTheirSlots)
+{
+    Worker first, returned, last;
+    int firstSlot = -1, returnedSlot = -1, lastSlot = -1;
+    ASSERT_EQ(Kob_StartThread(&firstSlot, 4096, CountingWorker, &first), 0);
+    ASSERT_EQ(Kob_StartThread(&returnedSlot, 4096, ReturningWorker, &returned), 0);
+    kobThreads[2] = KobThreadSlot{1, nullptr};
+    ASSERT_EQ(Kob_StartThread(&lastSlot, 4096, CountingWorker, &last), 0);
+    ASSERT_EQ(lastSlot, 3);
+    Kob_Sleep(30);
+
+    Kob_StopAllThreads();
+    EXPECT_TRUE(first.sawStop);
+    EXPECT_TRUE(last.sawStop);
+    EXPECT_EQ(returned.passes, 1);
+    for (int slot : {firstSlot, returnedSlot, lastSlot})
+        EXPECT_EQ(kobThreads[slot].inUse, 0) << "slot " << slot;
+    EXPECT_EQ(kobThreads[2].inUse, 1);
+    EXPECT_EQ(SimScheduler_ThreadCount(), 0);
+    Kob_ResetThreads();
 }
 
 TEST_F(ThreadTableTest, WorkerThatReturnedKeepsItsSlotUntilStopped)

@@ -223,7 +223,7 @@ TEST_F(TickTest, AFailedStartShowsTheErrorBoxAndLeavesNoThreadToStop) {
     ASSERT_EQ(other, 0);
     static int markers[KOB_THREAD_COUNT];
     for (int slot = 1; slot < KOB_THREAD_COUNT; ++slot)
-        kobThreads[slot] = KobThreadSlot{1, &markers[slot]};
+        kobThreads[slot] = KobThreadSlot{1, reinterpret_cast<HostThread>(&markers[slot])};
     tickThread = 0;
     EXPECT_EQ(StartGameTick(0), KOB_THREAD_NO_SLOT);
     const auto boxes = SimMessageBoxes();
@@ -256,13 +256,13 @@ protected:
         SimScheduler_Reset();
         Kob_ResetThreads();
         observedTicks.clear();
-        tickObserver = ObserveTick;
+        ASSERT_TRUE(AddTickObserver(ObserveTick));
         TakeTickPause();
     }
     void TearDown() override {
         if (tickThread >= 0 && tickThread < KOB_THREAD_COUNT && kobThreads[tickThread].inUse)
             StopGameTick(0);
-        tickObserver = nullptr;
+        RemoveTickObserver(ObserveTick);
         Kob_ResetThreads();
         GameFixture::TearDown();
     }

@@ -125,7 +125,7 @@ TEST_F(ToneTest, StopAfterAFailedStartReturnsAtOnce)
 {
     static int markers[KOB_THREAD_COUNT];
     for (int slot = 0; slot < KOB_THREAD_COUNT; ++slot)
-        kobThreads[slot] = KobThreadSlot{1, &markers[slot]};
+        kobThreads[slot] = KobThreadSlot{1, reinterpret_cast<HostThread>(&markers[slot])};
     toneThreadSlot = -1;
     EXPECT_EQ(StartTones(0), KOB_THREAD_NO_SLOT);
     EXPECT_EQ(toneThreadSlot, -1);

@@ -1,0 +1,21 @@
+// The shell's command-line options: the diagnostics a user can switch on.
+#pragma once
+
+#include <span>
+#include <string>
+
+// How the program is told to end at once when its command line is bad.
+constexpr int EXIT_BAD_COMMAND_LINE = 2;
+
+struct AppOptions {
+    std::string tickLog; // --tick-log FILE; empty: no tick log
+};
+
+// Reads the arguments after the program's name. On a bad command line it
+// returns false and `error` says what is wrong, usage line included.
+bool ParseCommandLine(std::span<const char* const> arguments, AppOptions* options,
+                      std::string* error);
+
+// Shows a start-up error on the standard error stream and in a message box
+// (there may be no console to read it on); returns EXIT_BAD_COMMAND_LINE.
+int ReportCommandLineError(const std::string& error);

@@ -1,0 +1,136 @@
+// The whole program in-process on the virtual-time host, given a command
+// line: a bad one ends it before anything starts, --tick-log records every
+// tick pass.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/game.h"
+#include "game/game_state.h"
+#include "hosts/virtual/dialogs.h"
+#include "hosts/virtual/events.h"
+#include "hosts/virtual/records.h"
+#include "hosts/virtual/settings.h"
+#include "hosts/virtual/threads.h"
+#include "hosts/virtual/windows.h"
+#include "platform/kob_thread.h"
+#include "platform/kob_window.h"
+
+namespace {
+
+constexpr const char* USAGE = "\nusage: vorlax [--tick-log FILE]";
+
+long long passes = 0;
+void CountPass() { ++passes; }
+
+class CommandLineScenarioTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SimSettings_Reset();
+        SimScheduler_Reset();
+        SimWindows_Reset();
+        SimDialogs_Reset();
+        SimResetMessageBoxes();
+        ResetGameState();
+        passes = 0;
+    }
+    void TearDown() override
+    {
+        RemoveTickObserver(CountPass);
+        // The tick thread outlives the program's end, as on a real machine.
+        Kob_StopAllThreads();
+        SimEvents_Reset();
+        SimResetMessageBoxes();
+        ResetGameState();
+    }
+
+    // Runs the program until `untilMs` with "vorlax" and `arguments`.
+    static int Run(std::vector<const char*> arguments, long long untilMs)
+    {
+        arguments.insert(arguments.begin(), "vorlax");
+        SimEvents_SetScript({}, untilMs);
+        return Kob_RunProgram(nullptr, static_cast<int>(arguments.size()), arguments.data());
+    }
+};
+
+struct BadStart {
+    std::vector<const char*> arguments;
+    std::string message;
+};
+
+std::ostream& operator<<(std::ostream& out, const BadStart& b) { return out << b.message; }
+
+const std::string missingFolder = ::testing::TempDir() + "vorlax-no-such-folder/ticks.log";
+
+const BadStart badStarts[] = {
+    {{"--frobnicate"}, std::string("unknown option \"--frobnicate\"") + USAGE},
+    {{"--tick-log"}, std::string("option --tick-log needs a FILE") + USAGE},
+    {{"--tick-log", missingFolder.c_str()},
+     "cannot create the tick log \"" + missingFolder + "\""},
+};
+
+class BadStartTest : public CommandLineScenarioTest,
+                     public ::testing::WithParamInterface<BadStart> {};
+
+TEST_P(BadStartTest, SaysWhyOnStderrAndInABoxAndEndsWithCode2BeforeTheGameStarts)
+{
+    const BadStart& bad = GetParam();
+    ::testing::internal::CaptureStderr();
+    const int code = Run(bad.arguments, 1000);
+    const std::string stderrText = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(stderrText, "vorlax: " + bad.message + "\n");
+    const std::vector<SimMessageBoxRecord> boxes = SimMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, bad.message);
+    EXPECT_EQ(boxes[0].caption, "Erreur");
+    EXPECT_EQ(SimWindows_Main(), nullptr) << "the main window was made";
+    EXPECT_TRUE(SimSettings_Writes().empty()) << "the exit hook ran";
+    EXPECT_EQ(SimScheduler_Now(), 0) << "time passed";
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, BadStartTest, ::testing::ValuesIn(badStarts));
+
+TEST_F(CommandLineScenarioTest, TheTickLogHasALineForEveryTickPass)
+{
+    const std::string path = ::testing::TempDir() + "vorlax-command-line-ticks.log";
+    std::remove(path.c_str());
+    ASSERT_TRUE(AddTickObserver(CountPass));
+    ASSERT_EQ(Run({"--tick-log", path.c_str()}, 500), 0);
+    EXPECT_TRUE(SimMessageBoxes().empty());
+    EXPECT_GT(passes, 10);
+
+    std::ifstream log(path);
+    ASSERT_TRUE(log) << "no log at " << path;
+    std::string line;
+    ASSERT_TRUE(std::getline(log, line));
+    EXPECT_EQ(line, "# vorlax tick log: ns speed state cpu_ns");
+    long long lines = 0;
+    long long previousNs = 0;
+    while (std::getline(log, line)) {
+        ++lines;
+        std::istringstream fields(line);
+        long long ns = -1, cpu = 0;
+        int speed = -1, state = -1;
+        std::string rest;
+        ASSERT_TRUE(fields >> ns >> speed >> state >> cpu) << line;
+        EXPECT_FALSE(fields >> rest) << line;
+        EXPECT_GE(ns, previousNs) << line;
+        previousNs = ns;
+        EXPECT_EQ(speed, 1) << line; // the speed a new store gives
+        EXPECT_GE(state, PLAY_WAIT) << line;
+        EXPECT_LE(state, PLAY_OVER) << line;
+        EXPECT_EQ(cpu, -1) << "the virtual host has no processor clock";
+    }
+    EXPECT_EQ(lines, passes);
+    std::remove(path.c_str());
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+// The shell's command line: every good form and the errors a user can make.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+
+namespace {
+
+struct CommandLine {
+    std::vector<const char*> arguments; // after the program's name
+    const char* tickLog;                // when good
+    const char* error;                  // the reason's line when bad, else null
+};
+
+std::ostream& operator<<(std::ostream& out, const CommandLine& c) {
+    out << "[";
+    for (const char* argument : c.arguments) out << " \"" << argument << "\"";
+    return out << " ]";
+}
+
+const CommandLine commandLines[] = {
+    {{}, "", nullptr},
+    {{"--tick-log", "ticks.log"}, "ticks.log", nullptr},
+    {{"--tick-log=ticks.log"}, "ticks.log", nullptr},
+    {{"--tick-log", "Z:\\tmp\\a log.txt"}, "Z:\\tmp\\a log.txt", nullptr},
+    {{"--tick-log=--odd"}, "--odd", nullptr},
+    {{"--tick-log"}, nullptr, "option --tick-log needs a FILE"},
+    {{"--tick-log", ""}, nullptr, "option --tick-log needs a FILE"},
+    {{"--tick-log="}, nullptr, "option --tick-log needs a FILE"},
+    {{"--tick-log", "--tick-log", "a"}, nullptr, "option --tick-log needs a FILE"},
+    {{"--tick-log", "-x"}, nullptr, "option --tick-log needs a FILE"},
+    {{"--tick-log", "a", "--tick-log", "b"}, nullptr, "option --tick-log given twice"},
+    {{"--tick-log", "a", "--tick-log=a"}, nullptr, "option --tick-log given twice"},
+    {{"--tick-logs", "a"}, nullptr, "unknown option \"--tick-logs\""},
+    {{"--TICK-LOG", "a"}, nullptr, "unknown option \"--TICK-LOG\""},
+    {{"-t"}, nullptr, "unknown option \"-t\""},
+    {{"--tick-log", "a", "--help"}, nullptr, "unknown option \"--help\""},
+    {{"ticks.log"}, nullptr, "unexpected argument \"ticks.log\""},
+    {{"--tick-log", "a", "b"}, nullptr, "unexpected argument \"b\""},
+};
+
+class CommandLineTest : public ::testing::TestWithParam<CommandLine> {};
+
+TEST_P(CommandLineTest, ParsesOrSaysWhatIsWrong) {
+    const CommandLine& c = GetParam();
+    AppOptions options;
+    options.tickLog = "left over from before";
+    std::string error;
+    const bool good = ParseCommandLine(c.arguments, &options, &error);
+    if (c.error == nullptr) {
+        ASSERT_TRUE(good) << error;
+        EXPECT_EQ(options.tickLog, c.tickLog);
+        EXPECT_EQ(error, "");
+    } else {
+        ASSERT_FALSE(good);
+        EXPECT_EQ(error, std::string(c.error) + "\nusage: vorlax [--tick-log FILE]");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GoodAndBad, CommandLineTest, ::testing::ValuesIn(commandLines));
+
+} // namespace
