@@ -10,9 +10,9 @@ const int32_t marchNotes[4] = {280, 240, 230, 220};
 
 namespace {
 
-constexpr int kLeftTurn = 32;   // the live rectangle's left edge may not pass it
-constexpr int kRightTurn = 448; // x of the rightmost live column at the right edge
-constexpr int kMarchNoteMs = 10;
+constexpr int LEFT_TURN = 32;   // the live rectangle's left edge may not pass it
+constexpr int RIGHT_TURN = 448; // x of the rightmost live column at the right edge
+constexpr int MARCH_NOTE_MS = 10;
 
 bool Live(int row, int col) { return game.grid[row][col] != SPR_BLANK; }
 
@@ -43,10 +43,10 @@ void StepFleet() {
     bool edge;
     if (movingLeft) {
         game.fleetX = static_cast<int16_t>(game.fleetX - FLEET_SIDE_STEP);
-        edge = game.fleetX + CELL_WIDTH * game.colFirst < kLeftTurn;
+        edge = game.fleetX + CELL_WIDTH * game.colFirst < LEFT_TURN;
     } else {
         game.fleetX = static_cast<int16_t>(game.fleetX + FLEET_SIDE_STEP);
-        edge = game.fleetX + CELL_WIDTH * game.colLast > kRightTurn;
+        edge = game.fleetX + CELL_WIDTH * game.colLast > RIGHT_TURN;
     }
     if (edge) {
         // Blanks the place just reached; the strip it misses is black margin.
@@ -59,11 +59,11 @@ void StepFleet() {
         game.fleetY = static_cast<int16_t>(game.fleetY - CELL_HEIGHT);
         // The live rectangle touches the turning line, replacing the sideways move.
         if (movingLeft)
-            game.fleetX = static_cast<int16_t>(kLeftTurn - CELL_WIDTH * game.colFirst);
+            game.fleetX = static_cast<int16_t>(LEFT_TURN - CELL_WIDTH * game.colFirst);
         else
-            game.fleetX = static_cast<int16_t>(kRightTurn - CELL_WIDTH * game.colLast);
+            game.fleetX = static_cast<int16_t>(RIGHT_TURN - CELL_WIDTH * game.colLast);
     }
-    QueueTone(marchNotes[game.marchNote], kMarchNoteMs);
+    QueueTone(marchNotes[game.marchNote], MARCH_NOTE_MS);
     game.marchNote = game.marchNote + 1 > 3 ? 0 : game.marchNote + 1;
 }
 

@@ -15,11 +15,11 @@ const char gameOverBanner[12][31] = {
 
 namespace {
 
-constexpr int kFramePauseMs = 100;
-constexpr int kBannerRows = 12;
-constexpr int kTile = 16;
-constexpr int kBannerTop = 350;
-constexpr int kBannerPace = 10; // the banner acts on one call in eleven
+constexpr int FRAME_PAUSE_MS = 100;
+constexpr int BANNER_ROWS = 12;
+constexpr int TILE = 16;
+constexpr int BANNER_TOP = 350;
+constexpr int BANNER_PACE = 10; // the banner acts on one call in eleven
 
 void Draw(int id, int x, int y) {
     Kob_DrawSprite(game.screenSurface, game.sheetSurface, id, x, y, KOB_ROP_COPY);
@@ -39,7 +39,7 @@ void StepDying() {
         Draw(frame, game.cannonX, CANNON_Y);
         // Falling tones from the advanced value: 160 Hz down to a 0 Hz rest.
         QueueTone(18200 - 40 * game.blastFrame, 50);
-        RequestTickPause(kFramePauseMs);
+        RequestTickPause(FRAME_PAUSE_MS);
         return;
     }
     game.lives = static_cast<int16_t>(game.lives - 1);
@@ -51,21 +51,21 @@ void StepDying() {
         return;
     }
     game.playState = PLAY_WAIT;
-    RequestTickPause(kFramePauseMs);
+    RequestTickPause(FRAME_PAUSE_MS);
 }
 
 void StepGameOver() {
     game.stepTimer = static_cast<int16_t>(game.stepTimer + 1);
-    if (game.stepTimer > kBannerPace) game.stepTimer = 0;
+    if (game.stepTimer > BANNER_PACE) game.stepTimer = 0;
     if (game.stepTimer != 0) return;
     game.animFrame = static_cast<int16_t>(1 - game.animFrame);
     const int n = game.bannerColumns;
     if (n <= 0) ClearCells(game.screenSurface, 0, 4, 16, 10); // no column revealed yet
     // The revealed columns stand flush with the playfield's right edge.
     for (int i = 0; i < n; ++i)
-        for (int j = 0; j < kBannerRows; ++j)
-            Draw(BannerTile(j, i), PLAYFIELD_WIDTH - kTile * n + kTile * i,
-                 kBannerTop - kTile * j);
+        for (int j = 0; j < BANNER_ROWS; ++j)
+            Draw(BannerTile(j, i), PLAYFIELD_WIDTH - TILE * n + TILE * i,
+                 BANNER_TOP - TILE * j);
     if (game.bannerColumns < game.bannerWidth)
         game.bannerColumns = static_cast<int16_t>(game.bannerColumns + 1);
 }

@@ -15,7 +15,7 @@ struct SpriteCell {
 
 // Registration order decides the sheet's layout. The invaders' second frames
 // follow their first (406, 408, 410, 412).
-constexpr SpriteCell kCatalogue[] = {
+constexpr SpriteCell CATALOGUE[] = {
     {401, SHOT_WIDTH, SHOT_HEIGHT},      {402, SHOT_WIDTH, SHOT_HEIGHT},
     {400, 32, 12},                       {404, CANNON_WIDTH, CANNON_HEIGHT},
     {455, 20, 20},                       {405, CELL_WIDTH, CELL_HEIGHT},
@@ -31,7 +31,7 @@ constexpr SpriteCell kCatalogue[] = {
     {434, SHIELD_WIDTH, SHIELD_HEIGHT},  {435, 32, 24},
 };
 
-constexpr uint32_t kYellow = 0xFFFF;
+constexpr uint32_t YELLOW = 0xFFFF;
 
 void Draw(int16_t surface, int id, int x, int y) {
     Kob_DrawSprite(surface, game.sheetSurface, id, x, y, KOB_ROP_COPY);
@@ -40,7 +40,7 @@ void Draw(int16_t surface, int id, int x, int y) {
 } // namespace
 
 void LoadSprites() {
-    for (const SpriteCell& c : kCatalogue) Kob_AddSprite(game.sheetSurface, c.id, c.w, c.h);
+    for (const SpriteCell& c : CATALOGUE) Kob_AddSprite(game.sheetSurface, c.id, c.w, c.h);
 }
 
 void ClearCells(int16_t surface, int16_t firstColumn, int16_t firstRow, int16_t columnSpan,
@@ -78,7 +78,7 @@ void DrawFleet() {
 void DrawHud() {
     const int16_t screen = game.screenSurface;
     Kob_SetPen(screen, 2, 0, KOB_PEN_SOLID);
-    Kob_SetTextColor(screen, kYellow);
+    Kob_SetTextColor(screen, YELLOW);
     char text[16];
     Kob_DrawText(screen, 150, 10, "LEVEL");
     std::snprintf(text, sizeof text, "%03d", game.level);

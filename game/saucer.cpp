@@ -13,8 +13,8 @@ char bonusText[8];
 
 namespace {
 
-constexpr int kLaunchX = 448;
-constexpr int kScoreTicks = 20;
+constexpr int LAUNCH_X = 448;
+constexpr int SCORE_TICKS = 20;
 
 void Draw(int id) {
     Kob_DrawSprite(game.screenSurface, game.sheetSurface, id, game.saucerX, SAUCER_Y,
@@ -23,7 +23,7 @@ void Draw(int id) {
 
 void Idle() {
     if (game.saucerTimer == 0) {
-        game.saucerX = kLaunchX; // drawn from the next step on
+        game.saucerX = LAUNCH_X; // drawn from the next step on
         game.saucerState = SAUCER_FLYING;
     }
     game.saucerTimer = static_cast<int16_t>(game.saucerTimer + 1);
@@ -54,7 +54,7 @@ void Hit() {
 
 void ShowScore() {
     game.saucerTimer = static_cast<int16_t>(game.saucerTimer + 1);
-    if (game.saucerTimer >= kScoreTicks) {
+    if (game.saucerTimer >= SCORE_TICKS) {
         game.saucerState = SAUCER_CLEAR;
         return;
     }

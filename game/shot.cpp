@@ -9,14 +9,14 @@
 
 namespace {
 
-constexpr int kShotLastY = 395;
-constexpr int kMaxScore = 32767;
-constexpr int kProbes = 6;
+constexpr int SHOT_LAST_Y = 395;
+constexpr int MAX_SCORE = 32767;
+constexpr int PROBES = 6;
 
 // Probe k's offsets from the shot's corner; k itself, not the offset, is what
 // the erosion and the invader's row subtract.
-constexpr int kProbeDx[kProbes] = {0, 1, 0, 1, 0, 1};
-constexpr int kProbeDy[kProbes] = {0, 0, 2, 2, 4, 4};
+constexpr int PROBE_DX[PROBES] = {0, 1, 0, 1, 0, 1};
+constexpr int PROBE_DY[PROBES] = {0, 0, 2, 2, 4, 4};
 
 void Draw(int16_t surface, int id, int x, int y) {
     Kob_DrawSprite(surface, game.sheetSurface, id, x, y, KOB_ROP_COPY);
@@ -24,8 +24,8 @@ void Draw(int16_t surface, int id, int x, int y) {
 
 // The index of the first probe that reads non-black on the surface, or -1.
 int FirstProbeHit(int16_t surface) {
-    for (int k = 0; k < kProbes; ++k)
-        if (Kob_GetPixel(surface, game.shotX + kProbeDx[k], game.shotY - kProbeDy[k]) != 0)
+    for (int k = 0; k < PROBES; ++k)
+        if (Kob_GetPixel(surface, game.shotX + PROBE_DX[k], game.shotY - PROBE_DY[k]) != 0)
             return k;
     return -1;
 }
@@ -89,7 +89,7 @@ void HitInvader(int k) {
 
 void AddScore(int points) {
     const int total = game.score + points;
-    game.score = static_cast<int16_t>(total > kMaxScore ? kMaxScore : total);
+    game.score = static_cast<int16_t>(total > MAX_SCORE ? MAX_SCORE : total);
 }
 
 int FireShot(int, KobPoint*) {
@@ -109,7 +109,7 @@ void StepShot() {
     if (game.shotY == NO_SHOT) return;
     Draw(game.screenSurface, SPR_SHOT_ERASE, game.shotX, game.shotY);
     game.shotY = static_cast<int16_t>(game.shotY + SHOT_STEP);
-    if (game.shotY > kShotLastY) {
+    if (game.shotY > SHOT_LAST_Y) {
         game.shotY = NO_SHOT; // left the playfield, untested
         return;
     }

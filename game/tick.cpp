@@ -13,8 +13,8 @@ int32_t tickThread = -1;
 
 namespace {
 
-constexpr int kTickStack = 4096;
-constexpr int kNormalSpeed = 1;
+constexpr int TICK_STACK = 4096;
+constexpr int NORMAL_SPEED = 1;
 
 // Written and taken under the game lock.
 int pendingPause;
@@ -60,7 +60,7 @@ int CannonAfterStep(int x, int direction) {
 
 int TickDelay() {
     const int speed = game.speed;
-    if (speed < 0 || speed > 2) return tickDelayMs[kNormalSpeed];
+    if (speed < 0 || speed > 2) return tickDelayMs[NORMAL_SPEED];
     return tickDelayMs[speed];
 }
 
@@ -116,7 +116,7 @@ unsigned GameTick(void*) {
 
 int StartGameTick(int window) {
     tickThread = -1;
-    const int result = Kob_StartThread(&tickThread, kTickStack, GameTick, nullptr);
+    const int result = Kob_StartThread(&tickThread, TICK_STACK, GameTick, nullptr);
     if (result != 0) Kob_MessageBox(window, TEXT_TICK_THREAD_FAILED, result, 0, 'E');
     return result;
 }

@@ -13,10 +13,10 @@ const int16_t fleetTemplate[FLEET_ROWS][FLEET_COLUMNS] = {
 };
 
 namespace {
-constexpr int16_t kStartReload = 20;
-constexpr int16_t kMinReload = 4;
-constexpr int16_t kReloadStep = 4;
-constexpr int16_t kBannerWidth = 24; // length of the banner's first row
+constexpr int16_t START_RELOAD = 20;
+constexpr int16_t MIN_RELOAD = 4;
+constexpr int16_t RELOAD_STEP = 4;
+constexpr int16_t BANNER_WIDTH = 24; // length of the banner's first row
 } // namespace
 
 void NewGame() {
@@ -24,7 +24,7 @@ void NewGame() {
     game.lives = 3;
     game.level = 1;
     game.playState = PLAY_WAIT;
-    game.bombReload = kStartReload;
+    game.bombReload = START_RELOAD;
     NewWave();
     InitGameOverBanner();
 }
@@ -52,10 +52,10 @@ void NewWave() {
     game.saucerTimer = 1;
     game.saucerX = -1;
     game.saucerState = SAUCER_IDLE;
-    if (game.bombReload - kReloadStep > kMinReload)
-        game.bombReload = static_cast<int16_t>(game.bombReload - kReloadStep);
+    if (game.bombReload - RELOAD_STEP > MIN_RELOAD)
+        game.bombReload = static_cast<int16_t>(game.bombReload - RELOAD_STEP);
     else
-        game.bombReload = kMinReload;
+        game.bombReload = MIN_RELOAD;
     // The bombs become ready one tick apart; x and y stay where they were.
     for (int i = 0; i < BOMB_COUNT; ++i)
         game.bombs[i].countdown = static_cast<int16_t>(game.stepPeriod - i);
@@ -67,5 +67,5 @@ void SetStepPeriod() { game.stepPeriod = static_cast<int16_t>(game.aliveCount - 
 
 void InitGameOverBanner() {
     game.bannerColumns = 1;
-    game.bannerWidth = kBannerWidth;
+    game.bannerWidth = BANNER_WIDTH;
 }

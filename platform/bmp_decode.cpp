@@ -6,11 +6,11 @@
 
 namespace {
 
-constexpr size_t kFileHeaderSize = 14;
-constexpr uint32_t kCoreHeaderSize = 12;
-constexpr uint32_t kInfoHeaderSize = 40;
-constexpr uint32_t kLargestHeaderSize = 124; // BITMAPV5HEADER
-constexpr uint32_t kCompressionNone = 0;
+constexpr size_t FILE_HEADER_SIZE = 14;
+constexpr uint32_t CORE_HEADER_SIZE = 12;
+constexpr uint32_t INFO_HEADER_SIZE = 40;
+constexpr uint32_t LARGEST_HEADER_SIZE = 124; // BITMAPV5HEADER
+constexpr uint32_t COMPRESSION_NONE = 0;
 
 uint16_t Read16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
@@ -33,19 +33,19 @@ struct BmpLayout {
 };
 
 int ReadHeaders(const unsigned char* bytes, size_t size, BmpLayout* layout) {
-    if (size < kFileHeaderSize + 4) return BMP_ERR_TRUNCATED;
+    if (size < FILE_HEADER_SIZE + 4) return BMP_ERR_TRUNCATED;
     if (bytes[0] != 'B' || bytes[1] != 'M') return BMP_ERR_SIGNATURE;
     const uint32_t pixelOffset = Read32(bytes + 10);
-    const uint32_t headerSize = Read32(bytes + kFileHeaderSize);
-    const bool core = headerSize == kCoreHeaderSize;
-    if (!core && (headerSize < kInfoHeaderSize || headerSize > kLargestHeaderSize))
+    const uint32_t headerSize = Read32(bytes + FILE_HEADER_SIZE);
+    const bool core = headerSize == CORE_HEADER_SIZE;
+    if (!core && (headerSize < INFO_HEADER_SIZE || headerSize > LARGEST_HEADER_SIZE))
         return BMP_ERR_HEADER;
-    if (size < kFileHeaderSize + headerSize) return BMP_ERR_TRUNCATED;
-    const unsigned char* h = bytes + kFileHeaderSize;
+    if (size < FILE_HEADER_SIZE + headerSize) return BMP_ERR_TRUNCATED;
+    const unsigned char* h = bytes + FILE_HEADER_SIZE;
 
     long long width, height;
     unsigned planes, bits;
-    uint32_t compression = kCompressionNone, coloursUsed = 0;
+    uint32_t compression = COMPRESSION_NONE, coloursUsed = 0;
     if (core) {
         width = Read16(h + 4);
         height = Read16(h + 6);
@@ -66,12 +66,12 @@ int ReadHeaders(const unsigned char* bytes, size_t size, BmpLayout* layout) {
         width * height > BMP_MAX_PIXELS)
         return BMP_ERR_SIZE;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return BMP_ERR_FORMAT;
-    if (compression != kCompressionNone) return BMP_ERR_FORMAT;
+    if (compression != COMPRESSION_NONE) return BMP_ERR_FORMAT;
 
     layout->width = width;
     layout->height = height;
     layout->bitsPerPixel = static_cast<int>(bits);
-    layout->paletteStart = static_cast<long long>(kFileHeaderSize) + headerSize;
+    layout->paletteStart = static_cast<long long>(FILE_HEADER_SIZE) + headerSize;
     layout->paletteEntrySize = core ? 3 : 4;
     if (bits <= 8) {
         const long long most = 1LL << bits;

@@ -22,7 +22,7 @@ namespace {
 std::mutex tableLock;
 std::mutex pixelLocks[KOB_SURFACE_COUNT];
 
-constexpr uint32_t kColourMask = 0x00FFFFFFu;
+constexpr uint32_t COLOUR_MASK = 0x00FFFFFFu;
 
 bool ValidHandle(int16_t surface) { return surface >= 0 && surface < KOB_SURFACE_COUNT; }
 
@@ -51,7 +51,7 @@ uint32_t Combine(uint32_t s, uint32_t d, int rop) {
     case KOB_ROP_AND: return s & d;
     case KOB_ROP_OR: return s | d;
     case KOB_ROP_XOR: return s ^ d;
-    case KOB_ROP_NOTCOPY: return ~s & kColourMask;
+    case KOB_ROP_NOTCOPY: return ~s & COLOUR_MASK;
     default: return s; // KOB_ROP_COPY and every unknown code
     }
 }
@@ -82,7 +82,7 @@ void CombineRows(const uint32_t* from, long long fromStride, uint32_t* to, long 
             for (long long i = 0; i < w; ++i) to[i] ^= from[i];
             break;
         case KOB_ROP_NOTCOPY:
-            for (long long i = 0; i < w; ++i) to[i] = ~from[i] & kColourMask;
+            for (long long i = 0; i < w; ++i) to[i] = ~from[i] & COLOUR_MASK;
             break;
         default:
             std::memcpy(to, from, static_cast<size_t>(w) * sizeof *to);
@@ -330,7 +330,7 @@ int Kob_DrawText(int16_t surface, int x, int y, const char* text) {
     if (text == nullptr || !Host_TextExtent(text, &w, &h)) return KOB_ERR_PLATFORM;
     const long long top = DeviceTop(s, y, h);
     if (top < INT32_MIN || top > INT32_MAX) return KOB_OK; // nowhere near the surface
-    if (!Host_DrawText(&s.dc, x, static_cast<int>(top), text, s.textColour & kColourMask))
+    if (!Host_DrawText(&s.dc, x, static_cast<int>(top), text, s.textColour & COLOUR_MASK))
         return KOB_ERR_PLATFORM;
     ShowIfWindow(s, ClipToSurface({x, top, w, h}, s));
     return KOB_OK;

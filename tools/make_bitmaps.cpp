@@ -17,9 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kMaxColours = 16;
-constexpr int kMaxSide = 256;
-constexpr int kIconSide = 32;
+constexpr int MAX_COLOURS = 16;
+constexpr int MAX_SIDE = 256;
+constexpr int ICON_SIDE = 32;
 
 enum ArtKind { ART_BITMAP, ART_ICON };
 
@@ -66,7 +66,7 @@ int ParseColour(const std::string& line, const std::string& where, Art* art) {
         return Fail(where, "expected 'KEY = RED GREEN BLUE  name'");
     for (const PaletteEntry& entry : art->palette)
         if (entry.key == key[0]) return Fail(where, "colour key '" + key + "' given twice");
-    if (static_cast<int>(art->palette.size()) == kMaxColours)
+    if (static_cast<int>(art->palette.size()) == MAX_COLOURS)
         return Fail(where, "more than 16 colours");
     art->palette.push_back({key[0], static_cast<uint8_t>(red), static_cast<uint8_t>(green),
                             static_cast<uint8_t>(blue)});
@@ -107,8 +107,8 @@ int ReadArt(const fs::path& file, Art* art) {
             art->kind = word == "icon" ? ART_ICON : ART_BITMAP;
             if (!ParseInt(words, 0, 65535, &art->id)) return Fail(where, "expected a resource number");
         } else if (word == "size") {
-            if (!ParseInt(words, 1, kMaxSide, &art->width) ||
-                !ParseInt(words, 1, kMaxSide, &art->height))
+            if (!ParseInt(words, 1, MAX_SIDE, &art->width) ||
+                !ParseInt(words, 1, MAX_SIDE, &art->height))
                 return Fail(where, "expected 'size WIDTH HEIGHT'");
         } else if (word == "colours") {
             section = COLOURS;
@@ -126,7 +126,7 @@ int ReadArt(const fs::path& file, Art* art) {
     if (static_cast<int>(art->rows.size()) != art->height)
         return Fail(file.string(), "picture has " + std::to_string(art->rows.size()) +
                                        " rows, not " + std::to_string(art->height));
-    if (art->kind == ART_ICON && (art->width != kIconSide || art->height != kIconSide))
+    if (art->kind == ART_ICON && (art->width != ICON_SIDE || art->height != ICON_SIDE))
         return Fail(file.string(), "the icon must be 32 x 32");
     return 0;
 }
@@ -149,7 +149,7 @@ void PutImage(const Art& art, std::vector<uint8_t>* out) {
     const int rowBytes = RowBytes(art.width);
     const int headerHeight = art.kind == ART_ICON ? art.height * 2 : art.height;
     uint32_t imageSize = static_cast<uint32_t>(rowBytes * art.height);
-    if (art.kind == ART_ICON) imageSize += static_cast<uint32_t>(kIconSide / 8 * art.height);
+    if (art.kind == ART_ICON) imageSize += static_cast<uint32_t>(ICON_SIDE / 8 * art.height);
     Put32(out, 40);
     Put32(out, static_cast<uint32_t>(art.width));
     Put32(out, static_cast<uint32_t>(headerHeight));
@@ -159,9 +159,9 @@ void PutImage(const Art& art, std::vector<uint8_t>* out) {
     Put32(out, imageSize);
     Put32(out, 0); // pixels per metre, x and y: unspecified
     Put32(out, 0);
-    Put32(out, kMaxColours);
+    Put32(out, MAX_COLOURS);
     Put32(out, 0); // every colour important
-    for (int i = 0; i < kMaxColours; ++i) {
+    for (int i = 0; i < MAX_COLOURS; ++i) {
         const PaletteEntry entry = i < static_cast<int>(art.palette.size())
                                        ? art.palette[i]
                                        : PaletteEntry{' ', 0, 0, 0};
@@ -181,13 +181,13 @@ void PutImage(const Art& art, std::vector<uint8_t>* out) {
         out->insert(out->end(), row.begin(), row.end());
     }
     if (art.kind == ART_ICON) // AND mask all clear: every pixel opaque
-        out->insert(out->end(), static_cast<size_t>(kIconSide / 8 * art.height), 0);
+        out->insert(out->end(), static_cast<size_t>(ICON_SIDE / 8 * art.height), 0);
 }
 
 std::vector<uint8_t> BitmapFile(const Art& art) {
     std::vector<uint8_t> image;
     PutImage(art, &image);
-    const uint32_t pixelOffset = 14 + 40 + 4 * kMaxColours;
+    const uint32_t pixelOffset = 14 + 40 + 4 * MAX_COLOURS;
     std::vector<uint8_t> out;
     out.push_back('B');
     out.push_back('M');
@@ -205,9 +205,9 @@ std::vector<uint8_t> IconFile(const Art& art) {
     Put16(&out, 0); // reserved
     Put16(&out, 1); // an icon
     Put16(&out, 1); // one image
-    out.push_back(kIconSide);
-    out.push_back(kIconSide);
-    out.push_back(kMaxColours);
+    out.push_back(ICON_SIDE);
+    out.push_back(ICON_SIDE);
+    out.push_back(MAX_COLOURS);
     out.push_back(0);
     Put16(&out, 1); // planes
     Put16(&out, 4); // bits per pixel

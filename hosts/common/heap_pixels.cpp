@@ -9,13 +9,13 @@
 namespace {
 // Large enough for any surface the game makes, small enough that an absurd
 // request fails instead of exhausting memory.
-constexpr long long kMostPixels = 1LL << 26;
+constexpr long long MOST_PIXELS = 1LL << 26;
 } // namespace
 
 bool Host_CreatePixels(HostPixels* pixels, int width, int height)
 {
     *pixels = HostPixels{};
-    if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMostPixels)
+    if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > MOST_PIXELS)
         return false;
     void* bits = std::calloc(static_cast<size_t>(width) * static_cast<size_t>(height),
                              sizeof(uint32_t));

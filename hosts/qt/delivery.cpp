@@ -8,22 +8,22 @@
 #include "hosts/qt/delivery.h"
 
 namespace {
-const char* const kSlotProperty = "kobSlot";
-const char* const kDialogProperty = "kobDialog";
+const char* const SLOT_PROPERTY = "kobSlot";
+const char* const DIALOG_PROPERTY = "kobDialog";
 } // namespace
 
 void QtMarkHostWindow(QWidget* widget, int slot, bool dialog)
 {
-    widget->setProperty(kSlotProperty, slot);
-    widget->setProperty(kDialogProperty, dialog);
+    widget->setProperty(SLOT_PROPERTY, slot);
+    widget->setProperty(DIALOG_PROPERTY, dialog);
 }
 
 intptr_t QtDeliver(QWidget* widget, unsigned message, uintptr_t first, intptr_t second)
 {
     if (widget == nullptr) return 0;
-    const QVariant slot = widget->property(kSlotProperty);
+    const QVariant slot = widget->property(SLOT_PROPERTY);
     if (!slot.isValid()) return 0;
-    if (widget->property(kDialogProperty).toBool())
+    if (widget->property(DIALOG_PROPERTY).toBool())
         return Kob_FonctionDialogueGeneral(QtHandle(widget), message, first, second, slot.toInt());
     return Kob_FonctionFenetreGeneral(QtHandle(widget), message, first, second, slot.toInt());
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kIdCancel = 2; // the platform's cancel command
+constexpr int ID_CANCEL = 2; // the platform's cancel command
 
 // Dialog units: a quarter of the font's average character width across,
 // an eighth of its height down.
@@ -110,7 +110,7 @@ void QtDialog::AddItem(const DialogItem& item, QButtonGroup* group, int baseX, i
                       reinterpret_cast<intptr_t>(button));
         });
     }
-    if (item.id != ITEM_NO_ID && itemCount_ < kMostItems) items_[itemCount_++] = {item.id, widget};
+    if (item.id != ITEM_NO_ID && itemCount_ < MOST_ITEMS) items_[itemCount_++] = {item.id, widget};
 }
 
 QWidget* QtDialog::Item(int id) const
@@ -134,5 +134,5 @@ void QtDialog::closeEvent(QCloseEvent* event)
 
 void QtDialog::reject()
 {
-    if (!ended_) QtDeliver(this, MSG_COMMAND, kIdCancel, 0);
+    if (!ended_) QtDeliver(this, MSG_COMMAND, ID_CANCEL, 0);
 }

@@ -28,8 +28,8 @@ private:
         int id;
         QWidget* widget;
     };
-    static constexpr int kMostItems = 32;
-    NumberedItem items_[kMostItems];
+    static constexpr int MOST_ITEMS = 32;
+    NumberedItem items_[MOST_ITEMS];
     int itemCount_ = 0;
     bool ended_ = false;
 };

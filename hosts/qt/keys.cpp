@@ -11,7 +11,7 @@ struct KeyPair {
     int virtualKey;
 };
 
-const KeyPair kKeys[] = {
+const KeyPair KEYS[] = {
     {Qt::Key_Left, KEY_CODE_LEFT},   {Qt::Key_Up, KEY_CODE_UP},
     {Qt::Key_Right, KEY_CODE_RIGHT}, {Qt::Key_Down, KEY_CODE_DOWN},
     {Qt::Key_Space, KEY_CODE_SPACE}, {Qt::Key_Backspace, 0x08},
@@ -47,7 +47,7 @@ int QtVirtualKey(int qtKey, bool keypad)
         default: break;
         }
     }
-    for (const KeyPair& pair : kKeys)
+    for (const KeyPair& pair : KEYS)
         if (pair.qtKey == qtKey) return pair.virtualKey;
     return 0;
 }

@@ -134,8 +134,8 @@ void QtMainWindow::FollowFrame()
 
 void QtMainWindow::WatchFrameForAWhile()
 {
-    constexpr int kChecks = 20, kEveryMs = 100; // two seconds
-    frameChecksLeft_ = kChecks;
+    constexpr int CHECKS = 20, EVERY_MS = 100; // two seconds
+    frameChecksLeft_ = CHECKS;
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, [this, timer] {
         FollowFrame();
@@ -143,7 +143,7 @@ void QtMainWindow::WatchFrameForAWhile()
         positioned_ = false; // from now on the user places the window
         timer->deleteLater();
     });
-    timer->start(kEveryMs);
+    timer->start(EVERY_MS);
 }
 
 // Only the window system's own requests to repaint become paint messages;

@@ -18,9 +18,9 @@ namespace {
 
 // About 30 ms of samples ahead of the speaker: short enough that a 10 ms
 // note is heard on time.
-constexpr int kBufferBytes = QT_TONE_SAMPLE_RATE * 2 * 30 / 1000;
+constexpr int BUFFER_BYTES = QT_TONE_SAMPLE_RATE * 2 * 30 / 1000;
 // How often the output is topped up.
-constexpr int kFeedMs = 5;
+constexpr int FEED_MS = 5;
 
 QtToneSource& Source()
 {
@@ -54,7 +54,7 @@ void StopQuietly()
 void Feed()
 {
     if (sink == nullptr || output == nullptr) return;
-    char samples[kBufferBytes];
+    char samples[BUFFER_BYTES];
     qint64 room = sink->bytesFree();
     room -= room % 2;
     if (room <= 0) return;
@@ -96,7 +96,7 @@ void QtStartSound()
     format.setSampleFormat(QAudioFormat::Int16);
     if (!device.isFormatSupported(format)) return;
     sink = new QAudioSink(device, format, QCoreApplication::instance());
-    sink->setBufferSize(kBufferBytes);
+    sink->setBufferSize(BUFFER_BYTES);
     QObject::connect(sink, &QAudioSink::stateChanged, sink, [](QAudio::State state) {
         if (state == QAudio::StoppedState && sink != nullptr && sink->error() != QAudio::NoError)
             StopQuietly();
@@ -111,7 +111,7 @@ void QtStartSound()
     feeder = new QTimer(sink);
     feeder->setTimerType(Qt::PreciseTimer);
     QObject::connect(feeder, &QTimer::timeout, feeder, Feed);
-    feeder->start(kFeedMs);
+    feeder->start(FEED_MS);
 }
 
 // Not used while the platform reports "not NT"; kept whole all the same.

@@ -11,7 +11,7 @@ namespace {
 
 // The platform reserves a larger stack than a thread's commit size; a few
 // kilobytes would not hold a thread that draws text here.
-constexpr size_t kLeastStack = 256 * 1024;
+constexpr size_t LEAST_STACK = 256 * 1024;
 
 struct QtThread {
     pthread_t id;
@@ -42,7 +42,7 @@ HostThread Host_StartThread(HostThreadRoutine routine, void* parameter, int stac
         return nullptr;
     }
     size_t stack = stackSize > 0 ? static_cast<size_t>(stackSize) : 0;
-    if (stack < kLeastStack) stack = kLeastStack;
+    if (stack < LEAST_STACK) stack = LEAST_STACK;
     pthread_attr_setstacksize(&attributes, stack);
     const int started = pthread_create(&thread->id, &attributes, RunThread, thread);
     pthread_attr_destroy(&attributes);

@@ -4,15 +4,15 @@
 
 namespace {
 // A quarter of full scale: clearly heard, never clipped.
-constexpr int16_t kAmplitude = 8192;
+constexpr int16_t AMPLITUDE = 8192;
 // Programming the timer takes several port writes, and the speaker sounds
 // passing frequencies between them for a moment: a note this young may
 // still be one of those, so it is not started yet.
-constexpr std::chrono::microseconds kSettleTime{1000};
+constexpr std::chrono::microseconds SETTLE_TIME{1000};
 // A note that ended this long ago while the output took nothing (a stalled
 // sound server, a busy window thread) is dropped rather than played late:
 // late notes would pile up into one burst.
-constexpr std::chrono::milliseconds kStaleTime{250};
+constexpr std::chrono::milliseconds STALE_TIME{250};
 } // namespace
 
 QtToneSource::QtToneSource() = default;
@@ -37,7 +37,7 @@ void QtToneSource::SpeakerChanged(double frequency)
             ending.samples = static_cast<long long>(seconds * QT_TONE_SAMPLE_RATE);
             ending.end = now;
         }
-        if (frequency > 0.0 && notes_.size() < kMostNotes)
+        if (frequency > 0.0 && notes_.size() < MOST_NOTES)
             notes_.push_back(Note{frequency, now, now, -1, 0});
     }
     if (frequency > 0.0) emit readyRead();
@@ -58,17 +58,17 @@ qint64 QtToneSource::readData(char* data, qint64 maxSize)
     for (qint64 i = 0; i < count; ++i) {
         while (!notes_.empty() && notes_.front().samples >= 0 &&
                (notes_.front().played >= notes_.front().samples ||
-                (notes_.front().played == 0 && now - notes_.front().end > kStaleTime)))
+                (notes_.front().played == 0 && now - notes_.front().end > STALE_TIME)))
             notes_.pop_front();
         const bool settling = !notes_.empty() && notes_.front().samples < 0 &&
-                              notes_.front().played == 0 && now - notes_.front().start < kSettleTime;
+                              notes_.front().played == 0 && now - notes_.front().start < SETTLE_TIME;
         if (notes_.empty() || settling) {
             out[i] = 0;
             phase_ = 0.0;
             continue;
         }
         Note& note = notes_.front();
-        out[i] = phase_ < 0.5 ? kAmplitude : static_cast<int16_t>(-kAmplitude);
+        out[i] = phase_ < 0.5 ? AMPLITUDE : static_cast<int16_t>(-AMPLITUDE);
         phase_ += note.frequency / QT_TONE_SAMPLE_RATE;
         if (phase_ >= 1.0) phase_ -= 1.0;
         ++note.played;

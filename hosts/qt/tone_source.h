@@ -40,7 +40,7 @@ private:
         long long samples; // -1 while it still sounds
         long long played;
     };
-    static constexpr size_t kMostNotes = 256;
+    static constexpr size_t MOST_NOTES = 256;
 
     std::mutex lock_;
     std::deque<Note> notes_;

@@ -15,7 +15,7 @@
 namespace {
 
 // Frame and menu bar around the playfield, before the window exists to say.
-constexpr int kExtraWidth = 20, kExtraHeight = 60;
+constexpr int EXTRA_WIDTH = 20, EXTRA_HEIGHT = 60;
 
 // Nothing to scale for under the offscreen platform (tests): one to one.
 int ChooseScale()
@@ -25,7 +25,7 @@ int ChooseScale()
     if (screen == nullptr) return 1;
     const QRect area = screen->availableGeometry();
     return QtChoosePlayfieldScale(area.width(), area.height(), PLAYFIELD_WIDTH, PLAYFIELD_HEIGHT,
-                                  kExtraWidth, kExtraHeight);
+                                  EXTRA_WIDTH, EXTRA_HEIGHT);
 }
 
 QtMainWindow* MainWindowOf(HostWindow window)

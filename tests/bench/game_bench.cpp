@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr size_t kScreenBytes = PLAYFIELD_WIDTH * PLAYFIELD_HEIGHT * 4;
+constexpr size_t SCREEN_BYTES = PLAYFIELD_WIDTH * PLAYFIELD_HEIGHT * 4;
 
 // The plain part of the record, so that every iteration starts alike.
 struct Snapshot {
@@ -109,9 +109,9 @@ void BM_StepBombs(benchmark::State& state) {
 BENCHMARK(BM_StepBombs);
 
 void BM_MemcpyScreen(benchmark::State& state) {
-    std::vector<unsigned char> from(kScreenBytes, 1), to(kScreenBytes);
+    std::vector<unsigned char> from(SCREEN_BYTES, 1), to(SCREEN_BYTES);
     for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), kScreenBytes);
+        std::memcpy(to.data(), from.data(), SCREEN_BYTES);
         benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();
     }
@@ -119,9 +119,9 @@ void BM_MemcpyScreen(benchmark::State& state) {
 BENCHMARK(BM_MemcpyScreen);
 
 void BM_MemsetScreen(benchmark::State& state) {
-    std::vector<unsigned char> to(kScreenBytes);
+    std::vector<unsigned char> to(SCREEN_BYTES);
     for (auto _ : state) {
-        std::memset(to.data(), 0, kScreenBytes);
+        std::memset(to.data(), 0, SCREEN_BYTES);
         benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();
     }

@@ -276,26 +276,26 @@ private slots:
     {
         QFETCH(int, x);
         QFETCH(int, y);
-        constexpr int kWidth = 40, kHeight = 24, kGuard = 64;
-        constexpr uint32_t kBackground = 0x00123456u, kColour = 0x0000FFFFu, kSentinel = 0xDEADBEEFu;
-        std::vector<uint32_t> memory(kGuard + kWidth * kHeight + kGuard, kSentinel);
+        constexpr int BUFFER_WIDTH = 40, BUFFER_HEIGHT = 24, GUARD = 64;
+        constexpr uint32_t BACKGROUND = 0x00123456u, COLOUR = 0x0000FFFFu, SENTINEL = 0xDEADBEEFu;
+        std::vector<uint32_t> memory(GUARD + BUFFER_WIDTH * BUFFER_HEIGHT + GUARD, SENTINEL);
         HostPixels pixels;
-        pixels.bits = memory.data() + kGuard;
-        pixels.width = kWidth;
-        pixels.height = kHeight;
-        pixels.stride = kWidth;
-        for (int i = 0; i < kWidth * kHeight; ++i) pixels.bits[i] = kBackground;
-        QVERIFY(Host_DrawText(&pixels, x, y, "SCORE 300", kColour | 0xFF000000u));
+        pixels.bits = memory.data() + GUARD;
+        pixels.width = BUFFER_WIDTH;
+        pixels.height = BUFFER_HEIGHT;
+        pixels.stride = BUFFER_WIDTH;
+        for (int i = 0; i < BUFFER_WIDTH * BUFFER_HEIGHT; ++i) pixels.bits[i] = BACKGROUND;
+        QVERIFY(Host_DrawText(&pixels, x, y, "SCORE 300", COLOUR | 0xFF000000u));
         int drawn = 0;
-        for (int i = 0; i < kWidth * kHeight; ++i) {
-            QVERIFY(pixels.bits[i] == kBackground || pixels.bits[i] == kColour);
-            drawn += pixels.bits[i] == kColour;
+        for (int i = 0; i < BUFFER_WIDTH * BUFFER_HEIGHT; ++i) {
+            QVERIFY(pixels.bits[i] == BACKGROUND || pixels.bits[i] == COLOUR);
+            drawn += pixels.bits[i] == COLOUR;
         }
-        for (int i = 0; i < kGuard; ++i) {
-            QCOMPARE(memory[i], kSentinel);
-            QCOMPARE(memory[kGuard + kWidth * kHeight + i], kSentinel);
+        for (int i = 0; i < GUARD; ++i) {
+            QCOMPARE(memory[i], SENTINEL);
+            QCOMPARE(memory[GUARD + BUFFER_WIDTH * BUFFER_HEIGHT + i], SENTINEL);
         }
-        if (x < kWidth && y < kHeight) QVERIFY(drawn > 0);
+        if (x < BUFFER_WIDTH && y < BUFFER_HEIGHT) QVERIFY(drawn > 0);
         else QCOMPARE(drawn, 0);
     }
 

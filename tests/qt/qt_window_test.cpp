@@ -63,7 +63,7 @@ const KobHandler windowTable[] = {
     {KOB_EV_KEYDOWN, 0x41, Record<KOB_EV_KEYDOWN, 0x41>},
     {KOB_EV_DESTROY, 0, Record<KOB_EV_DESTROY, 0>},
 };
-constexpr int16_t kWindowRows = sizeof windowTable / sizeof windowTable[0];
+constexpr int16_t WINDOW_ROWS = sizeof windowTable / sizeof windowTable[0];
 
 int CountOf(int event, int item)
 {
@@ -122,7 +122,7 @@ private slots:
     {
         Kob_ResetWindows();
         seen.clear();
-        QCOMPARE(Kob_RegisterWindow(MAIN_RESOURCE_ID, kWindowRows, windowTable, 0), 0);
+        QCOMPARE(Kob_RegisterWindow(MAIN_RESOURCE_ID, WINDOW_ROWS, windowTable, 0), 0);
         windowSlot = -1;
         const int slot = Kob_CreateWindow(MAIN_RESOURCE_ID, "Vorlax 2.0", &windowSlot, 2);
         createReturned = true;

@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr int kEveryMs = 7;
-constexpr int kMostStepsPerBeat = 50;
+constexpr int EVERY_MS = 7;
+constexpr int MOST_STEPS_PER_BEAT = 50;
 
 std::mt19937 randomness(20261222);
 QElapsedTimer running;
@@ -96,13 +96,13 @@ bool Step()
 void Beat()
 {
     const long long now = running.elapsed();
-    for (int i = 0; i < kMostStepsPerBeat && nextStepMs <= now && !quitSent; ++i) {
-        nextStepMs += kEveryMs;
+    for (int i = 0; i < MOST_STEPS_PER_BEAT && nextStepMs <= now && !quitSent; ++i) {
+        nextStepMs += EVERY_MS;
         // The command is delivered before the next beat (a timer waits
         // behind posted events): no second one is queued behind it.
         if (Step()) break;
     }
-    if (nextStepMs <= now) nextStepMs = now + kEveryMs; // the rest are dropped
+    if (nextStepMs <= now) nextStepMs = now + EVERY_MS; // the rest are dropped
 }
 
 } // namespace
@@ -114,5 +114,5 @@ void QtStartSyntheticInput(long seconds)
     running.start();
     auto* timer = new QTimer(QCoreApplication::instance());
     QObject::connect(timer, &QTimer::timeout, Beat);
-    timer->start(kEveryMs);
+    timer->start(EVERY_MS);
 }

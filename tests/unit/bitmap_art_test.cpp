@@ -16,13 +16,13 @@ struct Rgb {
     bool Black() const { return red == 0 && green == 0 && blue == 0; }
 };
 
-constexpr Rgb kWhite{255, 255, 255};
-constexpr Rgb kYellow{255, 255, 0};
-constexpr Rgb kLightGrey{204, 204, 204};
-constexpr Rgb kDarkGrey{128, 128, 128};
-constexpr Rgb kOlive{128, 128, 0};
-constexpr Rgb kSilver{192, 192, 192};
-constexpr Rgb kGreen{0, 255, 0};
+constexpr Rgb WHITE{255, 255, 255};
+constexpr Rgb YELLOW{255, 255, 0};
+constexpr Rgb LIGHT_GREY{204, 204, 204};
+constexpr Rgb DARK_GREY{128, 128, 128};
+constexpr Rgb OLIVE{128, 128, 0};
+constexpr Rgb SILVER{192, 192, 192};
+constexpr Rgb GREEN{0, 255, 0};
 
 // A decoded picture, top row first, as the game sees it.
 struct Picture {
@@ -117,7 +117,7 @@ std::vector<std::string> Mask(const Picture& p) {
     return rows;
 }
 
-const std::vector<std::string> kCannonMask = {
+const std::vector<std::string> CANNON_MASK = {
     "................................",
     "..............XXXX..............",
     "..............XXXX..............",
@@ -140,7 +140,7 @@ const std::vector<std::string> kCannonMask = {
     "......XXXXXXXXXXXXXXXXXXXX......",
 };
 
-const std::vector<std::string> kShieldMask = {
+const std::vector<std::string> SHIELD_MASK = {
     ".........XXXXXXXXXXXXXXXXXXXXXXXXXXXXXX.........",
     "........XXXXXXXXXXXXXXXXXXXXXXXXXXXXXX.X........",
     ".......XXXXXXXXXXXXXXXXXXXXXXXXXXXXXX.X.X.......",
@@ -180,7 +180,7 @@ struct BitmapSize {
 };
 
 // Every bitmap resource, 403 included; the bitmaps can be larger than the cells cut from them.
-const BitmapSize kSizes[] = {
+const BitmapSize SIZES[] = {
     {400, 32, 12}, {401, 2, 8},   {402, 2, 8},   {403, 10, 20}, {404, 32, 20}, {405, 32, 28},
     {406, 32, 28}, {407, 32, 28}, {408, 32, 28}, {409, 32, 28}, {410, 32, 28}, {411, 32, 28},
     {412, 32, 28}, {413, 32, 32}, {430, 16, 16}, {431, 16, 16}, {432, 16, 16}, {433, 16, 16},
@@ -189,7 +189,7 @@ const BitmapSize kSizes[] = {
 };
 
 TEST(BitmapArtTest, EveryBitmapIsA4BitPictureOfItsSize) {
-    for (const BitmapSize& size : kSizes) {
+    for (const BitmapSize& size : SIZES) {
         SCOPED_TRACE(size.id);
         const Picture p = ReadBitmap(size.id);
         ASSERT_EQ(p.error, "");
@@ -202,7 +202,7 @@ TEST(BitmapArtTest, CannonAndShieldOutlinesMatchTheirMasks) {
     const struct {
         int id;
         const std::vector<std::string>* mask;
-    } cases[] = {{404, &kCannonMask}, {434, &kShieldMask}};
+    } cases[] = {{404, &CANNON_MASK}, {434, &SHIELD_MASK}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         const Picture p = ReadBitmap(c.id);
@@ -231,8 +231,8 @@ TEST(BitmapArtTest, GroundIsLightGreyWithDottedDarkGreyLines) {
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x) {
             const Rgb c = p.At(x, y);
-            ASSERT_TRUE(c == kLightGrey || c == kDarkGrey) << x << "," << y;
-            if (c == kDarkGrey) {
+            ASSERT_TRUE(c == LIGHT_GREY || c == DARK_GREY) << x << "," << y;
+            if (c == DARK_GREY) {
                 ASSERT_TRUE(y == 1 || x == 30) << "dark grey off the lines at " << x << "," << y;
                 darkInRow1 += y == 1;
                 darkInColumn30 += x == 30;
@@ -249,8 +249,8 @@ TEST(BitmapArtTest, ShotIsWhiteOnTheLeftAndYellowOnTheRight) {
     const Picture p = ReadBitmap(402);
     ASSERT_EQ(p.error, "");
     for (int y = 0; y < p.height; ++y) {
-        EXPECT_EQ(p.At(0, y), kWhite) << "row " << y;
-        EXPECT_EQ(p.At(1, y), kYellow) << "row " << y;
+        EXPECT_EQ(p.At(0, y), WHITE) << "row " << y;
+        EXPECT_EQ(p.At(1, y), YELLOW) << "row " << y;
     }
 }
 
@@ -260,14 +260,14 @@ struct Bounds {
 
 // Each picture stays inside its bounds: the black margins erase the picture's
 // old place as it moves, and keep neighbouring invaders apart.
-const Bounds kBounds[] = {
+const Bounds BOUNDS[] = {
     {404, 6, 25, 1, 19},  {405, 11, 20, 10, 24}, {406, 11, 20, 10, 24}, {407, 9, 21, 10, 24},
     {408, 9, 21, 10, 24}, {409, 10, 21, 7, 24},  {410, 10, 21, 7, 24},  {411, 7, 24, 6, 27},
     {412, 7, 24, 6, 27},  {435, 1, 27, 9, 20},
 };
 
 TEST(BitmapArtTest, PicturesStayInsideTheirBounds) {
-    for (const Bounds& b : kBounds) {
+    for (const Bounds& b : BOUNDS) {
         SCOPED_TRACE(b.id);
         const Picture p = ReadBitmap(b.id);
         ASSERT_EQ(p.error, "");
@@ -298,7 +298,7 @@ TEST(BitmapArtTest, ShieldAndSaucerUseOnlyTheirColours) {
     const struct {
         int id;
         std::vector<Rgb> colours; // every one of them used, nothing else but black
-    } cases[] = {{434, {kDarkGrey, kLightGrey}}, {435, {kYellow, kWhite, kOlive}}};
+    } cases[] = {{434, {DARK_GREY, LIGHT_GREY}}, {435, {YELLOW, WHITE, OLIVE}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         const Picture p = ReadBitmap(c.id);
@@ -341,7 +341,7 @@ TEST(BitmapArtTest, IconIsSilverFramedBlackWithGreenFigures) {
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
             const Rgb c = p.At(x, y);
-            const char seen = c == kSilver ? 'S' : c == kGreen ? 'G' : c.Black() ? '.' : '?';
+            const char seen = c == SILVER ? 'S' : c == GREEN ? 'G' : c.Black() ? '.' : '?';
             EXPECT_EQ(seen, expected[y][x]) << x << "," << y;
         }
 }

@@ -25,12 +25,12 @@ void Put32(Bytes& b, size_t at, uint32_t v) {
 
 // The test picture, 3 x 2 (an odd width, so rows need padding), as colours
 // 0x00BBGGRR with device rows from the top.
-constexpr int kW = 3, kH = 2;
-const uint32_t kPicture[kH][kW] = {{0x000000FF, 0x0000FF00, 0x00FF0000},
+constexpr int PICTURE_WIDTH = 3, PICTURE_HEIGHT = 2;
+const uint32_t PICTURE_PIXELS[PICTURE_HEIGHT][PICTURE_WIDTH] = {{0x000000FF, 0x0000FF00, 0x00FF0000},
                                    {0x00FFFFFF, 0x00000000, 0x00808080}};
 // Palette index of each picture pixel.
-const unsigned kIndex[kH][kW] = {{1, 2, 3}, {4, 0, 5}};
-const uint32_t kPalette[] = {0x00000000, 0x000000FF, 0x0000FF00,
+const unsigned INDEX[PICTURE_HEIGHT][PICTURE_WIDTH] = {{1, 2, 3}, {4, 0, 5}};
+const uint32_t PALETTE[] = {0x00000000, 0x000000FF, 0x0000FF00,
                              0x00FF0000, 0x00FFFFFF, 0x00808080};
 
 struct Layout {
@@ -45,43 +45,43 @@ Bytes MakeBmp(const Layout& l) {
     const size_t headerSize = l.coreHeader ? 12 : 40;
     const size_t entrySize = l.coreHeader ? 3 : 4;
     const size_t entries = l.bits <= 8 ? (1u << l.bits) : 0;
-    const size_t rowBytes = (kW * l.bits + 31) / 32 * 4;
+    const size_t rowBytes = (PICTURE_WIDTH * l.bits + 31) / 32 * 4;
     const size_t pixelStart = 14 + headerSize + entries * entrySize;
-    Bytes b(pixelStart + rowBytes * kH, 0);
+    Bytes b(pixelStart + rowBytes * PICTURE_HEIGHT, 0);
     b[0] = 'B';
     b[1] = 'M';
     Put32(b, 2, static_cast<uint32_t>(b.size()));
     Put32(b, 10, static_cast<uint32_t>(pixelStart));
     Put32(b, 14, static_cast<uint32_t>(headerSize));
     if (l.coreHeader) {
-        Put16(b, 18, kW);
-        Put16(b, 20, kH);
+        Put16(b, 18, PICTURE_WIDTH);
+        Put16(b, 20, PICTURE_HEIGHT);
         Put16(b, 22, 1);
         Put16(b, 24, static_cast<unsigned>(l.bits));
     } else {
-        Put32(b, 18, kW);
-        Put32(b, 22, static_cast<uint32_t>(l.topDown ? -kH : kH));
+        Put32(b, 18, PICTURE_WIDTH);
+        Put32(b, 22, static_cast<uint32_t>(l.topDown ? -PICTURE_HEIGHT : PICTURE_HEIGHT));
         Put16(b, 26, 1);
         Put16(b, 28, static_cast<unsigned>(l.bits));
     }
     for (size_t i = 0; i < entries && i < 6; ++i) {
         const size_t at = 14 + headerSize + i * entrySize;
-        b[at] = static_cast<unsigned char>(kPalette[i] >> 16);    // blue
-        b[at + 1] = static_cast<unsigned char>(kPalette[i] >> 8); // green
-        b[at + 2] = static_cast<unsigned char>(kPalette[i]);      // red
+        b[at] = static_cast<unsigned char>(PALETTE[i] >> 16);    // blue
+        b[at + 1] = static_cast<unsigned char>(PALETTE[i] >> 8); // green
+        b[at + 2] = static_cast<unsigned char>(PALETTE[i]);      // red
     }
-    for (int fileRow = 0; fileRow < kH; ++fileRow) {
-        const int row = l.topDown ? fileRow : kH - 1 - fileRow;
+    for (int fileRow = 0; fileRow < PICTURE_HEIGHT; ++fileRow) {
+        const int row = l.topDown ? fileRow : PICTURE_HEIGHT - 1 - fileRow;
         unsigned char* out = b.data() + pixelStart + fileRow * rowBytes;
-        for (int x = 0; x < kW; ++x) {
+        for (int x = 0; x < PICTURE_WIDTH; ++x) {
             if (l.bits <= 8) {
                 const int bit = x * l.bits;
-                out[bit / 8] |= static_cast<unsigned char>(kIndex[row][x] << (8 - l.bits - bit % 8));
+                out[bit / 8] |= static_cast<unsigned char>(INDEX[row][x] << (8 - l.bits - bit % 8));
             } else {
                 unsigned char* p = out + x * (l.bits / 8);
-                p[0] = static_cast<unsigned char>(kPicture[row][x] >> 16);
-                p[1] = static_cast<unsigned char>(kPicture[row][x] >> 8);
-                p[2] = static_cast<unsigned char>(kPicture[row][x]);
+                p[0] = static_cast<unsigned char>(PICTURE_PIXELS[row][x] >> 16);
+                p[1] = static_cast<unsigned char>(PICTURE_PIXELS[row][x] >> 8);
+                p[2] = static_cast<unsigned char>(PICTURE_PIXELS[row][x]);
                 if (l.bits == 32) p[3] = 0xAB; // the fourth byte is no part of the colour
             }
         }
@@ -113,11 +113,11 @@ TEST(BmpDecode, ReadsEveryLayout) {
     for (const Layout& l : layouts) {
         HostPixels p;
         ASSERT_EQ(Decode(MakeBmp(l), &p), BMP_OK) << l.name;
-        ASSERT_EQ(p.width, kW);
-        ASSERT_EQ(p.height, kH);
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x)
-                EXPECT_EQ(p.bits[y * p.stride + x], kPicture[y][x]) << l.name << " " << x << "," << y;
+        ASSERT_EQ(p.width, PICTURE_WIDTH);
+        ASSERT_EQ(p.height, PICTURE_HEIGHT);
+        for (int y = 0; y < PICTURE_HEIGHT; ++y)
+            for (int x = 0; x < PICTURE_WIDTH; ++x)
+                EXPECT_EQ(p.bits[y * p.stride + x], PICTURE_PIXELS[y][x]) << l.name << " " << x << "," << y;
         Host_FreePixels(&p);
     }
 }
@@ -152,7 +152,7 @@ struct Corruption {
 
 // Offsets in the 4-bit test file: info header at 14, palette at 54 (16
 // entries), pixels at 118, two rows of 4 bytes.
-const Corruption kCorruptions[] = {
+const Corruption CORRUPTIONS[] = {
     {"empty", [](Bytes& b) { b.clear(); }, BMP_ERR_TRUNCATED},
     {"file header only", [](Bytes& b) { b.resize(14); }, BMP_ERR_TRUNCATED},
     {"cut in the info header", [](Bytes& b) { b.resize(40); }, BMP_ERR_TRUNCATED},
@@ -185,7 +185,7 @@ const Corruption kCorruptions[] = {
 };
 
 TEST(BmpDecode, RejectsMalformedFiles) {
-    for (const Corruption& c : kCorruptions) {
+    for (const Corruption& c : CORRUPTIONS) {
         Bytes b = MakeBmp(k4Bit);
         c.apply(b);
         HostPixels p;

@@ -17,8 +17,8 @@ using ConcurrencyTest = GameFixture;
 // Enough interleavings for the sanitizer to see every pair of accesses; the
 // run is counted in work done, not in time, so a loaded machine or a slow
 // sanitizer build only makes it last longer.
-constexpr long kTicks = 1000;
-constexpr long kRounds = 20000;
+constexpr long TICKS = 1000;
+constexpr long ROUNDS = 20000;
 
 TEST_F(ConcurrencyTest, TickToneAndWindowThreadsShareTheGameSafely) {
     SimScheduler_Reset(); // this thread is the window thread
@@ -45,7 +45,7 @@ TEST_F(ConcurrencyTest, TickToneAndWindowThreadsShareTheGameSafely) {
 
     // The window thread: fire, keys, repaints, new games, options.
     long round = 0;
-    while (round < kRounds || ticks.load(std::memory_order_relaxed) < kTicks) {
+    while (round < ROUNDS || ticks.load(std::memory_order_relaxed) < TICKS) {
         ++round;
         FireShot(0);
         if (round % 2) OnLeftKeyDown(0); else OnRightKeyDown(0);

@@ -3,7 +3,7 @@
 namespace {
 
 // The banner as it should read, row 0 at the top.
-const char* const kBanner[12] = {
+const char* const BANNER[12] = {
     ".111..11..1...1.111.....", "1....1..1.11.11.1.......", "1.11.1111.1.1.1.111.....",
     "1..1.1..1.1...1.1.......", "1111.1..1.1...1.111.....", "........................",
     "........................", ".11..1...1.111.111......", "1..1.1...1.1...1..1.....",
@@ -42,7 +42,7 @@ protected:
         ClearScratch();
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < 12; ++j) {
-                const int id = kBanner[j][i] == '.' ? SPR_BLOCK_BLANK : 430 + frame + 2 * (j % 2);
+                const int id = BANNER[j][i] == '.' ? SPR_BLOCK_BLANK : 430 + frame + 2 * (j % 2);
                 DrawOnScratch(id, PLAYFIELD_WIDTH - 16 * n + 16 * i, 350 - 16 * j);
             }
     }

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr uint32_t kWhite = 0x00FFFFFF;
-constexpr uint32_t kYellow = 0x0000FFFF;
+constexpr uint32_t WHITE = 0x00FFFFFF;
+constexpr uint32_t YELLOW = 0x0000FFFF;
 
 class SpriteSheetTest : public ::testing::Test {
 protected:
@@ -42,7 +42,7 @@ struct Cell {
 // The game's registration order and cell sizes, and the layout they give on a
 // 480 x 400 sheet: 17 cells in the first row (ending at x = 472), the rest in
 // a second row 28 up, the tallest cell of the first.
-const Cell kGameCatalogue[] = {
+const Cell GAME_CATALOGUE[] = {
     {401, 2, 5, 0, 0},      {402, 2, 5, 2, 0},      {400, 32, 12, 4, 0},
     {404, 32, 20, 36, 0},   {455, 20, 20, 68, 0},   {405, 32, 28, 88, 0},
     {406, 32, 28, 120, 0},  {407, 32, 28, 152, 0},  {408, 32, 28, 184, 0},
@@ -56,11 +56,11 @@ const Cell kGameCatalogue[] = {
 
 TEST_F(SpriteSheetTest, GameCataloguePacksIntoTwoRows) {
     MakeSheet(480, 400);
-    for (const Cell& c : kGameCatalogue)
+    for (const Cell& c : GAME_CATALOGUE)
         ASSERT_EQ(Kob_AddSprite(sheet, c.id, c.w, c.h), KOB_OK) << c.id;
     ASSERT_EQ(kobSheet.count, 26);
     for (int i = 0; i < 26; ++i) {
-        const Cell& c = kGameCatalogue[i];
+        const Cell& c = GAME_CATALOGUE[i];
         const KobSprite& s = kobSprites[i];
         EXPECT_EQ(s.id, c.id);
         EXPECT_EQ(s.x, c.x) << c.id;
@@ -163,7 +163,7 @@ protected:
     void SetUp() override {
         SpriteSheetTest::SetUp();
         MakeSheet(480, 400);
-        for (const Cell& c : kGameCatalogue) Kob_AddSprite(sheet, c.id, c.w, c.h);
+        for (const Cell& c : GAME_CATALOGUE) Kob_AddSprite(sheet, c.id, c.w, c.h);
     }
 };
 
@@ -202,8 +202,8 @@ TEST_F(GameSheetTest, SpriteAtTheBottomEdge) {
 TEST_F(GameSheetTest, SmallCellKeepsTheBitmapsTopRows) {
     ASSERT_EQ(Kob_DrawSprite(screen, sheet, 402, 10, 100, KOB_ROP_COPY), KOB_OK);
     for (int y = 101; y <= 105; ++y) {
-        EXPECT_EQ(Kob_GetPixel(screen, 10, y), kWhite) << y;
-        EXPECT_EQ(Kob_GetPixel(screen, 11, y), kYellow) << y;
+        EXPECT_EQ(Kob_GetPixel(screen, 10, y), WHITE) << y;
+        EXPECT_EQ(Kob_GetPixel(screen, 11, y), YELLOW) << y;
     }
     EXPECT_EQ(Kob_GetPixel(screen, 10, 106), 0u);
     EXPECT_EQ(Kob_GetPixel(screen, 10, 100), 0u);
@@ -268,8 +268,8 @@ TEST_F(GameSheetTest, SpritePartsStayInsideTheSprite) {
             << c.partX << "," << c.partY << " " << c.partW << "x" << c.partH;
     // The shot's right (yellow) column alone, two rows high, at (200, 20).
     ASSERT_EQ(Kob_DrawSpritePart(screen, sheet, 402, 200, 20, KOB_ROP_COPY, 1, 0, 1, 2), KOB_OK);
-    EXPECT_EQ(Kob_GetPixel(screen, 200, 21), kYellow);
-    EXPECT_EQ(Kob_GetPixel(screen, 200, 22), kYellow);
+    EXPECT_EQ(Kob_GetPixel(screen, 200, 21), YELLOW);
+    EXPECT_EQ(Kob_GetPixel(screen, 200, 22), YELLOW);
     EXPECT_EQ(Kob_GetPixel(screen, 200, 23), 0u);
     EXPECT_EQ(Kob_GetPixel(screen, 201, 21), 0u);
 }

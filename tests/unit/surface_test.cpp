@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr uint32_t kWhite = 0x00FFFFFF;
-constexpr uint32_t kYellow = 0x0000FFFF;
+constexpr uint32_t WHITE = 0x00FFFFFF;
+constexpr uint32_t YELLOW = 0x0000FFFF;
 
 class SurfaceTest : public ::testing::Test {
 protected:
@@ -91,7 +91,7 @@ TEST_F(SurfaceTest, CopyConvertsEachRectangleWithItsOwnHeight) {
     EXPECT_EQ(kobSurfaces[screen].dc.bits[369 * 480 + 20], 0x00123456u);
     // A 3 x 2 rectangle at (10, 0) covers device rows 398..399.
     PaintWhite(screen, 10, 0, 3, 2);
-    for (int y : {1, 2}) EXPECT_EQ(Kob_GetPixel(screen, 12, y), kWhite) << y;
+    for (int y : {1, 2}) EXPECT_EQ(Kob_GetPixel(screen, 12, y), WHITE) << y;
     EXPECT_EQ(Kob_GetPixel(screen, 12, 3), 0u);
     EXPECT_EQ(Kob_GetPixel(screen, 13, 1), 0u);
 }
@@ -121,7 +121,7 @@ TEST_F(SurfaceTest, RasterOperationsCombineSourceWithTarget) {
 TEST_F(SurfaceTest, CopiesAreClippedToTheTarget) {
     int16_t neighbour = Memory(480, 400);
     PaintWhite(screen, 0, 0, 544, 448);
-    for (uint32_t p : Pixels(screen)) ASSERT_EQ(p, kWhite);
+    for (uint32_t p : Pixels(screen)) ASSERT_EQ(p, WHITE);
     for (uint32_t p : Pixels(neighbour)) ASSERT_EQ(p, 0u);
 
     struct Case {
@@ -149,8 +149,8 @@ TEST_F(SurfaceTest, SourceOutsideItsSurfaceCopiesBlack) {
     PaintWhite(screen, 0, 0, 8, 8);
     EXPECT_EQ(Kob_Blit(source, screen, -2, 0, 8, 4, 0, 0, KOB_ROP_COPY), KOB_OK);
     for (int x = 0; x < 8; ++x)
-        EXPECT_EQ(Kob_GetPixel(screen, x, 1), x >= 2 && x < 6 ? kWhite : 0u) << x;
-    EXPECT_EQ(Kob_GetPixel(screen, 0, 5), kWhite); // above the copy: untouched
+        EXPECT_EQ(Kob_GetPixel(screen, x, 1), x >= 2 && x < 6 ? WHITE : 0u) << x;
+    EXPECT_EQ(Kob_GetPixel(screen, 0, 5), WHITE); // above the copy: untouched
 }
 
 // A copy within one surface reads its whole source before writing.
@@ -229,11 +229,11 @@ TEST_F(SurfaceTest, PenAndTextColoursAreRecorded) {
     EXPECT_EQ(Kob_SetPen(screen, 2, 0, KOB_PEN_SOLID), KOB_OK);
     EXPECT_EQ(kobSurfaces[screen].colour, 2u);
     EXPECT_EQ(kobSurfaces[screen].textColour, 2u);
-    EXPECT_EQ(Kob_SetTextColor(screen, static_cast<int>(kYellow)), KOB_OK);
-    EXPECT_EQ(kobSurfaces[screen].textColour, kYellow);
+    EXPECT_EQ(Kob_SetTextColor(screen, static_cast<int>(YELLOW)), KOB_OK);
+    EXPECT_EQ(kobSurfaces[screen].textColour, YELLOW);
     EXPECT_EQ(kobSurfaces[screen].colour, 2u);
     EXPECT_EQ(Kob_SetBackColor(screen, 0x0000FF), KOB_OK);
-    EXPECT_EQ(kobSurfaces[screen].textColour, kYellow);
+    EXPECT_EQ(kobSurfaces[screen].textColour, YELLOW);
 }
 
 // The lit pixels of a text drawn at (x, y), as bottom-up read positions.
@@ -271,18 +271,18 @@ TEST_F(SurfaceTest, TextBoxSitsOnItsBottomEdge) {
     };
     for (Case c : {Case{400, 150, 10}, Case{100, 0, 0}, Case{50, 20, 30}}) {
         int16_t s = Memory(480, c.height);
-        Kob_SetTextColor(s, static_cast<int>(kYellow));
+        Kob_SetTextColor(s, static_cast<int>(YELLOW));
         ASSERT_EQ(Kob_DrawText(s, c.x, c.y, "_g"), KOB_OK);
         LitBox box = FindLit(s);
         EXPECT_EQ(box.bottom, c.y + 1) << c.height; // descender on the box's bottom row
         EXPECT_LE(box.top, c.y + h);
         EXPECT_GE(box.left, c.x);
         EXPECT_LT(box.right, c.x + w);
-        EXPECT_EQ(box.colour, kYellow);
+        EXPECT_EQ(box.colour, YELLOW);
         Kob_FreeSurface(s);
     }
     ASSERT_EQ(Kob_DrawText(screen, 150, 10, "_"), KOB_OK);
-    EXPECT_EQ(FindLit(screen).colour, kYellow);
+    EXPECT_EQ(FindLit(screen).colour, YELLOW);
 }
 
 // The score line's texts fit the game's cells and its 60 x 20 score field.
@@ -311,7 +311,7 @@ TEST_F(SurfaceTest, TextExtentMeasuresTheWholeString) {
 // Text reaching past the surface is clipped; the pixels inside still show.
 TEST_F(SurfaceTest, TextIsClippedToTheSurface) {
     int16_t s = Memory(12, 10);
-    Kob_SetTextColor(s, static_cast<int>(kWhite));
+    Kob_SetTextColor(s, static_cast<int>(WHITE));
     struct Case {
         int x, y;
     };
