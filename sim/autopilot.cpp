@@ -33,14 +33,14 @@ struct Decision {
     bool fire = false;
 };
 
-void Inject(SimEventKind kind, int key, const char* text)
+void Inject(VirtualEventKind kind, int key, const char* text)
 {
-    SimEvent event;
-    event.ms = SimScheduler_Now();
+    VirtualEvent event;
+    event.ms = VirtualScheduler_Now();
     event.kind = kind;
     event.first = key;
     event.text = text;
-    SimEvents_Inject(event);
+    VirtualEvents_Inject(event);
 }
 
 // True when a shield stands between the bomb and the cannon.
@@ -173,16 +173,16 @@ void SimAutopilot_AfterTick()
     }
     if (decision.direction != held) {
         if (held == MOVE_LEFT)
-            Inject(SIM_EVENT_KEYUP, KEY_CODE_LEFT, "keyup left");
+            Inject(VIRTUAL_EVENT_KEYUP, KEY_CODE_LEFT, "keyup left");
         else if (held == MOVE_RIGHT)
-            Inject(SIM_EVENT_KEYUP, KEY_CODE_RIGHT, "keyup right");
+            Inject(VIRTUAL_EVENT_KEYUP, KEY_CODE_RIGHT, "keyup right");
         if (decision.direction == MOVE_LEFT)
-            Inject(SIM_EVENT_KEYDOWN, KEY_CODE_LEFT, "keydown left");
+            Inject(VIRTUAL_EVENT_KEYDOWN, KEY_CODE_LEFT, "keydown left");
         else if (decision.direction == MOVE_RIGHT)
-            Inject(SIM_EVENT_KEYDOWN, KEY_CODE_RIGHT, "keydown right");
+            Inject(VIRTUAL_EVENT_KEYDOWN, KEY_CODE_RIGHT, "keydown right");
     }
     if (decision.fire) {
-        Inject(SIM_EVENT_KEYDOWN, KEY_CODE_SPACE, "keydown space");
-        Inject(SIM_EVENT_KEYUP, KEY_CODE_SPACE, "keyup space");
+        Inject(VIRTUAL_EVENT_KEYDOWN, KEY_CODE_SPACE, "keydown space");
+        Inject(VIRTUAL_EVENT_KEYUP, KEY_CODE_SPACE, "keyup space");
     }
 }

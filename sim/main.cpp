@@ -115,15 +115,15 @@ void AfterTick()
 {
     ++ticks;
     if (SimTrace_IsOpen())
-        SimTrace_Tick(SimScheduler_Now(), ticks);
+        SimTrace_Tick(VirtualScheduler_Now(), ticks);
     if (autopilotOn)
         SimAutopilot_AfterTick();
 }
 
-void AfterEvent(const SimEvent& event)
+void AfterEvent(const VirtualEvent& event)
 {
     if (SimTrace_IsOpen())
-        SimTrace_Event(SimScheduler_Now(), event.text, event.line == 0 ? "autopilot" : nullptr);
+        SimTrace_Event(VirtualScheduler_Now(), event.text, event.line == 0 ? "autopilot" : nullptr);
 }
 
 } // namespace
@@ -134,7 +134,7 @@ int main(int argc, char** argv)
     if (ParseCommandLine(argc, argv, &options) != 0)
         return EXIT_BAD_INPUT;
 
-    std::vector<SimEvent> events;
+    std::vector<VirtualEvent> events;
     if (options.script != nullptr) {
         std::string text;
         if (!ReadAll(options.script, &text))
@@ -144,10 +144,10 @@ int main(int argc, char** argv)
             return Fail(std::string(options.script) + ":" + std::to_string(error.line) + ": " +
                         error.reason);
     }
-    SimSettings_Reset();
+    VirtualSettings_Reset();
     if (options.settings != nullptr) {
-        SimSettingsError error;
-        if (!SimSettings_Load(options.settings, &error)) {
+        VirtualSettingsError error;
+        if (!VirtualSettings_Load(options.settings, &error)) {
             if (error.line > 0)
                 return Fail(std::string(options.settings) + ":" + std::to_string(error.line) +
                             ": " + error.reason);
@@ -159,22 +159,22 @@ int main(int argc, char** argv)
         return Fail(std::string("cannot create trace ") + options.trace);
 
     // Without an end time the run ends when the script is used up.
-    SimScheduler_Reset();
-    SimWindows_Reset();
-    SimDialogs_Reset();
+    VirtualScheduler_Reset();
+    VirtualWindows_Reset();
+    VirtualDialogs_Reset();
     SimAutopilot_Reset();
-    SimEvents_SetScript(events, options.untilMs);
+    VirtualEvents_SetScript(events, options.untilMs);
     autopilotOn = options.autopilot;
     AddTickObserver(AfterTick);
-    simEventObserver = AfterEvent;
+    virtualEventObserver = AfterEvent;
 
     const int exitCode = Kob_RunProgram(reinterpret_cast<HostInstance>(&instanceMarker));
 
     // The end: nothing after the exit hook is traced or played.
     RemoveTickObserver(AfterTick);
-    simEventObserver = nullptr;
+    virtualEventObserver = nullptr;
     autopilotOn = false;
-    const long long endMs = SimScheduler_Now();
+    const long long endMs = VirtualScheduler_Now();
     HostPicture screen;
     bool haveScreen = false;
     int level, score, lives, best;
@@ -204,7 +204,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vorlax-sim: cannot write screenshot %s\n", options.screenshot);
         status = EXIT_OUTPUT_FAILED;
     }
-    if (options.settings != nullptr && !SimSettings_Save(options.settings)) {
+    if (options.settings != nullptr && !VirtualSettings_Save(options.settings)) {
         std::fprintf(stderr, "vorlax-sim: cannot write settings %s\n", options.settings);
         status = EXIT_OUTPUT_FAILED;
     }

@@ -76,18 +76,18 @@ bool Key(const std::string& word, int* code)
 
 struct EventShape {
     const char* name;
-    SimEventKind kind;
+    VirtualEventKind kind;
     size_t arguments;
 };
 
 constexpr EventShape eventShapes[] = {
-    {"keydown", SIM_EVENT_KEYDOWN, 1}, {"keyup", SIM_EVENT_KEYUP, 1},
-    {"paint", SIM_EVENT_PAINT, 0},     {"menu", SIM_EVENT_MENU, 1},
-    {"options", SIM_EVENT_OPTIONS, 2}, {"close", SIM_EVENT_CLOSE, 0},
+    {"keydown", VIRTUAL_EVENT_KEYDOWN, 1}, {"keyup", VIRTUAL_EVENT_KEYUP, 1},
+    {"paint", VIRTUAL_EVENT_PAINT, 0},     {"menu", VIRTUAL_EVENT_MENU, 1},
+    {"options", VIRTUAL_EVENT_OPTIONS, 2}, {"close", VIRTUAL_EVENT_CLOSE, 0},
 };
 
 // One line's event; false with the reason when it is not one.
-bool ParseEvent(const std::vector<std::string>& words, SimEvent* event, std::string* reason)
+bool ParseEvent(const std::vector<std::string>& words, VirtualEvent* event, std::string* reason)
 {
     long long ms = 0;
     if (!Number(words[0], MAX_TIME_MS, &ms)) {
@@ -117,21 +117,21 @@ bool ParseEvent(const std::vector<std::string>& words, SimEvent* event, std::str
     event->kind = shape->kind;
     long long value = 0;
     switch (shape->kind) {
-    case SIM_EVENT_KEYDOWN:
-    case SIM_EVENT_KEYUP:
+    case VIRTUAL_EVENT_KEYDOWN:
+    case VIRTUAL_EVENT_KEYUP:
         if (!Key(words[2], &event->first)) {
             *reason = "bad key \"" + words[2] + "\" (left, right, up, down, space or 0..255)";
             return false;
         }
         break;
-    case SIM_EVENT_MENU:
+    case VIRTUAL_EVENT_MENU:
         if (!Number(words[2], MAX_COMMAND, &value)) {
             *reason = "bad menu id \"" + words[2] + "\" (0..65535)";
             return false;
         }
         event->first = static_cast<int>(value);
         break;
-    case SIM_EVENT_OPTIONS:
+    case VIRTUAL_EVENT_OPTIONS:
         if (!Number(words[2], MAX_SPEED, &value)) {
             *reason = "bad speed \"" + words[2] + "\" (0..2)";
             return false;
@@ -154,10 +154,10 @@ bool ParseEvent(const std::vector<std::string>& words, SimEvent* event, std::str
 
 } // namespace
 
-bool SimScript_Parse(const std::string& text, std::vector<SimEvent>* events,
+bool SimScript_Parse(const std::string& text, std::vector<VirtualEvent>* events,
                      SimScriptError* error)
 {
-    std::vector<SimEvent> parsed;
+    std::vector<VirtualEvent> parsed;
     long long lastMs = 0;
     int lineNumber = 0;
     size_t start = 0;
@@ -178,7 +178,7 @@ bool SimScript_Parse(const std::string& text, std::vector<SimEvent>* events,
         const std::vector<std::string> words = Words(line);
         if (words.empty())
             continue;
-        SimEvent event;
+        VirtualEvent event;
         std::string reason;
         if (!ParseEvent(words, &event, &reason)) {
             *error = SimScriptError{lineNumber, reason};

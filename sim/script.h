@@ -14,5 +14,5 @@ struct SimScriptError {
 
 // Parses a whole script. A bad line gives false, its number and why; the
 // events are then left as they were.
-bool SimScript_Parse(const std::string& text, std::vector<SimEvent>* events,
+bool SimScript_Parse(const std::string& text, std::vector<VirtualEvent>* events,
                      SimScriptError* error);

@@ -12,7 +12,7 @@ namespace {
 // Dialogs open inside one another's procedures at most this deep.
 constexpr int DIALOG_DEPTH = 4;
 
-struct SimItem {
+struct VirtualItem {
     int id;
     DialogItemKind kind;
     bool group;
@@ -21,38 +21,38 @@ struct SimItem {
     int limit; // 0: none
 };
 
-struct SimDialog {
+struct VirtualDialog {
     bool inUse = false;
     int templateId = 0;
     int slot = -1;
-    std::vector<SimItem> items;
+    std::vector<VirtualItem> items;
     bool ended = false;
     int result = 0;
 };
 
-SimDialog dialogs[DIALOG_DEPTH];
-std::vector<SimDialogShown> shown;
-SimDialogActionKind nextAction = SIM_DIALOG_CLOSE;
+VirtualDialog dialogs[DIALOG_DEPTH];
+std::vector<VirtualDialogShown> shown;
+VirtualDialogActionKind nextAction = VIRTUAL_DIALOG_CLOSE;
 int nextSpeed = 0;
 int nextSound = 0;
-SimDialogDriver driver = nullptr;
+VirtualDialogDriver driver = nullptr;
 
 // A dialog's handle is its record; this is the only conversion.
-HostWindow HandleOf(SimDialog& d)
+HostWindow HandleOf(VirtualDialog& d)
 {
     return reinterpret_cast<HostWindow>(&d);
 }
 
-SimDialog* Live(HostWindow dialog)
+VirtualDialog* Live(HostWindow dialog)
 {
-    for (SimDialog& d : dialogs) {
+    for (VirtualDialog& d : dialogs) {
         if (d.inUse && HandleOf(d) == dialog)
             return &d;
     }
     return nullptr;
 }
 
-int ItemIndex(const SimDialog& d, int item)
+int ItemIndex(const VirtualDialog& d, int item)
 {
     for (size_t i = 0; i < d.items.size(); ++i) {
         if (d.items[i].id == item)
@@ -62,7 +62,7 @@ int ItemIndex(const SimDialog& d, int item)
 }
 
 // A group runs from an item that starts one (or the first item) to the next.
-void UncheckGroupOthers(SimDialog& d, int index)
+void UncheckGroupOthers(VirtualDialog& d, int index)
 {
     int first = index;
     while (first > 0 && !d.items[first].group)
@@ -76,42 +76,42 @@ void UncheckGroupOthers(SimDialog& d, int index)
     }
 }
 
-void SetCheck(SimDialog& d, int index, int state)
+void SetCheck(VirtualDialog& d, int index, int state)
 {
     d.items[index].check = state;
     if (state == 1 && d.items[index].kind == ITEM_AUTORADIOBUTTON)
         UncheckGroupOthers(d, index);
 }
 
-void Send(SimDialog& d, unsigned message, uintptr_t first, intptr_t second)
+void Send(VirtualDialog& d, unsigned message, uintptr_t first, intptr_t second)
 {
     Kob_FonctionDialogueGeneral(HandleOf(d), message, first, second, d.slot);
 }
 
 // What the dialog looks like at its end.
-void RecordEnd(SimDialog& d, bool byHost)
+void RecordEnd(VirtualDialog& d, bool byHost)
 {
-    SimDialogShown record{d.templateId, {}, d.result, byHost};
-    for (const SimItem& item : d.items)
-        record.items.push_back(SimDialogItemState{item.id, item.text, item.check});
+    VirtualDialogShown record{d.templateId, {}, d.result, byHost};
+    for (const VirtualItem& item : d.items)
+        record.items.push_back(VirtualDialogItemState{item.id, item.text, item.check});
     shown.push_back(record);
 }
 
-void RunAction(SimDialog& d, SimDialogActionKind action, int speed, int sound)
+void RunAction(VirtualDialog& d, VirtualDialogActionKind action, int speed, int sound)
 {
     if (driver != nullptr) {
         driver(HandleOf(d), d.templateId);
         return;
     }
-    if (action == SIM_DIALOG_OPTIONS) {
-        SimDialogs_Click(HandleOf(d), ITEM_FIRST_SPEED + speed);
+    if (action == VIRTUAL_DIALOG_OPTIONS) {
+        VirtualDialogs_Click(HandleOf(d), ITEM_FIRST_SPEED + speed);
         if (!d.ended)
-            SimDialogs_Click(HandleOf(d), ITEM_FIRST_SOUND + sound);
+            VirtualDialogs_Click(HandleOf(d), ITEM_FIRST_SOUND + sound);
         if (!d.ended)
-            SimDialogs_Click(HandleOf(d), ITEM_OK);
+            VirtualDialogs_Click(HandleOf(d), ITEM_OK);
         return;
     }
-    SimDialogs_Close(HandleOf(d));
+    VirtualDialogs_Close(HandleOf(d));
 }
 
 } // namespace
@@ -119,8 +119,8 @@ void RunAction(SimDialog& d, SimDialogActionKind action, int speed, int sound)
 bool Host_RunDialog(HostWindow, int templateId, int slot)
 {
     const DialogTemplate* dialogTemplate = FindDialogTemplate(templateId);
-    SimDialog* d = nullptr;
-    for (SimDialog& candidate : dialogs) {
+    VirtualDialog* d = nullptr;
+    for (VirtualDialog& candidate : dialogs) {
         if (!candidate.inUse) {
             d = &candidate;
             break;
@@ -128,26 +128,26 @@ bool Host_RunDialog(HostWindow, int templateId, int slot)
     }
     if (dialogTemplate == nullptr || d == nullptr)
         return false;
-    *d = SimDialog{};
+    *d = VirtualDialog{};
     d->inUse = true;
     d->templateId = templateId;
     d->slot = slot;
     for (int i = 0; i < dialogTemplate->itemCount; ++i) {
         const DialogItem& item = dialogTemplate->items[i];
-        d->items.push_back(SimItem{item.id, item.kind, item.group || i == 0,
+        d->items.push_back(VirtualItem{item.id, item.kind, item.group || i == 0,
                                    item.text != nullptr ? item.text : "", 0, 0});
     }
     // The action is taken now: the procedure may open another dialog.
-    const SimDialogActionKind action = nextAction;
+    const VirtualDialogActionKind action = nextAction;
     const int speed = nextSpeed;
     const int sound = nextSound;
-    nextAction = SIM_DIALOG_CLOSE;
+    nextAction = VIRTUAL_DIALOG_CLOSE;
 
     Send(*d, MSG_INITDIALOG, 0, 0);
     if (!d->ended)
         RunAction(*d, action, speed, sound);
     if (!d->ended)
-        SimDialogs_Close(HandleOf(*d));
+        VirtualDialogs_Close(HandleOf(*d));
     if (!d->ended) {
         // Nobody would ever end it: a modal dialog would hold the window
         // thread for good, so the host ends it and says so in its record.
@@ -162,7 +162,7 @@ bool Host_RunDialog(HostWindow, int templateId, int slot)
 
 void Host_EndDialog(HostWindow dialog, int result)
 {
-    SimDialog* d = Live(dialog);
+    VirtualDialog* d = Live(dialog);
     if (d == nullptr || d->ended)
         return;
     d->ended = true;
@@ -175,7 +175,7 @@ int Host_GetItemText(HostWindow dialog, int item, char* buffer, int size)
     if (buffer == nullptr || size <= 0)
         return 0;
     buffer[0] = '\0';
-    SimDialog* d = Live(dialog);
+    VirtualDialog* d = Live(dialog);
     const int index = d != nullptr ? ItemIndex(*d, item) : -1;
     if (index < 0)
         return 0;
@@ -190,7 +190,7 @@ int Host_GetItemText(HostWindow dialog, int item, char* buffer, int size)
 
 int Host_SetItemText(HostWindow dialog, int item, const char* text)
 {
-    SimDialog* d = Live(dialog);
+    VirtualDialog* d = Live(dialog);
     const int index = d != nullptr ? ItemIndex(*d, item) : -1;
     if (index < 0)
         return 0;
@@ -200,14 +200,14 @@ int Host_SetItemText(HostWindow dialog, int item, const char* text)
 
 int Host_GetCheck(HostWindow dialog, int item)
 {
-    SimDialog* d = Live(dialog);
+    VirtualDialog* d = Live(dialog);
     const int index = d != nullptr ? ItemIndex(*d, item) : -1;
     return index < 0 ? 0 : d->items[index].check;
 }
 
 void Host_SetCheck(HostWindow dialog, int item, int state)
 {
-    SimDialog* d = Live(dialog);
+    VirtualDialog* d = Live(dialog);
     const int index = d != nullptr ? ItemIndex(*d, item) : -1;
     if (index >= 0)
         SetCheck(*d, index, state);
@@ -216,27 +216,27 @@ void Host_SetCheck(HostWindow dialog, int item, int state)
 // Only typing is limited; the simulator types nothing, so the limit is kept.
 void Host_LimitText(HostWindow dialog, int item, int length)
 {
-    SimDialog* d = Live(dialog);
+    VirtualDialog* d = Live(dialog);
     const int index = d != nullptr ? ItemIndex(*d, item) : -1;
     if (index >= 0)
         d->items[index].limit = length;
 }
 
-void SimDialogs_SetNextAction(SimDialogActionKind kind, int speed, int sound)
+void VirtualDialogs_SetNextAction(VirtualDialogActionKind kind, int speed, int sound)
 {
     nextAction = kind;
     nextSpeed = speed;
     nextSound = sound;
 }
 
-void SimDialogs_SetDriver(SimDialogDriver newDriver)
+void VirtualDialogs_SetDriver(VirtualDialogDriver newDriver)
 {
     driver = newDriver;
 }
 
-void SimDialogs_Click(HostWindow dialog, int item)
+void VirtualDialogs_Click(HostWindow dialog, int item)
 {
-    SimDialog* d = Live(dialog);
+    VirtualDialog* d = Live(dialog);
     if (d == nullptr || d->ended)
         return;
     const int index = ItemIndex(*d, item);
@@ -249,24 +249,24 @@ void SimDialogs_Click(HostWindow dialog, int item)
     Send(*d, MSG_COMMAND, static_cast<uintptr_t>(item & 0xFFFF), control);
 }
 
-void SimDialogs_Close(HostWindow dialog)
+void VirtualDialogs_Close(HostWindow dialog)
 {
-    SimDialog* d = Live(dialog);
+    VirtualDialog* d = Live(dialog);
     if (d != nullptr && !d->ended)
         Send(*d, MSG_CLOSE, 0, 0);
 }
 
-std::vector<SimDialogShown> SimDialogs_Shown()
+std::vector<VirtualDialogShown> VirtualDialogs_Shown()
 {
     return shown;
 }
 
-void SimDialogs_Reset()
+void VirtualDialogs_Reset()
 {
-    for (SimDialog& d : dialogs)
-        d = SimDialog{};
+    for (VirtualDialog& d : dialogs)
+        d = VirtualDialog{};
     shown.clear();
-    nextAction = SIM_DIALOG_CLOSE;
+    nextAction = VIRTUAL_DIALOG_CLOSE;
     nextSpeed = 0;
     nextSound = 0;
     driver = nullptr;

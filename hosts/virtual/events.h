@@ -8,18 +8,18 @@
 
 #include "platform/host.h"
 
-enum SimEventKind {
-    SIM_EVENT_KEYDOWN, // first: virtual-key code
-    SIM_EVENT_KEYUP,   // first: virtual-key code
-    SIM_EVENT_PAINT,
-    SIM_EVENT_MENU,    // first: command id
-    SIM_EVENT_OPTIONS, // first: speed 0..2, second: sound 0..1
-    SIM_EVENT_CLOSE,
+enum VirtualEventKind {
+    VIRTUAL_EVENT_KEYDOWN, // first: virtual-key code
+    VIRTUAL_EVENT_KEYUP,   // first: virtual-key code
+    VIRTUAL_EVENT_PAINT,
+    VIRTUAL_EVENT_MENU,    // first: command id
+    VIRTUAL_EVENT_OPTIONS, // first: speed 0..2, second: sound 0..1
+    VIRTUAL_EVENT_CLOSE,
 };
 
-struct SimEvent {
+struct VirtualEvent {
     long long ms = 0;
-    SimEventKind kind = SIM_EVENT_PAINT;
+    VirtualEventKind kind = VIRTUAL_EVENT_PAINT;
     int first = 0;
     int second = 0;
     std::string text; // the event's words, as the trace shows them
@@ -29,12 +29,12 @@ struct SimEvent {
 // The script the message loop delivers, in order, and the time at which the
 // run ends as if a quit arrived then (after that ms's events, before any
 // thread due then). A negative end: the run ends when the script is used up.
-void SimEvents_SetScript(const std::vector<SimEvent>& events, long long endMs);
+void VirtualEvents_SetScript(const std::vector<VirtualEvent>& events, long long endMs);
 // An event to deliver now, before the next script event (the built-in player;
 // any thread may call it).
-void SimEvents_Inject(const SimEvent& event);
+void VirtualEvents_Inject(const VirtualEvent& event);
 // Forgets the script, the injected events and the end time.
-void SimEvents_Reset();
+void VirtualEvents_Reset();
 
 // Called on the window thread after each delivered event.
-extern void (*simEventObserver)(const SimEvent& event);
+extern void (*virtualEventObserver)(const VirtualEvent& event);

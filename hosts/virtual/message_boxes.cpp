@@ -12,7 +12,7 @@ namespace {
 constexpr const char* DEFAULT_LAST_ERROR = "Access is denied.";
 
 std::mutex boxMutex;
-std::vector<SimMessageBoxRecord> boxes;
+std::vector<VirtualMessageBoxRecord> boxes;
 std::vector<unsigned> messageBeeps;
 std::deque<int> queuedAnswers;
 int defaultAnswer = HOST_IDOK;
@@ -36,7 +36,7 @@ int CopyText(const char* text, char* buffer, int size)
 int Host_MessageBox(HostWindow owner, const char* text, const char* caption, unsigned style)
 {
     std::lock_guard<std::mutex> lock(boxMutex);
-    boxes.push_back(SimMessageBoxRecord{text ? text : "", caption ? caption : "", style, owner});
+    boxes.push_back(VirtualMessageBoxRecord{text ? text : "", caption ? caption : "", style, owner});
     if (queuedAnswers.empty())
         return defaultAnswer;
     const int answer = queuedAnswers.front();
@@ -66,37 +66,37 @@ int Host_LoadString(int id, char* buffer, int size)
     return CopyText(text, buffer, size);
 }
 
-std::vector<SimMessageBoxRecord> SimMessageBoxes()
+std::vector<VirtualMessageBoxRecord> VirtualMessageBoxes()
 {
     std::lock_guard<std::mutex> lock(boxMutex);
     return boxes;
 }
 
-std::vector<unsigned> SimMessageBeeps()
+std::vector<unsigned> VirtualMessageBeeps()
 {
     std::lock_guard<std::mutex> lock(boxMutex);
     return messageBeeps;
 }
 
-void SimQueueMessageBoxAnswer(int button)
+void VirtualQueueMessageBoxAnswer(int button)
 {
     std::lock_guard<std::mutex> lock(boxMutex);
     queuedAnswers.push_back(button);
 }
 
-void SimSetDefaultMessageBoxAnswer(int button)
+void VirtualSetDefaultMessageBoxAnswer(int button)
 {
     std::lock_guard<std::mutex> lock(boxMutex);
     defaultAnswer = button;
 }
 
-void SimSetLastErrorText(const char* text)
+void VirtualSetLastErrorText(const char* text)
 {
     std::lock_guard<std::mutex> lock(boxMutex);
     lastErrorText = text ? text : "";
 }
 
-void SimResetMessageBoxes()
+void VirtualResetMessageBoxes()
 {
     std::lock_guard<std::mutex> lock(boxMutex);
     boxes.clear();

@@ -8,40 +8,40 @@
 #include "platform/host.h"
 
 // --- sound -----------------------------------------------------------------
-struct SimBeepRecord {
+struct VirtualBeepRecord {
     long long ms; // virtual time when the tone began
     int frequency;
     int duration;
 };
 
-struct SimPortRecord {
+struct VirtualPortRecord {
     long long ms;
     int port;
     int value;
     bool write; // false: a read, value is what it returned
 };
 
-std::vector<SimBeepRecord> SimBeeps();
-std::vector<SimPortRecord> SimPortAccesses();
+std::vector<VirtualBeepRecord> VirtualBeeps();
+std::vector<VirtualPortRecord> VirtualPortAccesses();
 // Forgets the tones and port accesses and resets the emulated timer.
-void SimResetSound();
+void VirtualResetSound();
 
 // --- message boxes -----------------------------------------------------------
-struct SimMessageBoxRecord {
+struct VirtualMessageBoxRecord {
     std::string text;
     std::string caption;
     unsigned style;
     HostWindow owner;
 };
 
-std::vector<SimMessageBoxRecord> SimMessageBoxes();
-std::vector<unsigned> SimMessageBeeps();
+std::vector<VirtualMessageBoxRecord> VirtualMessageBoxes();
+std::vector<unsigned> VirtualMessageBeeps();
 // The button the next boxes answer, one each, in order; then the default.
-void SimQueueMessageBoxAnswer(int button);
+void VirtualQueueMessageBoxAnswer(int button);
 // The answer when none is queued (HOST_IDOK unless set).
-void SimSetDefaultMessageBoxAnswer(int button);
+void VirtualSetDefaultMessageBoxAnswer(int button);
 // The text Host_LastErrorText gives.
-void SimSetLastErrorText(const char* text);
+void VirtualSetLastErrorText(const char* text);
 // Forgets boxes and beeps, queued answers; default answer IDOK, the default
 // last-error text.
-void SimResetMessageBoxes();
+void VirtualResetMessageBoxes();

@@ -25,7 +25,7 @@ struct SettingsStore {
 
 std::mutex storeMutex;
 SettingsStore store;
-std::vector<SimSettingWrite> writes;
+std::vector<VirtualSettingWrite> writes;
 int writeFailure = HOST_SETTING_OK;
 
 bool HasKey(const SettingsStore& from, const std::string& keyPath)
@@ -84,7 +84,7 @@ int Host_WriteSetting(const char* keyPath, const char* name, const char* data, i
         PutValue(store, keyPath, name, bytes);
     else if (result == HOST_SETTING_FAILED && !HasKey(store, keyPath))
         store.keys.push_back(keyPath); // the key opened; only the value was refused
-    writes.push_back(SimSettingWrite{keyPath, name, bytes, result});
+    writes.push_back(VirtualSettingWrite{keyPath, name, bytes, result});
     return result;
 }
 
@@ -104,7 +104,7 @@ int Host_ReadSetting(const char* keyPath, const char* name, char* buffer, int* s
     return HOST_SETTING_OK;
 }
 
-void SimSettings_Reset()
+void VirtualSettings_Reset()
 {
     std::lock_guard<std::mutex> lock(storeMutex);
     store = SettingsStore{};
@@ -112,19 +112,19 @@ void SimSettings_Reset()
     writeFailure = HOST_SETTING_OK;
 }
 
-void SimSettings_FailWrites(int failure)
+void VirtualSettings_FailWrites(int failure)
 {
     std::lock_guard<std::mutex> lock(storeMutex);
     writeFailure = failure;
 }
 
-void SimSettings_Put(const char* keyPath, const char* name, const std::string& bytes)
+void VirtualSettings_Put(const char* keyPath, const char* name, const std::string& bytes)
 {
     std::lock_guard<std::mutex> lock(storeMutex);
     PutValue(store, keyPath, name, bytes);
 }
 
-bool SimSettings_Get(const char* keyPath, const char* name, std::string* bytes)
+bool VirtualSettings_Get(const char* keyPath, const char* name, std::string* bytes)
 {
     std::lock_guard<std::mutex> lock(storeMutex);
     const StoredValue* value = FindValue(store, keyPath, name);
@@ -134,13 +134,13 @@ bool SimSettings_Get(const char* keyPath, const char* name, std::string* bytes)
     return true;
 }
 
-std::vector<SimSettingWrite> SimSettings_Writes()
+std::vector<VirtualSettingWrite> VirtualSettings_Writes()
 {
     std::lock_guard<std::mutex> lock(storeMutex);
     return writes;
 }
 
-bool SimSettings_ParseText(const std::string& text, SimSettingsError* error)
+bool VirtualSettings_ParseText(const std::string& text, VirtualSettingsError* error)
 {
     SettingsStore parsed;
     parsed.keys.push_back(SETTINGS_KEY_PATH);
@@ -158,7 +158,7 @@ bool SimSettings_ParseText(const std::string& text, SimSettingsError* error)
         size_t equals = 0;
         if (const char* fault = LineFault(line, &equals)) {
             if (error)
-                *error = SimSettingsError{lineNumber, fault};
+                *error = VirtualSettingsError{lineNumber, fault};
             return false;
         }
         // Stored as a string value: the text after the first '=' and its NUL.
@@ -171,7 +171,7 @@ bool SimSettings_ParseText(const std::string& text, SimSettingsError* error)
     return true;
 }
 
-std::string SimSettings_FormatText()
+std::string VirtualSettings_FormatText()
 {
     std::lock_guard<std::mutex> lock(storeMutex);
     std::string text;
@@ -186,7 +186,7 @@ std::string SimSettings_FormatText()
     return text;
 }
 
-bool SimSettings_Load(const char* path, SimSettingsError* error)
+bool VirtualSettings_Load(const char* path, VirtualSettingsError* error)
 {
     std::FILE* file = std::fopen(path, "rb");
     if (file == nullptr) {
@@ -196,7 +196,7 @@ bool SimSettings_Load(const char* path, SimSettingsError* error)
             return true;
         }
         if (error)
-            *error = SimSettingsError{0, std::strerror(errno)};
+            *error = VirtualSettingsError{0, std::strerror(errno)};
         return false;
     }
     std::string text;
@@ -208,15 +208,15 @@ bool SimSettings_Load(const char* path, SimSettingsError* error)
     std::fclose(file);
     if (readFailed) {
         if (error)
-            *error = SimSettingsError{0, "read error"};
+            *error = VirtualSettingsError{0, "read error"};
         return false;
     }
-    return SimSettings_ParseText(text, error);
+    return VirtualSettings_ParseText(text, error);
 }
 
-bool SimSettings_Save(const char* path)
+bool VirtualSettings_Save(const char* path)
 {
-    const std::string text = SimSettings_FormatText();
+    const std::string text = VirtualSettings_FormatText();
     std::FILE* file = std::fopen(path, "wb");
     if (file == nullptr)
         return false;

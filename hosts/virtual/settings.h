@@ -7,28 +7,28 @@
 #include <vector>
 
 // Forgets every key, value and logged write; writes succeed again.
-void SimSettings_Reset();
+void VirtualSettings_Reset();
 // Makes every later write fail: HOST_SETTING_NO_KEY (the key cannot be
 // created or opened) or HOST_SETTING_FAILED (the value cannot be set);
 // HOST_SETTING_OK lets writes succeed again.
-void SimSettings_FailWrites(int failure);
+void VirtualSettings_FailWrites(int failure);
 
 // Stores a value's bytes as they are (a NUL is part of them only if given),
 // creating its key.
-void SimSettings_Put(const char* keyPath, const char* name, const std::string& bytes);
+void VirtualSettings_Put(const char* keyPath, const char* name, const std::string& bytes);
 // A value's stored bytes; false when the key or the value does not exist.
-bool SimSettings_Get(const char* keyPath, const char* name, std::string* bytes);
+bool VirtualSettings_Get(const char* keyPath, const char* name, std::string* bytes);
 
-struct SimSettingWrite {
+struct VirtualSettingWrite {
     std::string keyPath;
     std::string name;
     std::string bytes;
     int result; // what Host_WriteSetting returned
 };
 // Every Host_WriteSetting call since the last reset, in order.
-std::vector<SimSettingWrite> SimSettings_Writes();
+std::vector<VirtualSettingWrite> VirtualSettings_Writes();
 
-struct SimSettingsError {
+struct VirtualSettingsError {
     int line;           // 1-based; 0 when the file could not be read at all
     std::string reason;
 };
@@ -36,12 +36,12 @@ struct SimSettingsError {
 // Replaces the store by the values of a settings file's text. A malformed
 // line (no '=', an empty name, a NUL or other control byte) leaves the store
 // unchanged and gives false with the line's number.
-bool SimSettings_ParseText(const std::string& text, SimSettingsError* error);
+bool VirtualSettings_ParseText(const std::string& text, VirtualSettingsError* error);
 // The settings file's text for the values under SETTINGS_KEY_PATH, in the
 // order they were first stored; each value without its terminating NUL.
-std::string SimSettings_FormatText();
+std::string VirtualSettings_FormatText();
 // Loads the file at `path`: a missing file is an empty store; false (and the
 // store unchanged) when it cannot be read or is malformed.
-bool SimSettings_Load(const char* path, SimSettingsError* error);
+bool VirtualSettings_Load(const char* path, VirtualSettingsError* error);
 // Writes the file at `path`; false when it cannot be written.
-bool SimSettings_Save(const char* path);
+bool VirtualSettings_Save(const char* path);

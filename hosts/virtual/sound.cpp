@@ -9,8 +9,8 @@
 namespace {
 
 std::mutex soundMutex;
-std::vector<SimBeepRecord> beeps;
-std::vector<SimPortRecord> portAccesses;
+std::vector<VirtualBeepRecord> beeps;
+std::vector<VirtualPortRecord> portAccesses;
 
 } // namespace
 
@@ -24,7 +24,7 @@ void Host_Beep(int frequency, int duration)
 {
     {
         std::lock_guard<std::mutex> lock(soundMutex);
-        beeps.push_back(SimBeepRecord{SimScheduler_Now(), frequency, duration});
+        beeps.push_back(VirtualBeepRecord{VirtualScheduler_Now(), frequency, duration});
     }
     // A rest lasts as long as a tone.
     Host_Sleep(duration);
@@ -34,7 +34,7 @@ int Host_PortIn(int port)
 {
     const int value = KobPit_In(port);
     std::lock_guard<std::mutex> lock(soundMutex);
-    portAccesses.push_back(SimPortRecord{SimScheduler_Now(), port, value, false});
+    portAccesses.push_back(VirtualPortRecord{VirtualScheduler_Now(), port, value, false});
     return value;
 }
 
@@ -42,22 +42,22 @@ void Host_PortOut(int port, int value)
 {
     KobPit_Out(port, value);
     std::lock_guard<std::mutex> lock(soundMutex);
-    portAccesses.push_back(SimPortRecord{SimScheduler_Now(), port, value & 0xFF, true});
+    portAccesses.push_back(VirtualPortRecord{VirtualScheduler_Now(), port, value & 0xFF, true});
 }
 
-std::vector<SimBeepRecord> SimBeeps()
+std::vector<VirtualBeepRecord> VirtualBeeps()
 {
     std::lock_guard<std::mutex> lock(soundMutex);
     return beeps;
 }
 
-std::vector<SimPortRecord> SimPortAccesses()
+std::vector<VirtualPortRecord> VirtualPortAccesses()
 {
     std::lock_guard<std::mutex> lock(soundMutex);
     return portAccesses;
 }
 
-void SimResetSound()
+void VirtualResetSound()
 {
     {
         std::lock_guard<std::mutex> lock(soundMutex);

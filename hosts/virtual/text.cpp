@@ -7,9 +7,9 @@
 bool Host_TextExtent(const char* text, int* width, int* height) {
     if (text == nullptr) return false;
     const size_t length = std::strlen(text);
-    if (length > static_cast<size_t>(INT32_MAX / SIM_FONT_CELL_WIDTH)) return false;
-    *width = static_cast<int>(length) * SIM_FONT_CELL_WIDTH;
-    *height = SIM_FONT_CELL_HEIGHT;
+    if (length > static_cast<size_t>(INT32_MAX / VIRTUAL_FONT_CELL_WIDTH)) return false;
+    *width = static_cast<int>(length) * VIRTUAL_FONT_CELL_WIDTH;
+    *height = VIRTUAL_FONT_CELL_HEIGHT;
     return true;
 }
 
@@ -17,16 +17,16 @@ bool Host_TextExtent(const char* text, int* width, int* height) {
 bool Host_DrawText(HostPixels* pixels, int x, int y, const char* text, uint32_t colour) {
     if (pixels == nullptr || pixels->bits == nullptr || text == nullptr) return false;
     long long left = x;
-    for (const char* c = text; *c; ++c, left += SIM_FONT_CELL_WIDTH) {
+    for (const char* c = text; *c; ++c, left += VIRTUAL_FONT_CELL_WIDTH) {
         if (left >= pixels->width) break;
-        if (left + SIM_FONT_CELL_WIDTH <= 0) continue;
-        for (int row = 0; row < SIM_FONT_CELL_HEIGHT; ++row) {
+        if (left + VIRTUAL_FONT_CELL_WIDTH <= 0) continue;
+        for (int row = 0; row < VIRTUAL_FONT_CELL_HEIGHT; ++row) {
             const long long deviceY = static_cast<long long>(y) + row;
             if (deviceY < 0 || deviceY >= pixels->height) continue;
-            for (int col = 0; col < SIM_FONT_CELL_WIDTH; ++col) {
+            for (int col = 0; col < VIRTUAL_FONT_CELL_WIDTH; ++col) {
                 const long long deviceX = left + col;
                 if (deviceX < 0 || deviceX >= pixels->width) continue;
-                if (SimFontPixel(static_cast<unsigned char>(*c), col, row))
+                if (VirtualFontPixel(static_cast<unsigned char>(*c), col, row))
                     pixels->bits[deviceY * pixels->stride + deviceX] = colour;
             }
         }

@@ -25,14 +25,14 @@ constexpr int POLLS_PER_CLOCK_READ = 64;
 
 enum ThreadState { THREAD_DUE, THREAD_RUNNING, THREAD_JOINING, THREAD_FINISHED };
 
-struct SimThread {
+struct VirtualThread {
     int order = 0; // 0 the window thread, then in the order started
     ThreadState state = THREAD_DUE;
     long long wakeMs = 0;
     int rank = 0; // order, or EVENT_RANK
     bool eventWait = false;
     bool blocked = false; // waiting on `wake`, not polling for the baton
-    SimThread* joiner = nullptr;
+    VirtualThread* joiner = nullptr;
     HostThreadRoutine routine = nullptr;
     void* parameter = nullptr;
     std::condition_variable wake;
@@ -44,9 +44,9 @@ struct SimThread {
 struct Scheduler {
     std::mutex mutex;
     long long now = 0;
-    std::atomic<SimThread*> running{nullptr};
-    SimThread* window = nullptr;
-    std::vector<SimThread*> threads; // started, not yet joined
+    std::atomic<VirtualThread*> running{nullptr};
+    VirtualThread* window = nullptr;
+    std::vector<VirtualThread*> threads; // started, not yet joined
     int nextOrder = 1;
 };
 
@@ -56,25 +56,25 @@ Scheduler& Sched()
     return *scheduler;
 }
 
-thread_local SimThread* self = nullptr;
+thread_local VirtualThread* self = nullptr;
 
 // A thread's handle is its record; these two are the only conversions.
-HostThread HandleOf(SimThread* thread)
+HostThread HandleOf(VirtualThread* thread)
 {
     return reinterpret_cast<HostThread>(thread);
 }
 
-SimThread* ThreadOf(HostThread handle)
+VirtualThread* ThreadOf(HostThread handle)
 {
-    return reinterpret_cast<SimThread*>(handle);
+    return reinterpret_cast<VirtualThread*>(handle);
 }
 
 // The calling thread's record; the first caller becomes the window thread.
 // Null for a thread the scheduler did not start once a window thread exists.
-SimThread* Self(Scheduler& s)
+VirtualThread* Self(Scheduler& s)
 {
     if (self == nullptr && s.window == nullptr) {
-        SimThread* window = new SimThread;
+        VirtualThread* window = new VirtualThread;
         window->state = THREAD_RUNNING;
         s.window = window;
         s.running.store(window, std::memory_order_release);
@@ -83,19 +83,19 @@ SimThread* Self(Scheduler& s)
     return self;
 }
 
-bool Before(const SimThread* a, const SimThread* b)
+bool Before(const VirtualThread* a, const VirtualThread* b)
 {
     if (a->wakeMs != b->wakeMs)
         return a->wakeMs < b->wakeMs;
     return a->rank < b->rank;
 }
 
-SimThread* EarliestDue(Scheduler& s)
+VirtualThread* EarliestDue(Scheduler& s)
 {
-    SimThread* best = nullptr;
+    VirtualThread* best = nullptr;
     if (s.window != nullptr && s.window->state == THREAD_DUE)
         best = s.window;
-    for (SimThread* t : s.threads) {
+    for (VirtualThread* t : s.threads) {
         if (t->state == THREAD_DUE && (best == nullptr || Before(t, best)))
             best = t;
     }
@@ -105,7 +105,7 @@ SimThread* EarliestDue(Scheduler& s)
 // Gives the baton to the thread due first and moves the clock to its time.
 void HandOn(Scheduler& s)
 {
-    SimThread* next = EarliestDue(s);
+    VirtualThread* next = EarliestDue(s);
     if (next == nullptr) {
         std::fprintf(stderr, "vorlax-sim: every thread waits for another: deadlock\n");
         std::abort();
@@ -119,7 +119,7 @@ void HandOn(Scheduler& s)
 }
 
 // Suspends the caller (whose baton was just handed on) until it is back.
-void AwaitBaton(Scheduler& s, SimThread* me, std::unique_lock<std::mutex>& lock)
+void AwaitBaton(Scheduler& s, VirtualThread* me, std::unique_lock<std::mutex>& lock)
 {
     lock.unlock();
     const auto giveUp = std::chrono::steady_clock::now() + BATON_POLL_TIME;
@@ -137,13 +137,13 @@ void AwaitBaton(Scheduler& s, SimThread* me, std::unique_lock<std::mutex>& lock)
 
 // The caller is due again at `wakeMs` with `rank`: it keeps running when no
 // one is due before it (no thread switch), else waits for its turn.
-void SuspendUntil(Scheduler& s, SimThread* me, std::unique_lock<std::mutex>& lock,
+void SuspendUntil(Scheduler& s, VirtualThread* me, std::unique_lock<std::mutex>& lock,
                   long long wakeMs, int rank)
 {
     me->state = THREAD_DUE;
     me->wakeMs = wakeMs < s.now ? s.now : wakeMs;
     me->rank = rank;
-    SimThread* next = EarliestDue(s);
+    VirtualThread* next = EarliestDue(s);
     if (next == me) {
         s.now = me->wakeMs;
         me->state = THREAD_RUNNING;
@@ -153,7 +153,7 @@ void SuspendUntil(Scheduler& s, SimThread* me, std::unique_lock<std::mutex>& loc
     AwaitBaton(s, me, lock);
 }
 
-void ThreadMain(SimThread* me)
+void ThreadMain(VirtualThread* me)
 {
     Scheduler& s = Sched();
     self = me;
@@ -176,20 +176,20 @@ void ThreadMain(SimThread* me)
 
 } // namespace
 
-long long SimScheduler_Now()
+long long VirtualScheduler_Now()
 {
     Scheduler& s = Sched();
     std::lock_guard<std::mutex> lock(s.mutex);
     return s.now;
 }
 
-void SimScheduler_Reset()
+void VirtualScheduler_Reset()
 {
     Scheduler& s = Sched();
-    std::vector<SimThread*> finished;
+    std::vector<VirtualThread*> finished;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
-        for (SimThread* t : s.threads) {
+        for (VirtualThread* t : s.threads) {
             if (t->state == THREAD_FINISHED)
                 finished.push_back(t);
             else
@@ -198,7 +198,7 @@ void SimScheduler_Reset()
         s.threads.clear();
         if (self == nullptr || self != s.window) {
             // A new window thread; the old record may still be waited on.
-            self = new SimThread;
+            self = new VirtualThread;
             s.window = self;
         }
         s.window->state = THREAD_RUNNING;
@@ -208,17 +208,17 @@ void SimScheduler_Reset()
         s.now = 0;
         s.nextOrder = 1;
     }
-    for (SimThread* t : finished) {
+    for (VirtualThread* t : finished) {
         t->thread.join();
         delete t;
     }
 }
 
-bool SimScheduler_WaitForEvent(long long ms)
+bool VirtualScheduler_WaitForEvent(long long ms)
 {
     Scheduler& s = Sched();
     std::unique_lock<std::mutex> lock(s.mutex);
-    SimThread* me = Self(s);
+    VirtualThread* me = Self(s);
     if (me == nullptr)
         return false;
     me->eventWait = true;
@@ -227,24 +227,24 @@ bool SimScheduler_WaitForEvent(long long ms)
     return s.now < ms;
 }
 
-void SimScheduler_WakeWindow()
+void VirtualScheduler_WakeWindow()
 {
     Scheduler& s = Sched();
     std::lock_guard<std::mutex> lock(s.mutex);
-    SimThread* window = s.window;
+    VirtualThread* window = s.window;
     if (window != nullptr && window->state == THREAD_DUE && window->eventWait &&
         window->wakeMs > s.now)
         window->wakeMs = s.now;
 }
 
-bool SimScheduler_IsWindowThread()
+bool VirtualScheduler_IsWindowThread()
 {
     Scheduler& s = Sched();
     std::lock_guard<std::mutex> lock(s.mutex);
     return Self(s) == s.window;
 }
 
-int SimScheduler_ThreadCount()
+int VirtualScheduler_ThreadCount()
 {
     Scheduler& s = Sched();
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -258,7 +258,7 @@ HostThread Host_StartThread(HostThreadRoutine routine, void* parameter, int)
     Scheduler& s = Sched();
     std::lock_guard<std::mutex> lock(s.mutex);
     Self(s);
-    SimThread* t = new SimThread;
+    VirtualThread* t = new VirtualThread;
     t->order = s.nextOrder++;
     t->rank = t->order;
     t->wakeMs = s.now;
@@ -272,14 +272,14 @@ HostThread Host_StartThread(HostThreadRoutine routine, void* parameter, int)
 void Host_JoinThread(HostThread thread)
 {
     Scheduler& s = Sched();
-    SimThread* t = ThreadOf(thread);
+    VirtualThread* t = ThreadOf(thread);
     if (t == nullptr)
         return;
     {
         std::unique_lock<std::mutex> lock(s.mutex);
-        SimThread* me = Self(s);
+        VirtualThread* me = Self(s);
         bool known = false;
-        for (SimThread* u : s.threads)
+        for (VirtualThread* u : s.threads)
             known = known || u == t;
         if (!known || t == me)
             return;
@@ -306,7 +306,7 @@ void Host_Sleep(int milliseconds)
 {
     Scheduler& s = Sched();
     std::unique_lock<std::mutex> lock(s.mutex);
-    SimThread* me = Self(s);
+    VirtualThread* me = Self(s);
     if (me == nullptr)
         return; // not a scheduled thread: it has no place in virtual time
     const long long length = milliseconds > 0 ? milliseconds : 0;
@@ -315,7 +315,7 @@ void Host_Sleep(int milliseconds)
 
 long long Host_CalendarSeconds()
 {
-    return CALENDAR_START_SECONDS + SimScheduler_Now() / 1000;
+    return CALENDAR_START_SECONDS + VirtualScheduler_Now() / 1000;
 }
 
 // Work takes no virtual time, so there is no processor clock to report.

@@ -9,26 +9,26 @@
 #pragma once
 
 // The virtual time in ms since the last reset.
-long long SimScheduler_Now();
+long long VirtualScheduler_Now();
 
 // Forgets every thread but the calling one, which becomes the window thread,
 // and sets the clock back to 0 (tests). A thread still running its routine
 // is never scheduled again: it stays suspended where it is.
-void SimScheduler_Reset();
+void VirtualScheduler_Reset();
 
 // The window thread waits for its next event: it is suspended until the
 // clock reaches `ms`, ahead of any thread due at that ms, or until another
-// thread wakes it (SimScheduler_WakeWindow). True when woken before `ms`.
+// thread wakes it (VirtualScheduler_WakeWindow). True when woken before `ms`.
 // A time already past is taken as now.
-bool SimScheduler_WaitForEvent(long long ms);
+bool VirtualScheduler_WaitForEvent(long long ms);
 
 // Called by the running thread: a window thread waiting for its next event
 // is due now (after the caller's next sleep, since only one thread runs).
-void SimScheduler_WakeWindow();
+void VirtualScheduler_WakeWindow();
 
 // True on the window thread (the first thread that called the scheduler
 // since the last reset).
-bool SimScheduler_IsWindowThread();
+bool VirtualScheduler_IsWindowThread();
 
 // Threads started and not yet joined, finished ones included.
-int SimScheduler_ThreadCount();
+int VirtualScheduler_ThreadCount();

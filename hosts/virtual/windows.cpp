@@ -12,7 +12,7 @@
 #include "hosts/virtual/events.h"
 #include "hosts/virtual/threads.h"
 
-void (*simEventObserver)(const SimEvent& event) = nullptr;
+void (*virtualEventObserver)(const VirtualEvent& event) = nullptr;
 
 namespace {
 
@@ -23,88 +23,88 @@ constexpr int DEFAULT_Y = 0;
 constexpr int DEFAULT_WIDTH = 320;
 constexpr int DEFAULT_HEIGHT = 240;
 
-struct SimWindowRecord {
+struct VirtualWindowRecord {
     bool inUse = false;
-    SimWindowInfo info;
+    VirtualWindowInfo info;
     int paintDepth = 0;
 };
 
 struct PostedMessage {
-    SimWindowRecord* window;
+    VirtualWindowRecord* window;
     unsigned message;
     uintptr_t first;
     intptr_t second;
 };
 
-SimWindowRecord windows[WINDOW_COUNT];
+VirtualWindowRecord windows[WINDOW_COUNT];
 
 // Guards what other threads may touch: the posted queue and injected events.
 std::mutex queueMutex;
 std::deque<PostedMessage> posted;
-std::deque<SimEvent> injected;
+std::deque<VirtualEvent> injected;
 
 bool quitRequested = false;
 int quitCode = 0;
-std::vector<SimEvent> script;
+std::vector<VirtualEvent> script;
 size_t nextScriptEvent = 0;
 long long endMs = -1;
 
 // A window's handle is its record; this is the only conversion.
-HostWindow HandleOf(SimWindowRecord* record)
+HostWindow HandleOf(VirtualWindowRecord* record)
 {
     return reinterpret_cast<HostWindow>(record);
 }
 
-SimWindowRecord* Record(HostWindow window)
+VirtualWindowRecord* Record(HostWindow window)
 {
-    for (SimWindowRecord& record : windows) {
+    for (VirtualWindowRecord& record : windows) {
         if (record.inUse && HandleOf(&record) == window)
             return &record;
     }
     return nullptr;
 }
 
-SimWindowRecord* MainRecord()
+VirtualWindowRecord* MainRecord()
 {
-    return Record(SimWindows_Main());
+    return Record(VirtualWindows_Main());
 }
 
-void Send(SimWindowRecord* window, unsigned message, uintptr_t first, intptr_t second)
+void Send(VirtualWindowRecord* window, unsigned message, uintptr_t first, intptr_t second)
 {
     if (window != nullptr)
         Kob_FonctionFenetreGeneral(HandleOf(window), message, first, second, window->info.slot);
 }
 
-void Deliver(const SimEvent& event)
+void Deliver(const VirtualEvent& event)
 {
-    SimWindowRecord* main = MainRecord();
+    VirtualWindowRecord* main = MainRecord();
     switch (event.kind) {
-    case SIM_EVENT_KEYDOWN:
+    case VIRTUAL_EVENT_KEYDOWN:
         Send(main, MSG_KEYDOWN, static_cast<uintptr_t>(event.first), 0);
         break;
-    case SIM_EVENT_KEYUP:
+    case VIRTUAL_EVENT_KEYUP:
         Send(main, MSG_KEYUP, static_cast<uintptr_t>(event.first), 0);
         break;
-    case SIM_EVENT_PAINT:
+    case VIRTUAL_EVENT_PAINT:
         Send(main, MSG_PAINT, 0, 0);
         break;
-    case SIM_EVENT_MENU:
+    case VIRTUAL_EVENT_MENU:
         // A dialog the command opens is closed at once.
-        SimDialogs_SetNextAction(SIM_DIALOG_CLOSE, 0, 0);
+        VirtualDialogs_SetNextAction(VIRTUAL_DIALOG_CLOSE, 0, 0);
         Send(main, MSG_COMMAND, static_cast<uintptr_t>(event.first & 0xFFFF), 0);
         break;
-    case SIM_EVENT_OPTIONS:
-        SimDialogs_SetNextAction(SIM_DIALOG_OPTIONS, event.first, event.second);
+    case VIRTUAL_EVENT_OPTIONS:
+        VirtualDialogs_SetNextAction(VIRTUAL_DIALOG_OPTIONS, event.first, event.second);
         Send(main, MSG_COMMAND, CMD_OPTIONS, 0);
         break;
-    case SIM_EVENT_CLOSE:
+    case VIRTUAL_EVENT_CLOSE:
         Send(main, MSG_CLOSE, 0, 0);
         break;
     }
     // An action no dialog took does not linger for a later one.
-    SimDialogs_SetNextAction(SIM_DIALOG_CLOSE, 0, 0);
-    if (simEventObserver != nullptr)
-        simEventObserver(event);
+    VirtualDialogs_SetNextAction(VIRTUAL_DIALOG_CLOSE, 0, 0);
+    if (virtualEventObserver != nullptr)
+        virtualEventObserver(event);
 }
 
 bool TakePosted(PostedMessage* message)
@@ -117,7 +117,7 @@ bool TakePosted(PostedMessage* message)
     return true;
 }
 
-bool TakeInjected(SimEvent* event)
+bool TakeInjected(VirtualEvent* event)
 {
     std::lock_guard<std::mutex> lock(queueMutex);
     if (injected.empty())
@@ -132,10 +132,10 @@ bool TakeInjected(SimEvent* event)
 HostWindow Host_CreateWindow(int slot, const char* className, const char* title, int styleFlags,
                              int menuId, int iconId)
 {
-    for (SimWindowRecord& record : windows) {
+    for (VirtualWindowRecord& record : windows) {
         if (record.inUse)
             continue;
-        record = SimWindowRecord{};
+        record = VirtualWindowRecord{};
         record.inUse = true;
         record.info.slot = slot;
         record.info.className = className != nullptr ? className : "";
@@ -155,7 +155,7 @@ HostWindow Host_CreateWindow(int slot, const char* className, const char* title,
 
 int Host_MoveWindow(HostWindow window, int x, int y)
 {
-    SimWindowRecord* record = Record(window);
+    VirtualWindowRecord* record = Record(window);
     if (record == nullptr)
         return 0;
     record->info.x = x;
@@ -165,7 +165,7 @@ int Host_MoveWindow(HostWindow window, int x, int y)
 
 int Host_SizeWindow(HostWindow window, int outerWidth, int outerHeight)
 {
-    SimWindowRecord* record = Record(window);
+    VirtualWindowRecord* record = Record(window);
     if (record == nullptr)
         return 0;
     record->info.width = outerWidth;
@@ -175,14 +175,14 @@ int Host_SizeWindow(HostWindow window, int outerWidth, int outerHeight)
 
 int Host_PostMessage(HostWindow window, unsigned message, uintptr_t first, intptr_t second)
 {
-    SimWindowRecord* record = Record(window);
+    VirtualWindowRecord* record = Record(window);
     if (record == nullptr)
         return 0;
     {
         std::lock_guard<std::mutex> lock(queueMutex);
         posted.push_back(PostedMessage{record, message, first, second});
     }
-    SimScheduler_WakeWindow();
+    VirtualScheduler_WakeWindow();
     return 1;
 }
 
@@ -196,14 +196,14 @@ void Host_PostQuit(int code)
 
 void Host_BeginPaint(HostWindow window)
 {
-    SimWindowRecord* record = Record(window);
+    VirtualWindowRecord* record = Record(window);
     if (record != nullptr)
         ++record->paintDepth;
 }
 
 void Host_EndPaint(HostWindow window)
 {
-    SimWindowRecord* record = Record(window);
+    VirtualWindowRecord* record = Record(window);
     if (record != nullptr && record->paintDepth > 0) {
         --record->paintDepth;
         ++record->info.paints;
@@ -228,44 +228,44 @@ int Host_MessageLoop()
         }
         if (quitRequested)
             return quitCode;
-        SimEvent event;
+        VirtualEvent event;
         if (TakeInjected(&event)) {
             Deliver(event);
             continue;
         }
         const bool scriptLeft = nextScriptEvent < script.size();
         if (scriptLeft && (endMs < 0 || script[nextScriptEvent].ms <= endMs)) {
-            if (SimScheduler_WaitForEvent(script[nextScriptEvent].ms))
+            if (VirtualScheduler_WaitForEvent(script[nextScriptEvent].ms))
                 continue; // something was posted or injected first
-            const SimEvent due = script[nextScriptEvent++];
+            const VirtualEvent due = script[nextScriptEvent++];
             Deliver(due);
             continue;
         }
         if (endMs < 0)
             return 0; // the script is used up and no end was set
-        if (SimScheduler_WaitForEvent(endMs))
+        if (VirtualScheduler_WaitForEvent(endMs))
             continue;
         return 0; // the end time: as if a quit arrived
     }
 }
 
-void SimEvents_SetScript(const std::vector<SimEvent>& events, long long end)
+void VirtualEvents_SetScript(const std::vector<VirtualEvent>& events, long long end)
 {
     script = events;
     nextScriptEvent = 0;
     endMs = end;
 }
 
-void SimEvents_Inject(const SimEvent& event)
+void VirtualEvents_Inject(const VirtualEvent& event)
 {
     {
         std::lock_guard<std::mutex> lock(queueMutex);
         injected.push_back(event);
     }
-    SimScheduler_WakeWindow();
+    VirtualScheduler_WakeWindow();
 }
 
-void SimEvents_Reset()
+void VirtualEvents_Reset()
 {
     std::lock_guard<std::mutex> lock(queueMutex);
     injected.clear();
@@ -274,33 +274,33 @@ void SimEvents_Reset()
     endMs = -1;
 }
 
-HostWindow SimWindows_Main()
+HostWindow VirtualWindows_Main()
 {
-    for (SimWindowRecord& record : windows) {
+    for (VirtualWindowRecord& record : windows) {
         if (record.inUse)
             return HandleOf(&record);
     }
     return nullptr;
 }
 
-bool SimWindows_Info(HostWindow window, SimWindowInfo* info)
+bool VirtualWindows_Info(HostWindow window, VirtualWindowInfo* info)
 {
-    SimWindowRecord* record = Record(window);
+    VirtualWindowRecord* record = Record(window);
     if (record == nullptr)
         return false;
     *info = record->info;
     return true;
 }
 
-void SimWindows_Reset()
+void VirtualWindows_Reset()
 {
-    for (SimWindowRecord& record : windows)
-        record = SimWindowRecord{};
+    for (VirtualWindowRecord& record : windows)
+        record = VirtualWindowRecord{};
     {
         std::lock_guard<std::mutex> lock(queueMutex);
         posted.clear();
     }
     quitRequested = false;
     quitCode = 0;
-    SimEvents_Reset();
+    VirtualEvents_Reset();
 }

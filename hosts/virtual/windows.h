@@ -6,7 +6,7 @@
 
 #include "platform/host.h"
 
-struct SimWindowInfo {
+struct VirtualWindowInfo {
     int slot = -1;
     std::string className;
     std::string title;
@@ -19,8 +19,8 @@ struct SimWindowInfo {
 };
 
 // The first window created and still recorded, or null.
-HostWindow SimWindows_Main();
+HostWindow VirtualWindows_Main();
 // False when `window` is not one of the simulator's windows.
-bool SimWindows_Info(HostWindow window, SimWindowInfo* info);
+bool VirtualWindows_Info(HostWindow window, VirtualWindowInfo* info);
 // Forgets every window, posted message and quit request, and the script.
-void SimWindows_Reset();
+void VirtualWindows_Reset();

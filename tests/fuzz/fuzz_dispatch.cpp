@@ -483,8 +483,8 @@ void Step(Reader& in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Every run starts from the program's start: no window, no dialog, no
     // posted message, no table left from the run before.
-    SimWindows_Reset();
-    SimDialogs_Reset();
+    VirtualWindows_Reset();
+    VirtualDialogs_Reset();
     for (KobWindowSlot& slot : kobWindows)
         slot = KobWindowSlot{};
     Kob_ResetWindows();

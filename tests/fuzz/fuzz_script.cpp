@@ -25,22 +25,22 @@ int LineCount(const std::string& text) {
 }
 
 // The range each event kind's arguments must lie in once accepted.
-void CheckArguments(const SimEvent& event) {
+void CheckArguments(const VirtualEvent& event) {
     switch (event.kind) {
-    case SIM_EVENT_KEYDOWN:
-    case SIM_EVENT_KEYUP:
+    case VIRTUAL_EVENT_KEYDOWN:
+    case VIRTUAL_EVENT_KEYUP:
         FUZZ_CHECK(event.first >= 0 && event.first <= 255, "key %d", event.first);
         break;
-    case SIM_EVENT_MENU:
+    case VIRTUAL_EVENT_MENU:
         FUZZ_CHECK(event.first >= 0 && event.first <= 0xFFFF, "menu id %d", event.first);
         break;
-    case SIM_EVENT_OPTIONS:
+    case VIRTUAL_EVENT_OPTIONS:
         FUZZ_CHECK(event.first >= 0 && event.first <= 2 && event.second >= 0 &&
                        event.second <= 1,
                    "options %d %d", event.first, event.second);
         break;
-    case SIM_EVENT_PAINT:
-    case SIM_EVENT_CLOSE:
+    case VIRTUAL_EVENT_PAINT:
+    case VIRTUAL_EVENT_CLOSE:
         break;
     default:
         FUZZ_CHECK(false, "unknown kind %d", static_cast<int>(event.kind));
@@ -65,10 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const int lines = LineCount(text);
 
-    SimEvent sentinel;
+    VirtualEvent sentinel;
     sentinel.ms = 424242;
     sentinel.text = "sentinel";
-    std::vector<SimEvent> events{sentinel};
+    std::vector<VirtualEvent> events{sentinel};
     SimScriptError error;
     if (!SimScript_Parse(text, &events, &error)) {
         FUZZ_CHECK(error.line >= 1 && error.line <= lines, "error on line %d of %d",
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     long long lastMs = 0;
     int lastLine = 0;
     std::string written;
-    for (const SimEvent& event : events) {
+    for (const VirtualEvent& event : events) {
         FUZZ_CHECK(event.ms >= lastMs, "time %lld after %lld", event.ms, lastMs);
         FUZZ_CHECK(event.line > lastLine && event.line <= lines, "line %d after %d of %d",
                    event.line, lastLine, lines);
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // Written out one event a line, the script reads back as the same events.
-    std::vector<SimEvent> again;
+    std::vector<VirtualEvent> again;
     SimScriptError againError;
     FUZZ_CHECK(SimScript_Parse(written, &again, &againError),
                "its own events rejected on line %d: %s", againError.line,
@@ -102,8 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(again.size() == events.size(), "%zu events read back as %zu", events.size(),
                again.size());
     for (size_t i = 0; i < events.size(); ++i) {
-        const SimEvent& a = events[i];
-        const SimEvent& b = again[i];
+        const VirtualEvent& a = events[i];
+        const VirtualEvent& b = again[i];
         FUZZ_CHECK(a.ms == b.ms && a.kind == b.kind && a.first == b.first &&
                        a.second == b.second && a.text == b.text &&
                        b.line == static_cast<int>(i) + 1,

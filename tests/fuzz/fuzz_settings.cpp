@@ -57,7 +57,7 @@ Loaded CheckLoadSaveLoad() {
     const Loaded first = Load();
     SaveOptions();
     SaveBestScores();
-    for (const SimSettingWrite& write : SimSettings_Writes())
+    for (const VirtualSettingWrite& write : VirtualSettings_Writes())
         FUZZ_CHECK(write.result == HOST_SETTING_OK, "write of %s failed", write.name.c_str());
     const Loaded second = Load();
     for (int i = 0; i < BEST_COUNT; ++i) {
@@ -131,38 +131,38 @@ const char* ScratchFile() {
     return path;
 }
 
-bool ReadFileText(const std::string& text, bool throughFile, SimSettingsError* error) {
+bool ReadFileText(const std::string& text, bool throughFile, VirtualSettingsError* error) {
     if (!throughFile)
-        return SimSettings_ParseText(text, error);
+        return VirtualSettings_ParseText(text, error);
     std::FILE* file = std::fopen(ScratchFile(), "wb");
     FUZZ_CHECK(file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size(),
                "scratch file not written");
     std::fclose(file);
-    return SimSettings_Load(ScratchFile(), error);
+    return VirtualSettings_Load(ScratchFile(), error);
 }
 
 void FuzzFile(const std::string& text, bool throughFile) {
-    SimSettings_Put(SETTINGS_KEY_PATH, "FUZZKEEP", std::string("kept", 5));
-    SimSettingsError error;
+    VirtualSettings_Put(SETTINGS_KEY_PATH, "FUZZKEEP", std::string("kept", 5));
+    VirtualSettingsError error;
     if (!ReadFileText(text, throughFile, &error)) {
         const int lines = LineCount(text);
         FUZZ_CHECK(error.line >= 1 && error.line <= lines, "error on line %d of %d",
                    error.line, lines);
         FUZZ_CHECK(!error.reason.empty(), "error on line %d without a reason", error.line);
         std::string kept;
-        FUZZ_CHECK(SimSettings_Get(SETTINGS_KEY_PATH, "FUZZKEEP", &kept) &&
+        FUZZ_CHECK(VirtualSettings_Get(SETTINGS_KEY_PATH, "FUZZKEEP", &kept) &&
                        kept == std::string("kept", 5),
                    "a refused file changed the store");
         return;
     }
     // The file the store writes reads back as the same store.
-    const std::string written = SimSettings_FormatText();
+    const std::string written = VirtualSettings_FormatText();
     if (throughFile)
-        FUZZ_CHECK(SimSettings_Save(ScratchFile()), "store not saved");
-    FUZZ_CHECK(throughFile ? SimSettings_Load(ScratchFile(), &error)
-                           : SimSettings_ParseText(written, &error),
+        FUZZ_CHECK(VirtualSettings_Save(ScratchFile()), "store not saved");
+    FUZZ_CHECK(throughFile ? VirtualSettings_Load(ScratchFile(), &error)
+                           : VirtualSettings_ParseText(written, &error),
                "own file refused on line %d: %s", error.line, error.reason.c_str());
-    FUZZ_CHECK(SimSettings_FormatText() == written, "own file read back differently");
+    FUZZ_CHECK(VirtualSettings_FormatText() == written, "own file read back differently");
     CheckLoadSaveLoad();
 }
 
@@ -219,9 +219,9 @@ void FuzzValue(const uint8_t* data, size_t size) {
 
     const bool storeIt = (flags & 1) != 0;
     if (storeIt)
-        SimSettings_Put(SETTINGS_KEY_PATH, "FUZZ", value);
+        VirtualSettings_Put(SETTINGS_KEY_PATH, "FUZZ", value);
     else if (flags & 2)
-        SimSettings_Put(SETTINGS_KEY_PATH, "OTHER", value); // the key, not the value
+        VirtualSettings_Put(SETTINGS_KEY_PATH, "OTHER", value); // the key, not the value
     CheckRead(storeIt ? &value : nullptr, defaultText, bufferSize);
 
     // The same bytes as every option and best-score value (or some of them).
@@ -229,7 +229,7 @@ void FuzzValue(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < sizeof storedNames / sizeof storedNames[0]; ++i) {
         stored[i] = (flags & (4 << (i % 6))) != 0;
         if (stored[i])
-            SimSettings_Put(SETTINGS_KEY_PATH, storedNames[i], value);
+            VirtualSettings_Put(SETTINGS_KEY_PATH, storedNames[i], value);
     }
     const Loaded loaded = CheckLoadSaveLoad();
     // Edited options fall back to Normal speed and sound off.
@@ -251,7 +251,7 @@ void FuzzValue(const uint8_t* data, size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    SimSettings_Reset();
+    VirtualSettings_Reset();
     ResetGameState();
     if (size == 0)
         return 0;

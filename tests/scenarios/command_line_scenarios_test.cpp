@@ -32,11 +32,11 @@ class CommandLineScenarioTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SimSettings_Reset();
-        SimScheduler_Reset();
-        SimWindows_Reset();
-        SimDialogs_Reset();
-        SimResetMessageBoxes();
+        VirtualSettings_Reset();
+        VirtualScheduler_Reset();
+        VirtualWindows_Reset();
+        VirtualDialogs_Reset();
+        VirtualResetMessageBoxes();
         ResetGameState();
         passes = 0;
     }
@@ -45,8 +45,8 @@ protected:
         RemoveTickObserver(CountPass);
         // The tick thread outlives the program's end, as on a real machine.
         Kob_StopAllThreads();
-        SimEvents_Reset();
-        SimResetMessageBoxes();
+        VirtualEvents_Reset();
+        VirtualResetMessageBoxes();
         ResetGameState();
     }
 
@@ -54,7 +54,7 @@ protected:
     static int Run(std::vector<const char*> arguments, long long untilMs)
     {
         arguments.insert(arguments.begin(), "vorlax");
-        SimEvents_SetScript({}, untilMs);
+        VirtualEvents_SetScript({}, untilMs);
         return Kob_RunProgram(nullptr, static_cast<int>(arguments.size()), arguments.data());
     }
 };
@@ -87,13 +87,13 @@ TEST_P(BadStartTest, SaysWhyOnStderrAndInABoxAndEndsWithCode2BeforeTheGameStarts
 
     EXPECT_EQ(code, 2);
     EXPECT_EQ(stderrText, "vorlax: " + bad.message + "\n");
-    const std::vector<SimMessageBoxRecord> boxes = SimMessageBoxes();
+    const std::vector<VirtualMessageBoxRecord> boxes = VirtualMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, bad.message);
     EXPECT_EQ(boxes[0].caption, "Erreur");
-    EXPECT_EQ(SimWindows_Main(), nullptr) << "the main window was made";
-    EXPECT_TRUE(SimSettings_Writes().empty()) << "the exit hook ran";
-    EXPECT_EQ(SimScheduler_Now(), 0) << "time passed";
+    EXPECT_EQ(VirtualWindows_Main(), nullptr) << "the main window was made";
+    EXPECT_TRUE(VirtualSettings_Writes().empty()) << "the exit hook ran";
+    EXPECT_EQ(VirtualScheduler_Now(), 0) << "time passed";
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, BadStartTest, ::testing::ValuesIn(badStarts));
@@ -104,7 +104,7 @@ TEST_F(CommandLineScenarioTest, TheTickLogHasALineForEveryTickPass)
     std::remove(path.c_str());
     ASSERT_TRUE(AddTickObserver(CountPass));
     ASSERT_EQ(Run({"--tick-log", path.c_str()}, 500), 0);
-    EXPECT_TRUE(SimMessageBoxes().empty());
+    EXPECT_TRUE(VirtualMessageBoxes().empty());
     EXPECT_GT(passes, 10);
 
     std::ifstream log(path);

@@ -20,7 +20,7 @@ std::vector<std::string> seen;
 
 int Noting(int, KobPoint*)
 {
-    seen.push_back("noted@" + std::to_string(SimScheduler_Now()));
+    seen.push_back("noted@" + std::to_string(VirtualScheduler_Now()));
     return 0;
 }
 
@@ -28,20 +28,20 @@ int Noting(int, KobPoint*)
 template <int Label>
 int Labelled(int, KobPoint*)
 {
-    seen.push_back(std::to_string(Label) + "@" + std::to_string(SimScheduler_Now()));
+    seen.push_back(std::to_string(Label) + "@" + std::to_string(VirtualScheduler_Now()));
     return 0;
 }
 
 int Quit(int slot, KobPoint*)
 {
-    seen.push_back("quit@" + std::to_string(SimScheduler_Now()));
+    seen.push_back("quit@" + std::to_string(VirtualScheduler_Now()));
     Kob_Quit(slot);
     return 0;
 }
 
 int Started(int, KobPoint*)
 {
-    seen.push_back("start@" + std::to_string(SimScheduler_Now()));
+    seen.push_back("start@" + std::to_string(VirtualScheduler_Now()));
     return 0;
 }
 
@@ -72,19 +72,19 @@ class SimHostTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SimScheduler_Reset();
-        SimWindows_Reset();
-        SimDialogs_Reset();
+        VirtualScheduler_Reset();
+        VirtualWindows_Reset();
+        VirtualDialogs_Reset();
         Kob_ResetWindows();
         ResetGameState();
         seen.clear();
     }
     void TearDown() override
     {
-        SimWindows_Reset();
-        SimDialogs_Reset();
+        VirtualWindows_Reset();
+        VirtualDialogs_Reset();
         Kob_ResetWindows();
-        SimScheduler_Reset();
+        VirtualScheduler_Reset();
     }
 
     // The main window as the start hook makes it.
@@ -98,9 +98,9 @@ protected:
         return slot;
     }
 
-    static SimEvent Event(long long ms, SimEventKind kind, int first = 0)
+    static VirtualEvent Event(long long ms, VirtualEventKind kind, int first = 0)
     {
-        SimEvent event;
+        VirtualEvent event;
         event.ms = ms;
         event.kind = kind;
         event.first = first;
@@ -116,11 +116,11 @@ TEST_F(SimHostTest, WindowIsCreatedWithItsCreateEventAndKeepsWhereItWasPut)
     const int slot = CreateMainWindow();
     ASSERT_EQ(slot, 0);
     EXPECT_EQ(seen, (std::vector<std::string>{"create"}));
-    HostWindow window = SimWindows_Main();
+    HostWindow window = VirtualWindows_Main();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(Kob_SlotWindow(slot), window);
-    SimWindowInfo info;
-    ASSERT_TRUE(SimWindows_Info(window, &info));
+    VirtualWindowInfo info;
+    ASSERT_TRUE(VirtualWindows_Info(window, &info));
     EXPECT_EQ(info.className, "C00264");
     EXPECT_EQ(info.title, "Vorlax 2.0");
     EXPECT_EQ(info.styleFlags, 2);
@@ -133,7 +133,7 @@ TEST_F(SimHostTest, WindowIsCreatedWithItsCreateEventAndKeepsWhereItWasPut)
     Kob_MoveWindow(slot, 20, 20);
     Kob_BeginPaint(slot);
     Kob_EndPaint(slot);
-    ASSERT_TRUE(SimWindows_Info(window, &info));
+    ASSERT_TRUE(VirtualWindows_Info(window, &info));
     EXPECT_EQ(info.x, 20);
     EXPECT_EQ(info.y, 20);
     EXPECT_EQ(info.width, MAIN_WINDOW_OUTER_WIDTH);
@@ -146,35 +146,35 @@ TEST_F(SimHostTest, WindowIsCreatedWithItsCreateEventAndKeepsWhereItWasPut)
 TEST_F(SimHostTest, MessageLoopDeliversPostedMessagesThenScriptEventsAsPlatformMessages)
 {
     CreateMainWindow();
-    SimEvents_SetScript({Event(0, SIM_EVENT_KEYDOWN, KEY_CODE_LEFT),
-                         Event(5, SIM_EVENT_KEYDOWN, KEY_CODE_RIGHT),
-                         Event(5, SIM_EVENT_KEYDOWN, KEY_CODE_UP),
-                         Event(7, SIM_EVENT_KEYDOWN, KEY_CODE_DOWN),
-                         Event(7, SIM_EVENT_KEYDOWN, KEY_CODE_SPACE),
-                         Event(8, SIM_EVENT_KEYDOWN, 0x41),
-                         Event(9, SIM_EVENT_KEYUP, KEY_CODE_LEFT),
-                         Event(10, SIM_EVENT_PAINT),
-                         Event(11, SIM_EVENT_MENU, CMD_NEW),
-                         Event(12, SIM_EVENT_CLOSE),
-                         Event(13, SIM_EVENT_PAINT)},
+    VirtualEvents_SetScript({Event(0, VIRTUAL_EVENT_KEYDOWN, KEY_CODE_LEFT),
+                         Event(5, VIRTUAL_EVENT_KEYDOWN, KEY_CODE_RIGHT),
+                         Event(5, VIRTUAL_EVENT_KEYDOWN, KEY_CODE_UP),
+                         Event(7, VIRTUAL_EVENT_KEYDOWN, KEY_CODE_DOWN),
+                         Event(7, VIRTUAL_EVENT_KEYDOWN, KEY_CODE_SPACE),
+                         Event(8, VIRTUAL_EVENT_KEYDOWN, 0x41),
+                         Event(9, VIRTUAL_EVENT_KEYUP, KEY_CODE_LEFT),
+                         Event(10, VIRTUAL_EVENT_PAINT),
+                         Event(11, VIRTUAL_EVENT_MENU, CMD_NEW),
+                         Event(12, VIRTUAL_EVENT_CLOSE),
+                         Event(13, VIRTUAL_EVENT_PAINT)},
                         -1);
     EXPECT_EQ(Host_MessageLoop(), 0);
     EXPECT_EQ(seen, (std::vector<std::string>{"create", "start@0", "1@0", "2@5", "3@5", "4@7",
                                               "5@7", "6@8", "7@9", "8@10", "9@11", "quit@12"}));
-    EXPECT_EQ(SimScheduler_Now(), 12);
+    EXPECT_EQ(VirtualScheduler_Now(), 12);
 }
 
 TEST_F(SimHostTest, EndTimeEndsTheLoopAfterItsOwnMsEvents)
 {
     CreateMainWindow();
-    SimEvents_SetScript({Event(30, SIM_EVENT_PAINT), Event(40, SIM_EVENT_PAINT)}, 30);
+    VirtualEvents_SetScript({Event(30, VIRTUAL_EVENT_PAINT), Event(40, VIRTUAL_EVENT_PAINT)}, 30);
     EXPECT_EQ(Host_MessageLoop(), 0);
     EXPECT_EQ(seen, (std::vector<std::string>{"create", "start@0", "8@30"}));
-    EXPECT_EQ(SimScheduler_Now(), 30);
+    EXPECT_EQ(VirtualScheduler_Now(), 30);
 
     // With no script and no end the loop ends once nothing is posted.
     seen.clear();
-    SimEvents_SetScript({}, -1);
+    VirtualEvents_SetScript({}, -1);
     EXPECT_EQ(Host_MessageLoop(), 0);
     EXPECT_TRUE(seen.empty());
 }
@@ -186,18 +186,18 @@ TEST_F(SimHostTest, OptionsActionChecksOneButtonPerGroupAndClicksOk)
     CreateMainWindow();
     game.speed = 1;
     game.soundOn = 0;
-    SimDialogs_SetNextAction(SIM_DIALOG_OPTIONS, 2, 1);
+    VirtualDialogs_SetNextAction(VIRTUAL_DIALOG_OPTIONS, 2, 1);
     OpenOptionsDialog(0);
     EXPECT_EQ(game.speed, 2);
     EXPECT_EQ(game.soundOn.load(), 1);
     EXPECT_EQ(Kob_FindWindow(DLG_OPTIONS), -1) << "the dialog's slot was not freed";
 
-    const std::vector<SimDialogShown> shown = SimDialogs_Shown();
+    const std::vector<VirtualDialogShown> shown = VirtualDialogs_Shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].templateId, DLG_OPTIONS);
     EXPECT_FALSE(shown[0].endedByHost);
     std::vector<int> checked;
-    for (const SimDialogItemState& item : shown[0].items) {
+    for (const VirtualDialogItemState& item : shown[0].items) {
         if (item.check != 0)
             checked.push_back(item.id);
     }
@@ -208,7 +208,7 @@ TEST_F(SimHostTest, OptionsActionChecksOneButtonPerGroupAndClicksOk)
     game.speed = 0;
     OpenOptionsDialog(0);
     EXPECT_EQ(game.speed, 0);
-    ASSERT_EQ(SimDialogs_Shown().size(), 2u);
+    ASSERT_EQ(VirtualDialogs_Shown().size(), 2u);
 }
 
 const int EMPTY_DIALOG = DLG_ABOUT;
@@ -221,7 +221,7 @@ TEST_F(SimHostTest, DialogNobodyEndsIsEndedByTheHostAndRecordedSo)
     CreateMainWindow();
     ASSERT_EQ(Kob_RegisterWindow(EMPTY_DIALOG, 1, deafTable, 0), 0);
     EXPECT_EQ(Kob_ShowDialog(0, EMPTY_DIALOG), 0);
-    const std::vector<SimDialogShown> shown = SimDialogs_Shown();
+    const std::vector<VirtualDialogShown> shown = VirtualDialogs_Shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].endedByHost);
     EXPECT_EQ(Kob_FindWindow(EMPTY_DIALOG), -1);
@@ -242,22 +242,22 @@ void KeepDialog(HostWindow dialog, int)
     // Checking one radio button unchecks the others of its group only.
     Host_SetCheck(dialog, ITEM_SPEED_SLOW, 1);
     Host_SetCheck(dialog, ITEM_SOUND_OFF, 1);
-    SimDialogs_Click(dialog, ITEM_SPEED_NORMAL);
+    VirtualDialogs_Click(dialog, ITEM_SPEED_NORMAL);
     EXPECT_EQ(Host_GetCheck(dialog, ITEM_SPEED_SLOW), 0);
     EXPECT_EQ(Host_GetCheck(dialog, ITEM_SPEED_NORMAL), 1);
     EXPECT_EQ(Host_GetCheck(dialog, ITEM_SOUND_OFF), 1);
-    SimDialogs_Click(dialog, ITEM_OK);
+    VirtualDialogs_Click(dialog, ITEM_OK);
 }
 
 TEST_F(SimHostTest, DialogItemsKeepTextsAndExclusiveRadioGroups)
 {
     CreateMainWindow();
-    SimDialogs_SetDriver(KeepDialog);
+    VirtualDialogs_SetDriver(KeepDialog);
     OpenOptionsDialog(0);
-    SimDialogs_SetDriver(nullptr);
+    VirtualDialogs_SetDriver(nullptr);
     EXPECT_EQ(game.speed, 1);
     EXPECT_EQ(game.soundOn.load(), 0);
-    const std::vector<SimDialogShown> shown = SimDialogs_Shown();
+    const std::vector<VirtualDialogShown> shown = VirtualDialogs_Shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].items[0].id, ITEM_OK);
     EXPECT_EQ(shown[0].items[0].text, "Fine");

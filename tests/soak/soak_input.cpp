@@ -34,7 +34,7 @@ const char* KeyName(int key)
     }
 }
 
-void Set(SimEvent* event, SimEventKind kind, int first, int second, const std::string& text)
+void Set(VirtualEvent* event, VirtualEventKind kind, int first, int second, const std::string& text)
 {
     event->kind = kind;
     event->first = first;
@@ -43,7 +43,7 @@ void Set(SimEvent* event, SimEventKind kind, int first, int second, const std::s
     event->line = 0;
 }
 
-void KeyEvent(SoakRandom* random, SimEvent* event)
+void KeyEvent(SoakRandom* random, VirtualEvent* event)
 {
     static const int keys[] = {KEY_CODE_LEFT, KEY_CODE_RIGHT, KEY_CODE_SPACE, KEY_CODE_UP,
                                KEY_CODE_DOWN};
@@ -55,7 +55,7 @@ void KeyEvent(SoakRandom* random, SimEvent* event)
     const char* name = KeyName(key);
     const std::string text = std::string(down ? "keydown " : "keyup ") +
                              (name != nullptr ? name : std::to_string(key));
-    Set(event, down ? SIM_EVENT_KEYDOWN : SIM_EVENT_KEYUP, key, 0, text);
+    Set(event, down ? VIRTUAL_EVENT_KEYDOWN : VIRTUAL_EVENT_KEYUP, key, 0, text);
 }
 
 } // namespace
@@ -75,12 +75,12 @@ uint32_t Soak_Below(SoakRandom* random, uint32_t bound)
     return static_cast<uint32_t>(z % bound);
 }
 
-bool Soak_NextEvent(SoakRandom* random, const GameState& record, SimEvent* event)
+bool Soak_NextEvent(SoakRandom* random, const GameState& record, VirtualEvent* event)
 {
     const uint32_t newGameOneIn =
         record.playState == PLAY_OVER ? NEW_GAME_OVER_ONE_IN : NEW_GAME_PLAY_ONE_IN;
     if (Soak_Below(random, newGameOneIn) == 0) {
-        Set(event, SIM_EVENT_MENU, CMD_NEW, 0, "menu " + std::to_string(CMD_NEW));
+        Set(event, VIRTUAL_EVENT_MENU, CMD_NEW, 0, "menu " + std::to_string(CMD_NEW));
         return true;
     }
     if (Soak_Below(random, EVENT_ONE_IN) != 0)
@@ -90,16 +90,16 @@ bool Soak_NextEvent(SoakRandom* random, const GameState& record, SimEvent* event
     if (kind < 12) {
         KeyEvent(random, event);
     } else if (kind < 16) {
-        Set(event, SIM_EVENT_PAINT, 0, 0, "paint");
+        Set(event, VIRTUAL_EVENT_PAINT, 0, 0, "paint");
     } else if (kind < 18) {
         const int speed = static_cast<int>(Soak_Below(random, SPEED_CHOICES));
         const int sound = static_cast<int>(Soak_Below(random, SOUND_CHOICES));
-        Set(event, SIM_EVENT_OPTIONS, speed, sound,
+        Set(event, VIRTUAL_EVENT_OPTIONS, speed, sound,
             "options " + std::to_string(speed) + " " + std::to_string(sound));
     } else {
         static const int dialogs[] = {CMD_OPTIONS, CMD_BEST_OF, CMD_ABOUT};
         const int command = dialogs[Soak_Below(random, 3)];
-        Set(event, SIM_EVENT_MENU, command, 0, "menu " + std::to_string(command));
+        Set(event, VIRTUAL_EVENT_MENU, command, 0, "menu " + std::to_string(command));
     }
     return true;
 }

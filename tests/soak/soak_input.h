@@ -19,4 +19,4 @@ uint32_t Soak_Below(SoakRandom* random, uint32_t bound);
 // deliver, its kind and arguments and its text as a script would name it.
 // The record is read (under the game lock) only to choose how often a new
 // game is asked for: often once a game is over, rarely during play.
-bool Soak_NextEvent(SoakRandom* random, const GameState& record, SimEvent* event);
+bool Soak_NextEvent(SoakRandom* random, const GameState& record, VirtualEvent* event);

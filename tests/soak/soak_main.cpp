@@ -61,12 +61,12 @@ int lastState = PLAY_WAIT;
 int instanceMarker;
 
 // `event`: the event just handled, or null after a tick.
-[[noreturn]] void Fault(const SimEvent* event, const std::string& fault)
+[[noreturn]] void Fault(const VirtualEvent* event, const std::string& fault)
 {
     const std::string where = event != nullptr ? "after event \"" + event->text + "\""
                                                : "after tick " + std::to_string(ticks);
     std::printf("vorlax_soak: FAULT %s (tick %lld, %lld ms): %s\n", where.c_str(), ticks,
-                SimScheduler_Now(), fault.c_str());
+                VirtualScheduler_Now(), fault.c_str());
     std::printf("vorlax_soak: repeat with: vorlax_soak --seed %llu --ticks %lld\n", seed,
                 tickLimit);
     std::fflush(stdout);
@@ -74,7 +74,7 @@ int instanceMarker;
 }
 
 // Under the game lock.
-void Check(const SimEvent* event)
+void Check(const VirtualEvent* event)
 {
     // The record is set up by the start event, before the first tick.
     if (game.bannerColumns == 0) {
@@ -106,16 +106,16 @@ void Count()
         stats.topScore = game.score;
 }
 
-void Inject(SimEvent event)
+void Inject(VirtualEvent event)
 {
-    event.ms = SimScheduler_Now();
-    SimEvents_Inject(event);
+    event.ms = VirtualScheduler_Now();
+    VirtualEvents_Inject(event);
 }
 
 void AfterTick()
 {
     ++ticks;
-    SimEvent event;
+    VirtualEvent event;
     bool haveEvent = false;
     {
         GameLock lock(GameMutex());
@@ -128,8 +128,8 @@ void AfterTick()
     }
     if (ticks >= tickLimit) {
         if (ticks == tickLimit) {
-            SimEvent close;
-            close.kind = SIM_EVENT_CLOSE;
+            VirtualEvent close;
+            close.kind = VIRTUAL_EVENT_CLOSE;
             close.text = "close";
             Inject(close);
         }
@@ -139,13 +139,13 @@ void AfterTick()
         Inject(event);
     SimAutopilot_AfterTick();
     if (ticks % FORGET_TONES_EVERY_TICKS == 0)
-        SimResetSound();
+        VirtualResetSound();
 }
 
-void AfterEvent(const SimEvent& event)
+void AfterEvent(const VirtualEvent& event)
 {
     ++stats.events;
-    if (event.kind == SIM_EVENT_MENU && event.first == CMD_NEW)
+    if (event.kind == VIRTUAL_EVENT_MENU && event.first == CMD_NEW)
         ++stats.newGames;
     {
         GameLock lock(GameMutex());
@@ -153,8 +153,8 @@ void AfterEvent(const SimEvent& event)
         Count();
     }
     // Each dialog's record is only for tests; a long run would pile them up.
-    if (event.kind == SIM_EVENT_MENU || event.kind == SIM_EVENT_OPTIONS)
-        SimDialogs_Reset();
+    if (event.kind == VIRTUAL_EVENT_MENU || event.kind == VIRTUAL_EVENT_OPTIONS)
+        VirtualDialogs_Reset();
 }
 
 bool ParseNumber(const char* text, unsigned long long* value)
@@ -199,20 +199,20 @@ int main(int argc, char** argv)
         return EXIT_BAD_USAGE;
     }
     Soak_Seed(&input, seed);
-    SimSettings_Reset();
-    SimScheduler_Reset();
-    SimWindows_Reset();
-    SimDialogs_Reset();
+    VirtualSettings_Reset();
+    VirtualScheduler_Reset();
+    VirtualWindows_Reset();
+    VirtualDialogs_Reset();
     SimAutopilot_Reset();
-    SimEvents_SetScript(std::vector<SimEvent>(), BACKSTOP_MS);
+    VirtualEvents_SetScript(std::vector<VirtualEvent>(), BACKSTOP_MS);
     AddTickObserver(AfterTick);
-    simEventObserver = AfterEvent;
+    virtualEventObserver = AfterEvent;
 
     const int exitCode = Kob_RunProgram(reinterpret_cast<HostInstance>(&instanceMarker));
 
     RemoveTickObserver(AfterTick);
-    simEventObserver = nullptr;
-    const long long endMs = SimScheduler_Now();
+    virtualEventObserver = nullptr;
+    const long long endMs = VirtualScheduler_Now();
     // The tick thread is left running by the program's end, as on a real
     // machine; here it is stopped by its flag.
     Kob_StopAllThreads();

@@ -16,13 +16,13 @@ class SettingsStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetGameState();
-        SimSettings_Reset();
-        SimResetMessageBoxes();
+        VirtualSettings_Reset();
+        VirtualResetMessageBoxes();
     }
-    void TearDown() override { SimSettings_Reset(); }
+    void TearDown() override { VirtualSettings_Reset(); }
 
     static void Store(const char* name, const std::string& bytes) {
-        SimSettings_Put(SETTINGS_KEY_PATH, name, bytes);
+        VirtualSettings_Put(SETTINGS_KEY_PATH, name, bytes);
     }
     static void LoadAll() {
         LoadBestScores();
@@ -112,7 +112,7 @@ TEST_F(SettingsStoreTest, OptionsTakeTheFirstCharacterWithinTheirRanges) {
         {"x", "x", 1, 0},
     };
     for (const OptionCase& c : cases) {
-        SimSettings_Reset();
+        VirtualSettings_Reset();
         game.speed = 0;
         game.soundOn = 1;
         if (c.speed != nullptr)
@@ -147,7 +147,7 @@ TEST_F(SettingsStoreTest, SavesEachValueWithItsNulInOrder) {
         {"BSTSCR1", std::string("    300\0", 8)}, {"BSTLVL1", std::string("      1\0", 8)},
         {"BSTSCR2", std::string("      0\0", 8)}, {"BSTLVL2", std::string("      0\0", 8)},
     };
-    const std::vector<SimSettingWrite> writes = SimSettings_Writes();
+    const std::vector<VirtualSettingWrite> writes = VirtualSettings_Writes();
     ASSERT_EQ(writes.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(writes[i].keyPath, SETTINGS_KEY_PATH) << i;
@@ -179,13 +179,13 @@ TEST_F(SettingsStoreTest, SavedValuesLoadBackOnTheNextRun) {
 }
 
 TEST_F(SettingsStoreTest, EveryFailedWriteIsShownAndTheRestStillAttempted) {
-    SimSettings_FailWrites(HOST_SETTING_FAILED);
+    VirtualSettings_FailWrites(HOST_SETTING_FAILED);
     SaveOptions();
     SaveBestScores();
-    EXPECT_EQ(SimSettings_Writes().size(), 8u);
-    const std::vector<SimMessageBoxRecord> boxes = SimMessageBoxes();
+    EXPECT_EQ(VirtualSettings_Writes().size(), 8u);
+    const std::vector<VirtualMessageBoxRecord> boxes = VirtualMessageBoxes();
     ASSERT_EQ(boxes.size(), 8u);
-    for (const SimMessageBoxRecord& box : boxes)
+    for (const VirtualMessageBoxRecord& box : boxes)
         EXPECT_EQ(box.caption, "GetLastError");
 }
 

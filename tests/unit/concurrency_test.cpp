@@ -21,8 +21,8 @@ constexpr long TICKS = 1000;
 constexpr long ROUNDS = 20000;
 
 TEST_F(ConcurrencyTest, TickToneAndWindowThreadsShareTheGameSafely) {
-    SimScheduler_Reset(); // this thread is the window thread
-    SimResetSound();
+    VirtualScheduler_Reset(); // this thread is the window thread
+    VirtualResetSound();
     {
         GameLock lock(GameMutex());
         StartPlaying();

@@ -28,16 +28,16 @@ void Drive(HostWindow dialog, int) {
     plan.checksSeen.clear();
     for (int item : CHOICE_ITEMS)
         plan.checksSeen.push_back(Host_GetCheck(dialog, item));
-    const size_t endedBefore = SimDialogs_Shown().size();
+    const size_t endedBefore = VirtualDialogs_Shown().size();
     for (size_t i = 0; i < plan.clicks.size(); ++i) {
-        SimDialogs_Click(dialog, plan.clicks[i]);
-        if (SimDialogs_Shown().size() > endedBefore) {
+        VirtualDialogs_Click(dialog, plan.clicks[i]);
+        if (VirtualDialogs_Shown().size() > endedBefore) {
             plan.endedAfter = static_cast<int>(i);
             return;
         }
     }
     if (plan.closeAtEnd)
-        SimDialogs_Close(dialog);
+        VirtualDialogs_Close(dialog);
 }
 
 const KobHandler noRows[1] = {{0, 0, nullptr}};
@@ -47,10 +47,10 @@ protected:
     void SetUp() override {
         ResetGameState();
         Kob_ResetWindows();
-        SimWindows_Reset();
-        SimDialogs_Reset();
+        VirtualWindows_Reset();
+        VirtualDialogs_Reset();
         plan = DriverPlan{};
-        SimDialogs_SetDriver(Drive);
+        VirtualDialogs_SetDriver(Drive);
         // The owner: a plain window in slot 0, as the main window is.
         ASSERT_EQ(Kob_RegisterWindow(MAIN_RESOURCE_ID, 0, noRows, 0), 0);
         int slot = -1;
@@ -59,18 +59,18 @@ protected:
         owner = slot;
     }
     void TearDown() override {
-        SimDialogs_SetDriver(nullptr);
-        SimDialogs_Reset();
-        SimWindows_Reset();
+        VirtualDialogs_SetDriver(nullptr);
+        VirtualDialogs_Reset();
+        VirtualWindows_Reset();
         Kob_ResetWindows();
     }
 
-    static SimDialogShown LastShown() {
-        const std::vector<SimDialogShown> shown = SimDialogs_Shown();
-        return shown.empty() ? SimDialogShown{} : shown.back();
+    static VirtualDialogShown LastShown() {
+        const std::vector<VirtualDialogShown> shown = VirtualDialogs_Shown();
+        return shown.empty() ? VirtualDialogShown{} : shown.back();
     }
-    static std::string ItemText(const SimDialogShown& shown, int id) {
-        for (const SimDialogItemState& item : shown.items)
+    static std::string ItemText(const VirtualDialogShown& shown, int id) {
+        for (const VirtualDialogItemState& item : shown.items)
             if (item.id == id) return item.text;
         return "<no item>";
     }
@@ -135,7 +135,7 @@ TEST_F(DialogsTest, OnlyTheOkItemEndsADialogAmongItsButtons) {
         // speed, taken only when OK ends the dialog.
         plan.clicks = {2, ITEM_SPEED_TURBO, ITEM_SPEED_GROUP, ITEM_FIRST_SCORE, ITEM_OK};
         d.open(owner);
-        const SimDialogShown shown = LastShown();
+        const VirtualDialogShown shown = LastShown();
         EXPECT_EQ(shown.templateId, d.templateId);
         EXPECT_EQ(plan.endedAfter, 4) << d.templateId;
         EXPECT_FALSE(shown.endedByHost) << d.templateId;
@@ -161,7 +161,7 @@ TEST_F(DialogsTest, BestScoreShowsZeroPaddedScoresAndLevels) {
         }
         plan.clicks = {ITEM_OK};
         EXPECT_EQ(OpenBestDialog(owner), 0);
-        const SimDialogShown shown = LastShown();
+        const VirtualDialogShown shown = LastShown();
         ASSERT_EQ(shown.templateId, DLG_BEST);
         EXPECT_FALSE(shown.endedByHost);
         for (int i = 0; i < BEST_COUNT; ++i) {
@@ -186,7 +186,7 @@ TEST_F(DialogsTest, OpeningAndClosingManyTimesAlwaysWorks) {
                 plan.clicks = {ITEM_OK};
             EXPECT_EQ(d.open(owner), 0);
             ++expectedShown;
-            ASSERT_EQ(SimDialogs_Shown().size(), expectedShown) << "round " << round;
+            ASSERT_EQ(VirtualDialogs_Shown().size(), expectedShown) << "round " << round;
             EXPECT_EQ(LastShown().templateId, d.templateId);
             EXPECT_FALSE(LastShown().endedByHost);
             EXPECT_EQ(Kob_FindWindow(d.templateId), -1);
@@ -199,7 +199,7 @@ TEST_F(DialogsTest, NoFreeSlotShowsNothing) {
         ASSERT_EQ(Kob_RegisterWindow(1000 + i, 0, noRows, 0), 0);
     EXPECT_EQ(OpenAboutDialog(owner), 0);
     EXPECT_EQ(OpenOptionsDialog(owner), 0);
-    EXPECT_TRUE(SimDialogs_Shown().empty());
+    EXPECT_TRUE(VirtualDialogs_Shown().empty());
 }
 
 } // namespace

@@ -351,19 +351,19 @@ class HostWindowsTest : public WindowTableTest {
 protected:
     void SetUp() override {
         WindowTableTest::SetUp();
-        SimWindows_Reset();
-        SimDialogs_Reset();
+        VirtualWindows_Reset();
+        VirtualDialogs_Reset();
     }
     void TearDown() override {
-        SimDialogs_SetDriver(nullptr);
-        SimDialogs_Reset();
-        SimWindows_Reset();
+        VirtualDialogs_SetDriver(nullptr);
+        VirtualDialogs_Reset();
+        VirtualWindows_Reset();
         kobDrawWindow = nullptr;
         WindowTableTest::TearDown();
     }
-    static SimWindowInfo Info(int slot) {
-        SimWindowInfo info;
-        EXPECT_TRUE(SimWindows_Info(Kob_SlotWindow(slot), &info)) << "slot " << slot;
+    static VirtualWindowInfo Info(int slot) {
+        VirtualWindowInfo info;
+        EXPECT_TRUE(VirtualWindows_Info(Kob_SlotWindow(slot), &info)) << "slot " << slot;
         return info;
     }
 };
@@ -382,7 +382,7 @@ TEST_F(HostWindowsTest, CreateNamesTheClassAndUsesTheNumberForMenuAndIcon) {
         int slot = -9;
         EXPECT_EQ(Kob_CreateWindow(c.resourceId, "Vorlax 2.0", &slot, c.flags), expectedSlot);
         EXPECT_EQ(slot, expectedSlot);
-        const SimWindowInfo info = Info(slot);
+        const VirtualWindowInfo info = Info(slot);
         EXPECT_EQ(info.slot, slot);
         EXPECT_EQ(info.className, c.className);
         EXPECT_EQ(info.title, "Vorlax 2.0");
@@ -403,7 +403,7 @@ TEST_F(HostWindowsTest, CreateOfAnUnregisteredNumberMakesNothing) {
     int slot = 0;
     EXPECT_EQ(Kob_CreateWindow(MAIN_RESOURCE_ID, "Vorlax 2.0", &slot, 2), -1);
     EXPECT_EQ(slot, -1);
-    EXPECT_EQ(SimWindows_Main(), nullptr);
+    EXPECT_EQ(VirtualWindows_Main(), nullptr);
 }
 
 TEST_F(HostWindowsTest, MoveAlwaysGoesTo20_20AndSizeKeepsThePosition) {
@@ -413,12 +413,12 @@ TEST_F(HostWindowsTest, MoveAlwaysGoesTo20_20AndSizeKeepsThePosition) {
     ASSERT_EQ(slot, 0);
 
     Kob_SizeWindow(slot, MAIN_WINDOW_OUTER_WIDTH, MAIN_WINDOW_OUTER_HEIGHT);
-    const SimWindowInfo sized = Info(slot);
+    const VirtualWindowInfo sized = Info(slot);
     EXPECT_EQ(sized.width, MAIN_WINDOW_OUTER_WIDTH);
     EXPECT_EQ(sized.height, MAIN_WINDOW_OUTER_HEIGHT);
 
     Kob_MoveWindow(slot, 123, 77); // the two numbers are not a position
-    SimWindowInfo moved = Info(slot);
+    VirtualWindowInfo moved = Info(slot);
     EXPECT_EQ(moved.x, 20);
     EXPECT_EQ(moved.y, 20);
     EXPECT_EQ(moved.width, MAIN_WINDOW_OUTER_WIDTH);
@@ -469,7 +469,7 @@ void CheckAndClose(HostWindow dialog, int) {
         Host_SetCheck(dialog, check.item, check.state);
     checkPlan.slotSeen = Kob_FindWindow(DLG_OPTIONS);
     checkPlan.result = Kob_CheckedIndex(checkPlan.slotSeen, ITEM_FIRST_SPEED, SPEED_CHOICES);
-    SimDialogs_Close(dialog);
+    VirtualDialogs_Close(dialog);
 }
 
 TEST_F(HostWindowsTest, CheckedIndexGivesTheFirstCheckedOffsetOrTheCount) {
@@ -484,7 +484,7 @@ TEST_F(HostWindowsTest, CheckedIndexGivesTheFirstCheckedOffsetOrTheCount) {
         {{{ITEM_SPEED_TURBO, 2}}, 2}, // indeterminate counts as checked
         {{{ITEM_SPEED_TURBO, 1}, {ITEM_SPEED_SLOW, 2}}, 0},
     };
-    SimDialogs_SetDriver(CheckAndClose);
+    VirtualDialogs_SetDriver(CheckAndClose);
     for (const auto& c : cases) {
         ASSERT_EQ(Kob_RegisterWindow(DLG_OPTIONS, 1, closingRows, 0), 0);
         checkPlan = CheckPlan{};
@@ -493,19 +493,19 @@ TEST_F(HostWindowsTest, CheckedIndexGivesTheFirstCheckedOffsetOrTheCount) {
         EXPECT_EQ(checkPlan.slotSeen, 0);
         EXPECT_EQ(checkPlan.result, c.expected);
         // Ended through its table: the slot is free again.
-        EXPECT_FALSE(SimDialogs_Shown().back().endedByHost);
+        EXPECT_FALSE(VirtualDialogs_Shown().back().endedByHost);
         EXPECT_EQ(Kob_FindWindow(DLG_OPTIONS), -1);
     }
 }
 
 TEST_F(HostWindowsTest, ShowDialogNeedsARegisteredNumberAndAKnownTemplate) {
     EXPECT_EQ(Kob_ShowDialog(-1, DLG_OPTIONS), 1);
-    EXPECT_TRUE(SimDialogs_Shown().empty());
+    EXPECT_TRUE(VirtualDialogs_Shown().empty());
 
     // No template of that number: the host cannot show it; the slot stays.
     ASSERT_EQ(Kob_RegisterWindow(999, 1, closingRows, 0), 0);
     EXPECT_EQ(Kob_ShowDialog(-1, 999), 0);
-    EXPECT_TRUE(SimDialogs_Shown().empty());
+    EXPECT_TRUE(VirtualDialogs_Shown().empty());
     EXPECT_EQ(Kob_FindWindow(999), 0);
 }
 
@@ -519,19 +519,19 @@ TEST_F(HostWindowsTest, ProgramWithoutAMainWindowEndsWithAnErrorBox) {
         if (Kob_SlotWindow(slot) == nullptr)
             break;
     }
-    SimResetMessageBoxes();
-    SimSettings_Reset();
+    VirtualResetMessageBoxes();
+    VirtualSettings_Reset();
     ResetGameState();
 
     EXPECT_EQ(Kob_RunProgram(nullptr), 1);
-    const std::vector<SimMessageBoxRecord> boxes = SimMessageBoxes();
+    const std::vector<VirtualMessageBoxRecord> boxes = VirtualMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Vorlax 2.0 cannot create its main window.");
     EXPECT_EQ(boxes[0].caption, "Erreur");
     // The exit hook did not run: nothing was saved.
-    EXPECT_TRUE(SimSettings_Writes().empty());
+    EXPECT_TRUE(VirtualSettings_Writes().empty());
 
-    SimResetMessageBoxes();
+    VirtualResetMessageBoxes();
     ResetGameState();
 }
 

@@ -22,19 +22,19 @@ class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SimSettings_Reset();
-        SimResetMessageBoxes();
+        VirtualSettings_Reset();
+        VirtualResetMessageBoxes();
     }
     void TearDown() override
     {
-        SimSettings_Reset();
-        SimResetMessageBoxes();
+        VirtualSettings_Reset();
+        VirtualResetMessageBoxes();
     }
 
     static std::string Stored(const char* name)
     {
         std::string bytes;
-        return SimSettings_Get(SETTINGS_KEY_PATH, name, &bytes) ? bytes : "<none>";
+        return VirtualSettings_Get(SETTINGS_KEY_PATH, name, &bytes) ? bytes : "<none>";
     }
 };
 
@@ -51,7 +51,7 @@ TEST_F(SettingsTest, MissingKeyGivesDefaultUntilTheFirstWrite)
     // The key exists now; another value of it is still missing.
     EXPECT_EQ(Kob_ReadSetting(SETTINGS_PROGRAM, "BSTLVL0", "0", buffer, sizeof buffer), 2);
     EXPECT_STREQ(buffer, "0");
-    EXPECT_TRUE(SimMessageBoxes().empty());
+    EXPECT_TRUE(VirtualMessageBoxes().empty());
 }
 
 TEST_F(SettingsTest, WriteStoresTheTextAndItsNulUnderTheProgramsKey)
@@ -60,7 +60,7 @@ TEST_F(SettingsTest, WriteStoresTheTextAndItsNulUnderTheProgramsKey)
     ASSERT_EQ(Kob_WriteSetting(SETTINGS_PROGRAM, "BSTLVL0", "      3"), 0);
     EXPECT_EQ(Stored("SPEED"), "1\0"s);
     EXPECT_EQ(Stored("BSTLVL0"), "      3\0"s);
-    const std::vector<SimSettingWrite> writes = SimSettings_Writes();
+    const std::vector<VirtualSettingWrite> writes = VirtualSettings_Writes();
     ASSERT_EQ(writes.size(), 2u);
     EXPECT_EQ(writes[0].keyPath, SETTINGS_KEY_PATH);
     EXPECT_EQ(writes[0].name, "SPEED");
@@ -84,9 +84,9 @@ TEST_P(SettingsReadTest, AlwaysLeavesATerminatedStringInsideTheBuffer)
 {
     const ReadCase& c = GetParam();
     if (c.stored != "<none>")
-        SimSettings_Put(SETTINGS_KEY_PATH, "SPEED", c.stored);
+        VirtualSettings_Put(SETTINGS_KEY_PATH, "SPEED", c.stored);
     else
-        SimSettings_Put(SETTINGS_KEY_PATH, "OTHER", "x"s);
+        VirtualSettings_Put(SETTINGS_KEY_PATH, "OTHER", "x"s);
     char buffer[16];
     std::memset(buffer, '#', sizeof buffer);
     EXPECT_EQ(Kob_ReadSetting(SETTINGS_PROGRAM, "SPEED", c.defaultText, buffer, c.size), c.result);
@@ -117,18 +117,18 @@ TEST_F(SettingsTest, FailedWritesShowOneSystemErrorBoxEach)
         int failure;
         int result;
     };
-    SimSetLastErrorText("Access is denied.");
+    VirtualSetLastErrorText("Access is denied.");
     for (const FailureCase& c : {FailureCase{HOST_SETTING_NO_KEY, 2}, FailureCase{HOST_SETTING_FAILED, 0}}) {
-        SimResetMessageBoxes();
-        SimSetLastErrorText("Access is denied.");
-        SimSettings_FailWrites(c.failure);
+        VirtualResetMessageBoxes();
+        VirtualSetLastErrorText("Access is denied.");
+        VirtualSettings_FailWrites(c.failure);
         EXPECT_EQ(Kob_WriteSetting(SETTINGS_PROGRAM, "SPEED", "1"), c.result)
             << "failure " << c.failure;
         EXPECT_EQ(Kob_WriteSetting(SETTINGS_PROGRAM, "SOUND", "0"), c.result)
             << "failure " << c.failure;
-        const std::vector<SimMessageBoxRecord> boxes = SimMessageBoxes();
+        const std::vector<VirtualMessageBoxRecord> boxes = VirtualMessageBoxes();
         ASSERT_EQ(boxes.size(), 2u) << "failure " << c.failure;
-        for (const SimMessageBoxRecord& box : boxes) {
+        for (const VirtualMessageBoxRecord& box : boxes) {
             EXPECT_EQ(box.caption, "GetLastError");
             EXPECT_EQ(box.text, "Access is denied.");
             EXPECT_EQ(box.style, 0x40u);
@@ -157,13 +157,13 @@ TEST_F(SettingsTest, KindLetterChoosesCaptionSoundAndStyleInEitherCase)
         {'\0', "", 0x30, 0x10},
     };
     for (const KindCase& k : kinds) {
-        SimResetMessageBoxes();
+        VirtualResetMessageBoxes();
         Kob_MessageBox(-1, 1, 0, 0, k.kind);
-        const std::vector<SimMessageBoxRecord> boxes = SimMessageBoxes();
+        const std::vector<VirtualMessageBoxRecord> boxes = VirtualMessageBoxes();
         ASSERT_EQ(boxes.size(), 1u) << "kind " << k.kind;
         EXPECT_EQ(boxes[0].caption, k.caption) << "kind " << k.kind;
         EXPECT_EQ(boxes[0].style, k.style) << "kind " << k.kind;
-        EXPECT_EQ(SimMessageBeeps(), std::vector<unsigned>{k.beep}) << "kind " << k.kind;
+        EXPECT_EQ(VirtualMessageBeeps(), std::vector<unsigned>{k.beep}) << "kind " << k.kind;
     }
 }
 
@@ -173,13 +173,13 @@ TEST_F(SettingsTest, MessageBoxFormatsItsStringAndReportsOk)
     const KobWindowSlot saved = kobWindows[2];
     kobWindows[2].window = reinterpret_cast<HostWindow>(&ownerMarker);
 
-    SimQueueMessageBoxAnswer(HOST_IDOK);
-    SimQueueMessageBoxAnswer(HOST_IDCANCEL);
+    VirtualQueueMessageBoxAnswer(HOST_IDOK);
+    VirtualQueueMessageBoxAnswer(HOST_IDCANCEL);
     EXPECT_EQ(Kob_MessageBox(2, TEXT_TICK_THREAD_FAILED, 7, -2, 'C'), 1);
     EXPECT_EQ(Kob_MessageBox(2, TEXT_TICK_THREAD_FAILED, 7, -2, 'C'), 0);
     kobWindows[2] = saved;
 
-    const std::vector<SimMessageBoxRecord> boxes = SimMessageBoxes();
+    const std::vector<VirtualMessageBoxRecord> boxes = VirtualMessageBoxes();
     ASSERT_EQ(boxes.size(), 2u);
     char expected[150];
     std::snprintf(expected, sizeof expected, FindString(TEXT_TICK_THREAD_FAILED), 7, -2);
@@ -188,11 +188,11 @@ TEST_F(SettingsTest, MessageBoxFormatsItsStringAndReportsOk)
     EXPECT_EQ(boxes[0].owner, reinterpret_cast<HostWindow>(&ownerMarker));
 
     // A string the resources lack: an empty text, shown all the same.
-    SimResetMessageBoxes();
+    VirtualResetMessageBoxes();
     EXPECT_EQ(Kob_MessageBox(-1, 9999, 1, 2, 'E'), 1);
-    ASSERT_EQ(SimMessageBoxes().size(), 1u);
-    EXPECT_EQ(SimMessageBoxes()[0].text, "");
-    EXPECT_EQ(SimMessageBoxes()[0].owner, nullptr);
+    ASSERT_EQ(VirtualMessageBoxes().size(), 1u);
+    EXPECT_EQ(VirtualMessageBoxes()[0].text, "");
+    EXPECT_EQ(VirtualMessageBoxes()[0].owner, nullptr);
 }
 
 TEST_F(SettingsTest, LoadTextReportsWhetherAnythingWasLoaded)
@@ -223,9 +223,9 @@ class SettingsFileTest : public SettingsTest, public ::testing::WithParamInterfa
 TEST_P(SettingsFileTest, ParsesValuesOrNamesTheBadLine)
 {
     const FileCase& c = GetParam();
-    SimSettings_Put(SETTINGS_KEY_PATH, "BEFORE", "kept\0"s);
-    SimSettingsError error{-1, ""};
-    const bool accepted = SimSettings_ParseText(c.text, &error);
+    VirtualSettings_Put(SETTINGS_KEY_PATH, "BEFORE", "kept\0"s);
+    VirtualSettingsError error{-1, ""};
+    const bool accepted = VirtualSettings_ParseText(c.text, &error);
     EXPECT_EQ(accepted, c.badLine == 0);
     if (!accepted) {
         EXPECT_EQ(error.line, c.badLine);
@@ -261,29 +261,29 @@ TEST_F(SettingsTest, FileRoundTripKeepsValuesByteForByte)
 {
     const std::string path = ::testing::TempDir() + "services_settings_roundtrip.txt";
     std::remove(path.c_str());
-    SimSettingsError error{};
+    VirtualSettingsError error{};
     // A missing file is an empty store.
-    SimSettings_Put(SETTINGS_KEY_PATH, "OLD", "x\0"s);
-    ASSERT_TRUE(SimSettings_Load(path.c_str(), &error));
+    VirtualSettings_Put(SETTINGS_KEY_PATH, "OLD", "x\0"s);
+    ASSERT_TRUE(VirtualSettings_Load(path.c_str(), &error));
     EXPECT_EQ(Stored("OLD"), "<none>");
 
     ASSERT_EQ(Kob_WriteSetting(SETTINGS_PROGRAM, "SPEED", "2"), 0);
     ASSERT_EQ(Kob_WriteSetting(SETTINGS_PROGRAM, "BSTSCR0", "   1500"), 0);
-    ASSERT_TRUE(SimSettings_Save(path.c_str()));
-    EXPECT_EQ(SimSettings_FormatText(), "SPEED=2\nBSTSCR0=   1500\n");
+    ASSERT_TRUE(VirtualSettings_Save(path.c_str()));
+    EXPECT_EQ(VirtualSettings_FormatText(), "SPEED=2\nBSTSCR0=   1500\n");
 
-    SimSettings_Reset();
-    ASSERT_TRUE(SimSettings_Load(path.c_str(), &error));
+    VirtualSettings_Reset();
+    ASSERT_TRUE(VirtualSettings_Load(path.c_str(), &error));
     char buffer[8];
     EXPECT_EQ(Kob_ReadSetting(SETTINGS_PROGRAM, "BSTSCR0", "0", buffer, sizeof buffer), 0);
     EXPECT_STREQ(buffer, "   1500");
     // "22" and its NUL do not fit a 2-byte buffer.
-    ASSERT_TRUE(SimSettings_ParseText("SPEED=22\n", &error));
+    ASSERT_TRUE(VirtualSettings_ParseText("SPEED=22\n", &error));
     EXPECT_EQ(Kob_ReadSetting(SETTINGS_PROGRAM, "SPEED", "1", buffer, 2), 2);
     EXPECT_STREQ(buffer, "1");
 
     // A directory cannot be read as a settings file.
-    EXPECT_FALSE(SimSettings_Load(::testing::TempDir().c_str(), &error));
+    EXPECT_FALSE(VirtualSettings_Load(::testing::TempDir().c_str(), &error));
     EXPECT_EQ(error.line, 0);
     std::remove(path.c_str());
 }

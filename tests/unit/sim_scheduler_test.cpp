@@ -15,7 +15,7 @@ std::vector<std::string> journal;
 
 void Note(const std::string& name)
 {
-    journal.push_back(name + "@" + std::to_string(SimScheduler_Now()));
+    journal.push_back(name + "@" + std::to_string(VirtualScheduler_Now()));
 }
 
 struct Sleeper {
@@ -38,14 +38,14 @@ class SimSchedulerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SimScheduler_Reset();
+        VirtualScheduler_Reset();
         journal.clear();
     }
     void TearDown() override
     {
         for (HostThread thread : started_)
             Host_JoinThread(thread);
-        SimScheduler_Reset();
+        VirtualScheduler_Reset();
     }
     void Start(const Sleeper* sleeper)
     {
@@ -71,7 +71,7 @@ TEST_P(SimSchedulerOrder, ThreadsRunByWakeTimeThenByStartOrderWindowFirst)
     for (const Sleeper& sleeper : c.sleepers)
         Start(&sleeper);
     if (c.windowWaitsForEvent)
-        SimScheduler_WaitForEvent(c.windowSleep);
+        VirtualScheduler_WaitForEvent(c.windowSleep);
     else
         Host_Sleep(c.windowSleep);
     Note("window");
@@ -141,26 +141,26 @@ TEST_F(SimSchedulerTest, JoinWaitsInVirtualTimeAndAFinishedThreadJoinsAtOnce)
     static const Sleeper slow{"slow", {50, 25}};
     HostThread thread = Host_StartThread(SleeperRoutine, const_cast<Sleeper*>(&slow), 4096);
     Host_JoinThread(thread);
-    EXPECT_EQ(SimScheduler_Now(), 75);
+    EXPECT_EQ(VirtualScheduler_Now(), 75);
     EXPECT_EQ(journal.back(), "slow@75");
-    EXPECT_EQ(SimScheduler_ThreadCount(), 0);
+    EXPECT_EQ(VirtualScheduler_ThreadCount(), 0);
 
     static const Sleeper quick{"quick", {}};
     thread = Host_StartThread(SleeperRoutine, const_cast<Sleeper*>(&quick), 4096);
     Host_Sleep(10);
     EXPECT_EQ(journal.back(), "quick starts@75");
     Host_JoinThread(thread);
-    EXPECT_EQ(SimScheduler_Now(), 85);
+    EXPECT_EQ(VirtualScheduler_Now(), 85);
 }
 
 TEST_F(SimSchedulerTest, AloneTheWindowThreadMovesTheClockAndTheCalendar)
 {
-    EXPECT_TRUE(SimScheduler_IsWindowThread());
+    EXPECT_TRUE(VirtualScheduler_IsWindowThread());
     const long long start = Host_CalendarSeconds();
     for (int i = 0; i < 1000; ++i)
         Host_Sleep(7);
     Host_Sleep(-3); // no time at all
-    EXPECT_EQ(SimScheduler_Now(), 7000);
+    EXPECT_EQ(VirtualScheduler_Now(), 7000);
     EXPECT_EQ(Host_CalendarSeconds(), start + 7);
 }
 
@@ -168,7 +168,7 @@ TEST_F(SimSchedulerTest, AloneTheWindowThreadMovesTheClockAndTheCalendar)
 unsigned Waker(void*)
 {
     Host_Sleep(12);
-    SimScheduler_WakeWindow();
+    VirtualScheduler_WakeWindow();
     Note("woke the window");
     Host_Sleep(1);
     Note("after");
@@ -178,9 +178,9 @@ unsigned Waker(void*)
 TEST_F(SimSchedulerTest, WakingTheWindowEndsItsEventWaitAtThatMs)
 {
     started_.push_back(Host_StartThread(Waker, nullptr, 4096));
-    EXPECT_TRUE(SimScheduler_WaitForEvent(100));
+    EXPECT_TRUE(VirtualScheduler_WaitForEvent(100));
     Note("window");
-    EXPECT_FALSE(SimScheduler_WaitForEvent(20));
+    EXPECT_FALSE(VirtualScheduler_WaitForEvent(20));
     Note("window");
     EXPECT_EQ(journal,
               (std::vector<std::string>{"woke the window@12", "window@12", "after@13", "window@20"}));

@@ -37,7 +37,7 @@ class ThreadTableTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SimScheduler_Reset(); // this thread is the window thread, at 0 ms
+        VirtualScheduler_Reset(); // this thread is the window thread, at 0 ms
         Kob_ResetThreads();
     }
     void TearDown() override
@@ -140,7 +140,7 @@ TEST_F(ThreadTableTest, StopAllStopsEveryThreadLeftAndFreesTheirSlots)
     for (int slot : {firstSlot, returnedSlot, lastSlot})
         EXPECT_EQ(kobThreads[slot].inUse, 0) << "slot " << slot;
     EXPECT_EQ(kobThreads[2].inUse, 1);
-    EXPECT_EQ(SimScheduler_ThreadCount(), 0);
+    EXPECT_EQ(VirtualScheduler_ThreadCount(), 0);
     Kob_ResetThreads();
 }
 

@@ -20,7 +20,7 @@ std::string calls;
 
 template <char Name>
 void Observer() {
-    calls += std::string(1, Name) + "@" + std::to_string(SimScheduler_Now()) + " ";
+    calls += std::string(1, Name) + "@" + std::to_string(VirtualScheduler_Now()) + " ";
 }
 
 void RemovesItself() {
@@ -41,7 +41,7 @@ class TickObserversTest : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        SimScheduler_Reset();
+        VirtualScheduler_Reset();
         Kob_ResetThreads();
         RemoveAll();
         calls.clear();

@@ -209,13 +209,13 @@ static unsigned IdleWorker(void*) {
 
 TEST_F(TickTest, AFailedStartShowsTheErrorBoxAndLeavesNoThreadToStop) {
     // The box a kind-E message of text 1 with the code 1 and 0 shows.
-    SimResetMessageBoxes();
+    VirtualResetMessageBoxes();
     Kob_MessageBox(0, 1, KOB_THREAD_NO_SLOT, 0, 'E');
-    ASSERT_EQ(SimMessageBoxes().size(), 1u);
-    const SimMessageBoxRecord expected = SimMessageBoxes()[0];
-    SimResetMessageBoxes();
+    ASSERT_EQ(VirtualMessageBoxes().size(), 1u);
+    const VirtualMessageBoxRecord expected = VirtualMessageBoxes()[0];
+    VirtualResetMessageBoxes();
 
-    SimScheduler_Reset();
+    VirtualScheduler_Reset();
     Kob_ResetThreads();
     // Another worker in slot 0 (the tone thread starts first), the rest taken.
     int other = -1;
@@ -226,7 +226,7 @@ TEST_F(TickTest, AFailedStartShowsTheErrorBoxAndLeavesNoThreadToStop) {
         kobThreads[slot] = KobThreadSlot{1, reinterpret_cast<HostThread>(&markers[slot])};
     tickThread = 0;
     EXPECT_EQ(StartGameTick(0), KOB_THREAD_NO_SLOT);
-    const auto boxes = SimMessageBoxes();
+    const auto boxes = VirtualMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, expected.text);
     EXPECT_EQ(boxes[0].caption, expected.caption);
@@ -238,13 +238,13 @@ TEST_F(TickTest, AFailedStartShowsTheErrorBoxAndLeavesNoThreadToStop) {
         kobThreads[slot] = KobThreadSlot{0, nullptr};
     EXPECT_EQ(Kob_StopThread(other), 0);
     Kob_ResetThreads();
-    SimResetMessageBoxes();
+    VirtualResetMessageBoxes();
 }
 
 namespace {
 
 std::vector<long long> observedTicks;
-void ObserveTick() { observedTicks.push_back(SimScheduler_Now()); }
+void ObserveTick() { observedTicks.push_back(VirtualScheduler_Now()); }
 
 } // namespace
 
@@ -253,7 +253,7 @@ class TickThreadTest : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        SimScheduler_Reset();
+        VirtualScheduler_Reset();
         Kob_ResetThreads();
         observedTicks.clear();
         ASSERT_TRUE(AddTickObserver(ObserveTick));

@@ -18,14 +18,14 @@ protected:
     void SetUp() override
     {
         savedNtFamily = isNtFamily;
-        SimScheduler_Reset(); // this thread is the window thread, at 0 ms
+        VirtualScheduler_Reset(); // this thread is the window thread, at 0 ms
         BindGameToLayer();
         game.soundOn = 1;
         game.toneWrite = 0;
         game.toneRead = 0;
         toneRunFlag = 0;
         Kob_ResetThreads();
-        SimResetSound();
+        VirtualResetSound();
     }
     void TearDown() override
     {
@@ -37,7 +37,7 @@ protected:
         game.soundOn = 0;
         isNtFamily = savedNtFamily;
         Kob_ResetThreads();
-        SimResetSound();
+        VirtualResetSound();
     }
 
     // The requests waiting, oldest first.
@@ -49,10 +49,10 @@ protected:
         return frequencies;
     }
 
-    static std::vector<SimPortRecord> PortWrites()
+    static std::vector<VirtualPortRecord> PortWrites()
     {
-        std::vector<SimPortRecord> writes;
-        for (const SimPortRecord& access : SimPortAccesses()) {
+        std::vector<VirtualPortRecord> writes;
+        for (const VirtualPortRecord& access : VirtualPortAccesses()) {
             if (access.write)
                 writes.push_back(access);
         }
@@ -118,7 +118,7 @@ TEST_F(ToneTest, StopBeforeAnyStartReturnsAtOnce)
     isNtFamily = 0;
     toneRunFlag = 0;
     StopTones(0);
-    EXPECT_TRUE(SimPortAccesses().empty());
+    EXPECT_TRUE(VirtualPortAccesses().empty());
 }
 
 TEST_F(ToneTest, StopAfterAFailedStartReturnsAtOnce)
@@ -130,9 +130,9 @@ TEST_F(ToneTest, StopAfterAFailedStartReturnsAtOnce)
     EXPECT_EQ(StartTones(0), KOB_THREAD_NO_SLOT);
     EXPECT_EQ(toneThreadSlot, -1);
     // No tone thread will ever answer a stop request.
-    const long long before = SimScheduler_Now();
+    const long long before = VirtualScheduler_Now();
     EXPECT_EQ(StopTones(0), 0);
-    EXPECT_EQ(SimScheduler_Now(), before);
+    EXPECT_EQ(VirtualScheduler_Now(), before);
     Kob_ResetThreads(); // the markers are no threads to stop
 }
 
@@ -151,7 +151,7 @@ TEST_F(ToneTest, ThreadPlaysEveryRequestInOrderAcrossTheWrap)
         }
         WaitUntilPlayed();
     }
-    const std::vector<SimBeepRecord> beeps = SimBeeps();
+    const std::vector<VirtualBeepRecord> beeps = VirtualBeeps();
     ASSERT_EQ(beeps.size(), queued.size());
     for (size_t i = 0; i < beeps.size(); ++i) {
         EXPECT_EQ(beeps[i].frequency, queued[i]) << "tone " << i;
@@ -176,12 +176,12 @@ TEST_F(ToneTest, ThreadLeavesTheQueueAloneWhileSoundIsOff)
     toneQueue[0] = ToneRequest{500, 10};
     game.toneWrite = 1;
     Kob_Sleep(3000);
-    EXPECT_TRUE(SimBeeps().empty());
+    EXPECT_TRUE(VirtualBeeps().empty());
     EXPECT_EQ(game.toneRead, 0);
 
     game.soundOn = 1;
     WaitUntilPlayed();
-    const std::vector<SimBeepRecord> beeps = SimBeeps();
+    const std::vector<VirtualBeepRecord> beeps = VirtualBeeps();
     ASSERT_EQ(beeps.size(), 1u);
     EXPECT_EQ(beeps[0].frequency, 500);
 
@@ -189,11 +189,11 @@ TEST_F(ToneTest, ThreadLeavesTheQueueAloneWhileSoundIsOff)
     // off, its sleep of up to a second.
     game.soundOn = 0;
     Kob_Sleep(150);
-    const long long before = SimScheduler_Now();
+    const long long before = VirtualScheduler_Now();
     EXPECT_EQ(StopTones(0), 0);
     EXPECT_EQ(toneRunFlag, -1);
-    EXPECT_GE(SimScheduler_Now() - before, 100);
-    EXPECT_LE(SimScheduler_Now() - before, 1000);
+    EXPECT_GE(VirtualScheduler_Now() - before, 100);
+    EXPECT_LE(VirtualScheduler_Now() - before, 1000);
 }
 
 // The bytes Kob_SpeakerOn writes, with port 0x61 as it was before.
@@ -215,7 +215,7 @@ TEST_P(SpeakerOnTest, WritesGateCommandAndDivisor)
     KobPit_Out(0x61, c.port61Before);
     Kob_SpeakerOn(c.frequency);
     std::vector<std::pair<int, int>> writes;
-    for (const SimPortRecord& write : PortWrites())
+    for (const VirtualPortRecord& write : PortWrites())
         writes.emplace_back(write.port, write.value);
     EXPECT_EQ(writes, c.writes);
 }
@@ -243,16 +243,16 @@ TEST_F(ToneTest, SpeakerPathSoundsForTheDurationThenSwitchesOff)
     EXPECT_TRUE(KobPit_State().speakerOn());
     EXPECT_NEAR(KobPit_Frequency(), 220.0, 0.05);
 
-    SimResetSound();
+    VirtualResetSound();
     KobPit_Out(0x61, 0x30);
     Kob_PlayTone(220, 30);
-    const std::vector<SimPortRecord> writes = PortWrites();
+    const std::vector<VirtualPortRecord> writes = PortWrites();
     ASSERT_FALSE(writes.empty());
     EXPECT_EQ(writes.back().port, 0x61);
     EXPECT_EQ(writes.back().value, 0x30);
     EXPECT_EQ(writes.back().ms - writes.front().ms, 30);
     EXPECT_EQ(KobPit_Frequency(), 0.0);
-    EXPECT_TRUE(SimBeeps().empty());
+    EXPECT_TRUE(VirtualBeeps().empty());
 }
 
 TEST_F(ToneTest, SilenceSwitchesTheSpeakerOffOnlyOnTheSpeakerPath)
@@ -260,7 +260,7 @@ TEST_F(ToneTest, SilenceSwitchesTheSpeakerOffOnlyOnTheSpeakerPath)
     isNtFamily = 1;
     KobPit_Out(0x61, 0x03);
     Kob_SilenceSpeaker();
-    EXPECT_TRUE(SimPortAccesses().empty());
+    EXPECT_TRUE(VirtualPortAccesses().empty());
     isNtFamily = 0;
     Kob_SilenceSpeaker();
     EXPECT_FALSE(KobPit_State().speakerOn());
@@ -272,12 +272,12 @@ TEST_F(ToneTest, BeepPathRecordsTheToneAndTakesItsDuration)
     Kob_PlayTone(300, 20);
     Kob_PlayTone(0, 50); // a rest lasts as long as a tone
     Kob_PlayTone(320, 20);
-    const std::vector<SimBeepRecord> beeps = SimBeeps();
+    const std::vector<VirtualBeepRecord> beeps = VirtualBeeps();
     ASSERT_EQ(beeps.size(), 3u);
     EXPECT_EQ(beeps[1].frequency, 0);
     EXPECT_EQ(beeps[1].ms - beeps[0].ms, 20);
     EXPECT_EQ(beeps[2].ms - beeps[1].ms, 50);
-    EXPECT_TRUE(SimPortAccesses().empty());
+    EXPECT_TRUE(VirtualPortAccesses().empty());
 }
 
 // The emulated timer: what a sequence of port writes makes the speaker sound.
