@@ -10,7 +10,7 @@ bool Host_RunDialog(HostWindow owner, int templateId, int slot)
     if (slot < 0 || slot >= KOB_WINDOW_COUNT)
         return false;
     const INT_PTR result =
-        DialogBoxParamA(ProgramInstance(), MAKEINTRESOURCEA(templateId), Win32Window(owner),
+        DialogBoxParamA(Win32Instance(), MAKEINTRESOURCEA(templateId), Win32Window(owner),
                         dialogEntryPoints[slot], 0);
     return result != -1;
 }

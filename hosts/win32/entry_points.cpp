@@ -9,14 +9,14 @@ namespace {
 
 LRESULT WindowMessage(HWND window, UINT message, WPARAM first, LPARAM second, int slot)
 {
-    return static_cast<LRESULT>(Kob_FonctionFenetreGeneral(HostWindowOf(window), message,
+    return static_cast<LRESULT>(Kob_FonctionFenetreGeneral(Win32HostWindow(window), message,
                                                            static_cast<uintptr_t>(first),
                                                            static_cast<intptr_t>(second), slot));
 }
 
 INT_PTR DialogMessage(HWND dialog, UINT message, WPARAM first, LPARAM second, int slot)
 {
-    return static_cast<INT_PTR>(Kob_FonctionDialogueGeneral(HostWindowOf(dialog), message,
+    return static_cast<INT_PTR>(Kob_FonctionDialogueGeneral(Win32HostWindow(dialog), message,
                                                             static_cast<uintptr_t>(first),
                                                             static_cast<intptr_t>(second), slot));
 }
@@ -28,7 +28,7 @@ extern "C" {
 LRESULT CALLBACK Kob_FonctionFenetreGeneral(HWND window, UINT message, WPARAM first,
                                             LPARAM second)
 {
-    const int slot = Kob_WindowSlot(HostWindowOf(window));
+    const int slot = Kob_WindowSlot(Win32HostWindow(window));
     if (slot < 0)
         return DefWindowProcA(window, message, first, second);
     return WindowMessage(window, message, first, second, slot);

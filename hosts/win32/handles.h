@@ -8,14 +8,14 @@
 #include "platform/host.h"
 
 inline HWND Win32Window(HostWindow window) { return reinterpret_cast<HWND>(window); }
-inline HostWindow HostWindowOf(HWND window) { return reinterpret_cast<HostWindow>(window); }
+inline HostWindow Win32HostWindow(HWND window) { return reinterpret_cast<HostWindow>(window); }
 
 inline HANDLE Win32Thread(HostThread thread) { return reinterpret_cast<HANDLE>(thread); }
-inline HostThread HostThreadOf(HANDLE thread) { return reinterpret_cast<HostThread>(thread); }
+inline HostThread Win32HostThread(HANDLE thread) { return reinterpret_cast<HostThread>(thread); }
 
-inline HostInstance HostInstanceOf(HINSTANCE instance)
+inline HostInstance Win32HostInstance(HINSTANCE instance)
 {
     return reinterpret_cast<HostInstance>(instance);
 }
 // The program's instance, as WinMain handed it to the layer.
-inline HINSTANCE ProgramInstance() { return reinterpret_cast<HINSTANCE>(Kob_ProgramInstance()); }
+inline HINSTANCE Win32Instance() { return reinterpret_cast<HINSTANCE>(Kob_ProgramInstance()); }

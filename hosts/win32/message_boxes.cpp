@@ -39,5 +39,5 @@ int Host_LoadString(int id, char* buffer, int size)
 {
     if (buffer == nullptr || size <= 0)
         return 0;
-    return LoadStringA(ProgramInstance(), static_cast<UINT>(id), buffer, size);
+    return LoadStringA(Win32Instance(), static_cast<UINT>(id), buffer, size);
 }

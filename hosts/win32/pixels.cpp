@@ -57,7 +57,7 @@ void Host_FreePixels(HostPixels* pixels)
 bool Host_LoadBitmap(int id, HostPixels* pixels)
 {
     *pixels = HostPixels{};
-    HBITMAP bitmap = LoadBitmapA(ProgramInstance(), MAKEINTRESOURCEA(id));
+    HBITMAP bitmap = LoadBitmapA(Win32Instance(), MAKEINTRESOURCEA(id));
     if (bitmap == nullptr)
         return false;
     BITMAP size = {};
@@ -78,6 +78,6 @@ bool Host_LoadBitmap(int id, HostPixels* pixels)
     }
     const size_t count = static_cast<size_t>(pixels->width) * static_cast<size_t>(pixels->height);
     for (size_t i = 0; i < count; ++i)
-        pixels->bits[i] = SwapRedBlue(pixels->bits[i]) & 0x00FFFFFFu;
+        pixels->bits[i] = Win32SwapRedBlue(pixels->bits[i]) & 0x00FFFFFFu;
     return true;
 }

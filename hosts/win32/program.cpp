@@ -10,7 +10,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     timeBeginPeriod(1);
     // The C runtime split the command line as it does for main().
-    const int code = Kob_RunProgram(HostInstanceOf(instance), __argc, __argv);
+    const int code = Kob_RunProgram(Win32HostInstance(instance), __argc, __argv);
     timeEndPeriod(1);
     return code;
 }

@@ -54,7 +54,7 @@ void Host_ShowPixels(HostWindow window, const HostPixels* pixels, int x, int y, 
                 pixels->bits + static_cast<size_t>(y + top + row) * pixels->stride + x;
             uint32_t* out = band + static_cast<size_t>(row) * w;
             for (int col = 0; col < w; ++col)
-                out[col] = SwapRedBlue(in[col]);
+                out[col] = Win32SwapRedBlue(in[col]);
         }
         BlitPacked(dc, band, x, y + top, w, rows);
     }
@@ -62,16 +62,16 @@ void Host_ShowPixels(HostWindow window, const HostPixels* pixels, int x, int y, 
     ReleaseDC(handle, dc);
 }
 
-void ShowScreenBuffer(HWND window, HDC dc)
+void Win32ShowScreenBuffer(HWND window, HDC dc)
 {
     if (dc == nullptr)
         return;
     // Copied under the surface's own lock; converted outside it.
     HostPicture copy;
-    if (!Kob_CopyWindowPicture(HostWindowOf(window), &copy) || copy.width <= 0 ||
+    if (!Kob_CopyWindowPicture(Win32HostWindow(window), &copy) || copy.width <= 0 ||
         copy.height <= 0)
         return;
     for (uint32_t& pixel : copy.pixels)
-        pixel = SwapRedBlue(pixel);
+        pixel = Win32SwapRedBlue(pixel);
     BlitPacked(dc, copy.pixels.data(), 0, 0, copy.width, copy.height);
 }

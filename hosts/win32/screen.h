@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
-constexpr uint32_t SwapRedBlue(uint32_t colour)
+constexpr uint32_t Win32SwapRedBlue(uint32_t colour)
 {
     return (colour & 0x0000FF00u) | (colour & 0xFFu) << 16 | (colour >> 16 & 0xFFu);
 }
 
 // The whole buffer of the window's surface, if it has one, onto `dc`.
-void ShowScreenBuffer(HWND window, HDC dc);
+void Win32ShowScreenBuffer(HWND window, HDC dc);

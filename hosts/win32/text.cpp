@@ -53,7 +53,7 @@ bool Host_DrawText(HostPixels* pixels, int x, int y, const char* text, uint32_t 
         return false;
     // GDI writes a colour into a 32-bit DIB with blue in the low byte: asking
     // for the swapped colour leaves the layer's encoding in the buffer.
-    SetTextColor(dc, SwapRedBlue(colour));
+    SetTextColor(dc, Win32SwapRedBlue(colour));
     const BOOL drawn = TextOutA(dc, x, y, text, static_cast<int>(std::strlen(text)));
     GdiFlush(); // the layer reads the bits directly from here on
     SelectObject(dc, previous);

@@ -52,7 +52,7 @@ HostThread Host_StartThread(HostThreadRoutine routine, void* parameter, int stac
                                  ThreadEntry, start, 0, nullptr);
     if (thread == nullptr)
         start->taken.store(false, std::memory_order_release);
-    return HostThreadOf(thread);
+    return Win32HostThread(thread);
 }
 
 void Host_JoinThread(HostThread thread)

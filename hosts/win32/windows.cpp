@@ -34,16 +34,16 @@ HostWindow Host_CreateWindow(int slot, const char* className, const char* title,
     WNDCLASSA windowClass = {};
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
     windowClass.lpfnWndProc = windowEntryPoints[slot];
-    windowClass.hInstance = ProgramInstance();
-    windowClass.hIcon = LoadIconA(ProgramInstance(), MAKEINTRESOURCEA(iconId));
+    windowClass.hInstance = Win32Instance();
+    windowClass.hIcon = LoadIconA(Win32Instance(), MAKEINTRESOURCEA(iconId));
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     windowClass.lpszMenuName = MAKEINTRESOURCEA(menuId);
     windowClass.lpszClassName = className;
     RegisterClassA(&windowClass); // a class left from an earlier window is used as it is
-    return HostWindowOf(CreateWindowExA(0, className, title, StyleOf(styleFlags), CW_USEDEFAULT,
+    return Win32HostWindow(CreateWindowExA(0, className, title, StyleOf(styleFlags), CW_USEDEFAULT,
                                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
-                                        nullptr, ProgramInstance(), nullptr));
+                                        nullptr, Win32Instance(), nullptr));
 }
 
 int Host_MoveWindow(HostWindow window, int x, int y)
@@ -89,7 +89,7 @@ void Host_EndPaint(HostWindow window)
 {
     if (!painting)
         return;
-    ShowScreenBuffer(Win32Window(window), paintRecord.hdc);
+    Win32ShowScreenBuffer(Win32Window(window), paintRecord.hdc);
     EndPaint(Win32Window(window), &paintRecord);
     painting = false;
 }
