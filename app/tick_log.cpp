@@ -33,7 +33,8 @@ void LogTick()
         speed = game.speed;
         state = game.playState;
     }
-    const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - logStart).count();
+    const long long ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(now - logStart).count();
     std::fprintf(logFile, "%lld %d %d %lld\n", ns, speed, state, cpu);
     if (++logged % FLUSH_EVERY_TICKS == 0)
         std::fflush(logFile);

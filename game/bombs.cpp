@@ -2,28 +2,31 @@
 // and ending on the first non-black pixel they probe.
 #include "game/game.h"
 #include "game/geometry.h"
+#include "game/sprites.h"
 #include "platform/kob_surface.h"
 #include "platform/kob_thread.h"
-#include "game/sprites.h"
 
 namespace {
 
-void Draw(int16_t surface, int id, int x, int y) {
+void Draw(int16_t surface, int id, int x, int y)
+{
     Kob_DrawSprite(surface, game.sheetSurface, id, x, y, KOB_ROP_COPY);
 }
 
 // An eraser stamp on the screen and then on the shield surface.
-void StampBoth(int x, int y) {
+void StampBoth(int x, int y)
+{
     Draw(game.screenSurface, SPR_SHOT_ERASE, x, y);
     Draw(game.shieldSurface, SPR_SHOT_ERASE, x, y);
 }
 
-bool InCannonZone(int x, int y) {
-    return y >= CANNON_Y && y < CANNON_TOP && x > game.cannonX &&
-           x < game.cannonX + CANNON_WIDTH;
+bool InCannonZone(int x, int y)
+{
+    return y >= CANNON_Y && y < CANNON_TOP && x > game.cannonX && x < game.cannonX + CANNON_WIDTH;
 }
 
-void TryDrop(Bomb& b) {
+void TryDrop(Bomb& b)
+{
     const int column = Kob_Random(game.colFirst, game.colLast + 1);
     // A column outside the grid (the generator's rare top value) holds nobody.
     const int row = LowestLiveRow(column);
@@ -38,11 +41,13 @@ void TryDrop(Bomb& b) {
 
 } // namespace
 
-void StepBombs() {
+void StepBombs()
+{
     for (Bomb& b : game.bombs) {
         if (b.countdown != 0) {
             b.countdown = static_cast<int16_t>(b.countdown - 1);
-            if (b.countdown <= 0) TryDrop(b);
+            if (b.countdown <= 0)
+                TryDrop(b);
             continue;
         }
         Draw(game.screenSurface, SPR_SHOT_ERASE, b.x, b.y);
@@ -73,7 +78,8 @@ void StepBombs() {
     }
 }
 
-void CannonHit() {
+void CannonHit()
+{
     game.blastFrame = SPR_BLAST_1;
     game.playState = PLAY_DYING;
 }

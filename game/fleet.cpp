@@ -2,9 +2,9 @@
 // landing that ends the game, and the live rectangle's upkeep after a kill.
 #include "game/game.h"
 #include "game/geometry.h"
+#include "game/sprites.h"
 #include "platform/kob_surface.h"
 #include "platform/kob_tone.h"
-#include "game/sprites.h"
 
 const int32_t marchNotes[4] = {280, 240, 230, 220};
 
@@ -14,31 +14,43 @@ constexpr int LEFT_TURN = 32;   // the live rectangle's left edge may not pass i
 constexpr int RIGHT_TURN = 448; // x of the rightmost live column at the right edge
 constexpr int MARCH_NOTE_MS = 10;
 
-bool Live(int row, int col) { return game.grid[row][col] != SPR_BLANK; }
+bool Live(int row, int col)
+{
+    return game.grid[row][col] != SPR_BLANK;
+}
 
-bool RowHasLive(int row) {
+bool RowHasLive(int row)
+{
     for (int k = game.colFirst; k <= game.colLast; ++k)
-        if (Live(row, k)) return true;
+        if (Live(row, k))
+            return true;
     return false;
 }
 
 } // namespace
 
-bool ColumnLive(int column) {
-    if (column < 0 || column >= FLEET_COLUMNS) return false;
+bool ColumnLive(int column)
+{
+    if (column < 0 || column >= FLEET_COLUMNS)
+        return false;
     for (int r = game.rowFirst; r <= game.rowLast; ++r)
-        if (Live(r, column)) return true;
+        if (Live(r, column))
+            return true;
     return false;
 }
 
-int LowestLiveRow(int column) {
-    if (column < 0 || column >= FLEET_COLUMNS) return -1;
+int LowestLiveRow(int column)
+{
+    if (column < 0 || column >= FLEET_COLUMNS)
+        return -1;
     for (int row = game.rowLast; row >= game.rowFirst; --row)
-        if (Live(row, column)) return row;
+        if (Live(row, column))
+            return row;
     return -1;
 }
 
-void StepFleet() {
+void StepFleet()
+{
     const bool movingLeft = game.fleetDir == MOVE_LEFT;
     bool edge;
     if (movingLeft) {
@@ -67,7 +79,8 @@ void StepFleet() {
     game.marchNote = game.marchNote + 1 > 3 ? 0 : game.marchNote + 1;
 }
 
-void EraseFleet() {
+void EraseFleet()
+{
     for (int r = game.rowFirst; r <= game.rowLast; ++r)
         for (int k = game.colFirst; k <= game.colLast; ++k)
             Kob_DrawSprite(game.screenSurface, game.sheetSurface, SPR_BLANK,
@@ -75,7 +88,8 @@ void EraseFleet() {
                            KOB_ROP_COPY);
 }
 
-void ShrinkFleetBounds(int16_t row, int16_t col) {
+void ShrinkFleetBounds(int16_t row, int16_t col)
+{
     // The row scans use the column bounds as they were; the column scans the
     // row bounds the row scans left. A live invader always stops a scan before
     // its bound meets the opposite one, so those limits only keep the scans

@@ -1,6 +1,7 @@
 #include "game/game_lock.h"
 
-std::mutex& GameMutex() {
+std::mutex& GameMutex()
+{
     static std::mutex mutex;
     return mutex;
 }

@@ -7,4 +7,3 @@
 std::mutex& GameMutex();
 
 using GameLock = std::lock_guard<std::mutex>;
-

@@ -2,9 +2,9 @@
 // table's entry.
 #include "game/game.h"
 #include "game/geometry.h"
+#include "game/sprites.h"
 #include "platform/kob_surface.h"
 #include "platform/kob_tone.h"
-#include "game/sprites.h"
 
 const char gameOverBanner[12][31] = {
     ".111..11..1...1.111.....", "1....1..1.11.11.1.......", "1.11.1111.1.1.1.111.....",
@@ -21,18 +21,22 @@ constexpr int TILE = 16;
 constexpr int BANNER_TOP = 350;
 constexpr int BANNER_PACE = 10; // the banner acts on one call in eleven
 
-void Draw(int id, int x, int y) {
+void Draw(int id, int x, int y)
+{
     Kob_DrawSprite(game.screenSurface, game.sheetSurface, id, x, y, KOB_ROP_COPY);
 }
 
-int BannerTile(int row, int column) {
-    if (gameOverBanner[row][column] == '.') return SPR_BLOCK_BLANK;
+int BannerTile(int row, int column)
+{
+    if (gameOverBanner[row][column] == '.')
+        return SPR_BLOCK_BLANK;
     return SPR_BLOCK + game.animFrame + 2 * (row % 2);
 }
 
 } // namespace
 
-void StepDying() {
+void StepDying()
+{
     if (game.blastFrame <= SPR_BLAST_5) {
         const int frame = game.blastFrame;
         game.blastFrame = static_cast<int16_t>(game.blastFrame + 1);
@@ -43,7 +47,8 @@ void StepDying() {
         return;
     }
     game.lives = static_cast<int16_t>(game.lives - 1);
-    for (Bomb& b : game.bombs) b.countdown = game.bombReload;
+    for (Bomb& b : game.bombs)
+        b.countdown = game.bombReload;
     RedrawPlayfield();
     if (game.lives == 0) {
         game.playState = PLAY_OVER;
@@ -54,26 +59,32 @@ void StepDying() {
     RequestTickPause(FRAME_PAUSE_MS);
 }
 
-void StepGameOver() {
+void StepGameOver()
+{
     game.stepTimer = static_cast<int16_t>(game.stepTimer + 1);
-    if (game.stepTimer > BANNER_PACE) game.stepTimer = 0;
-    if (game.stepTimer != 0) return;
+    if (game.stepTimer > BANNER_PACE)
+        game.stepTimer = 0;
+    if (game.stepTimer != 0)
+        return;
     game.animFrame = static_cast<int16_t>(1 - game.animFrame);
     const int n = game.bannerColumns;
-    if (n <= 0) ClearCells(game.screenSurface, 0, 4, 16, 10); // no column revealed yet
+    if (n <= 0)
+        ClearCells(game.screenSurface, 0, 4, 16, 10); // no column revealed yet
     // The revealed columns stand flush with the playfield's right edge.
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < BANNER_ROWS; ++j)
-            Draw(BannerTile(j, i), PLAYFIELD_WIDTH - TILE * n + TILE * i,
-                 BANNER_TOP - TILE * j);
+            Draw(BannerTile(j, i), PLAYFIELD_WIDTH - TILE * n + TILE * i, BANNER_TOP - TILE * j);
     if (game.bannerColumns < game.bannerWidth)
         game.bannerColumns = static_cast<int16_t>(game.bannerColumns + 1);
 }
 
-void InsertBestScore(int16_t score, int16_t level) {
+void InsertBestScore(int16_t score, int16_t level)
+{
     int i = 0;
-    while (i < BEST_COUNT && !(score > game.bestScore[i])) ++i;
-    if (i == BEST_COUNT) return;
+    while (i < BEST_COUNT && !(score > game.bestScore[i]))
+        ++i;
+    if (i == BEST_COUNT)
+        return;
     for (int j = BEST_COUNT - 1; j > i; --j) {
         game.bestScore[j] = game.bestScore[j - 1];
         game.bestLevel[j] = game.bestLevel[j - 1];

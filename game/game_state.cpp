@@ -7,7 +7,8 @@
 
 GameState game;
 
-void ResetGameState() {
+void ResetGameState()
+{
     game.soundOn = 0;
     game.toneWrite = 0;
     game.toneRead = 0;

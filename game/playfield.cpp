@@ -4,8 +4,8 @@
 
 #include "game/game.h"
 #include "game/geometry.h"
-#include "platform/kob_surface.h"
 #include "game/sprites.h"
+#include "platform/kob_surface.h"
 
 namespace {
 
@@ -16,52 +16,77 @@ struct SpriteCell {
 // Registration order decides the sheet's layout. The invaders' second frames
 // follow their first (406, 408, 410, 412).
 constexpr SpriteCell CATALOGUE[] = {
-    {401, SHOT_WIDTH, SHOT_HEIGHT},      {402, SHOT_WIDTH, SHOT_HEIGHT},
-    {400, 32, 12},                       {404, CANNON_WIDTH, CANNON_HEIGHT},
-    {455, 20, 20},                       {405, CELL_WIDTH, CELL_HEIGHT},
-    {406, CELL_WIDTH, CELL_HEIGHT},      {407, CELL_WIDTH, CELL_HEIGHT},
-    {408, CELL_WIDTH, CELL_HEIGHT},      {409, CELL_WIDTH, CELL_HEIGHT},
-    {410, CELL_WIDTH, CELL_HEIGHT},      {411, CELL_WIDTH, CELL_HEIGHT},
-    {412, CELL_WIDTH, CELL_HEIGHT},      {413, CELL_WIDTH, CELL_HEIGHT},
-    {450, 32, 18},                       {451, 32, 18},
-    {452, 32, 18},                       {453, 32, 18},
-    {454, 32, 18},                       {430, 16, 16},
-    {431, 16, 16},                       {432, 16, 16},
-    {433, 16, 16},                       {456, 16, 16},
-    {434, SHIELD_WIDTH, SHIELD_HEIGHT},  {435, 32, 24},
+    {401, SHOT_WIDTH, SHOT_HEIGHT},
+    {402, SHOT_WIDTH, SHOT_HEIGHT},
+    {400, 32, 12},
+    {404, CANNON_WIDTH, CANNON_HEIGHT},
+    {455, 20, 20},
+    {405, CELL_WIDTH, CELL_HEIGHT},
+    {406, CELL_WIDTH, CELL_HEIGHT},
+    {407, CELL_WIDTH, CELL_HEIGHT},
+    {408, CELL_WIDTH, CELL_HEIGHT},
+    {409, CELL_WIDTH, CELL_HEIGHT},
+    {410, CELL_WIDTH, CELL_HEIGHT},
+    {411, CELL_WIDTH, CELL_HEIGHT},
+    {412, CELL_WIDTH, CELL_HEIGHT},
+    {413, CELL_WIDTH, CELL_HEIGHT},
+    {450, 32, 18},
+    {451, 32, 18},
+    {452, 32, 18},
+    {453, 32, 18},
+    {454, 32, 18},
+    {430, 16, 16},
+    {431, 16, 16},
+    {432, 16, 16},
+    {433, 16, 16},
+    {456, 16, 16},
+    {434, SHIELD_WIDTH, SHIELD_HEIGHT},
+    {435, 32, 24},
 };
 
 constexpr uint32_t YELLOW = 0xFFFF;
 
-void Draw(int16_t surface, int id, int x, int y) {
+void Draw(int16_t surface, int id, int x, int y)
+{
     Kob_DrawSprite(surface, game.sheetSurface, id, x, y, KOB_ROP_COPY);
 }
 
 } // namespace
 
-void LoadSprites() {
-    for (const SpriteCell& c : CATALOGUE) Kob_AddSprite(game.sheetSurface, c.id, c.w, c.h);
+void LoadSprites()
+{
+    for (const SpriteCell& c : CATALOGUE)
+        Kob_AddSprite(game.sheetSurface, c.id, c.w, c.h);
 }
 
 void ClearCells(int16_t surface, int16_t firstColumn, int16_t firstRow, int16_t columnSpan,
-                int16_t rowSpan) {
+                int16_t rowSpan)
+{
     // Row by row: neighbouring cells share their pixel rows.
     for (int j = firstRow; j <= firstRow + rowSpan; ++j)
         for (int k = firstColumn; k <= firstColumn + columnSpan; ++k)
             Draw(surface, SPR_BLANK, CELL_WIDTH * k, CELL_HEIGHT * j);
 }
 
-void DrawGround() {
-    for (int i = 0; i < 16; ++i) Draw(game.screenSurface, SPR_GROUND, 32 * i, 36);
+void DrawGround()
+{
+    for (int i = 0; i < 16; ++i)
+        Draw(game.screenSurface, SPR_GROUND, 32 * i, 36);
 }
 
-void DrawLives() {
-    for (int i = 0; i < game.lives; ++i) Draw(game.screenSurface, SPR_CANNON, 32 * i, 4);
+void DrawLives()
+{
+    for (int i = 0; i < game.lives; ++i)
+        Draw(game.screenSurface, SPR_CANNON, 32 * i, 4);
 }
 
-void DrawCannon() { Draw(game.screenSurface, SPR_CANNON, game.cannonX, CANNON_Y); }
+void DrawCannon()
+{
+    Draw(game.screenSurface, SPR_CANNON, game.cannonX, CANNON_Y);
+}
 
-void DrawFleet() {
+void DrawFleet()
+{
     for (int r = game.rowFirst; r <= game.rowLast; ++r) {
         for (int k = game.colFirst; k <= game.colLast; ++k) {
             const int x = game.fleetX + CELL_WIDTH * k;
@@ -70,12 +95,14 @@ void DrawFleet() {
             // it is left as the screen showed it.
             Draw(game.screenSurface, game.grid[r][k] + game.animFrame, x, y);
             // A live invader eats into the shields it passes over.
-            if (game.grid[r][k] != SPR_BLANK) Draw(game.shieldSurface, SPR_BLANK, x, y);
+            if (game.grid[r][k] != SPR_BLANK)
+                Draw(game.shieldSurface, SPR_BLANK, x, y);
         }
     }
 }
 
-void DrawHud() {
+void DrawHud()
+{
     const int16_t screen = game.screenSurface;
     Kob_SetPen(screen, 2, 0, KOB_PEN_SOLID);
     Kob_SetTextColor(screen, YELLOW);
@@ -84,18 +111,21 @@ void DrawHud() {
     std::snprintf(text, sizeof text, "%03d", game.level);
     Kob_DrawText(screen, 200, 10, text);
     Kob_DrawText(screen, 300, 10, "SCORE");
-    for (int x = 350; x <= 390; x += 20) Draw(screen, SPR_SCORE_ERASE, x, 10);
+    for (int x = 350; x <= 390; x += 20)
+        Draw(screen, SPR_SCORE_ERASE, x, 10);
     std::snprintf(text, sizeof text, "%07d", game.score);
     Kob_DrawText(screen, 350, 10, text);
 }
 
-void BuildShields() {
+void BuildShields()
+{
     ClearCells(game.shieldSurface, 0, 0, 16, 15);
     for (int i = 0; i < 3; ++i)
         Draw(game.shieldSurface, SPR_SHIELD, SHIELD_FIRST_X + SHIELD_PITCH * i, SHIELD_Y);
 }
 
-void CopyShields() {
+void CopyShields()
+{
     for (int i = 0; i < 3; ++i) {
         const int x = SHIELD_FIRST_X + SHIELD_PITCH * i;
         Kob_Blit(game.shieldSurface, game.screenSurface, x, SHIELD_Y, SHIELD_WIDTH, SHIELD_HEIGHT,
@@ -103,7 +133,8 @@ void CopyShields() {
     }
 }
 
-void RedrawPlayfield() {
+void RedrawPlayfield()
+{
     ClearCells(game.screenSurface, 0, 0, 16, 15);
     DrawLives();
     DrawHud();

@@ -3,12 +3,12 @@
 
 #include "game/game.h"
 #include "game/geometry.h"
+#include "game/sprites.h"
 #include "platform/kob_surface.h"
 #include "platform/kob_tone.h"
-#include "game/sprites.h"
 
-const int32_t saucerBonus[16] = {300, 50, 50, 100, 50, 50, 200, 50,
-                                 100, 50, 50, 200, 50, 100, 50, 50};
+const int32_t saucerBonus[16] = {300, 50, 50, 100, 50, 50,  200, 50,
+                                 100, 50, 50, 200, 50, 100, 50,  50};
 char bonusText[8];
 
 namespace {
@@ -16,21 +16,24 @@ namespace {
 constexpr int LAUNCH_X = 448;
 constexpr int SCORE_TICKS = 20;
 
-void Draw(int id) {
-    Kob_DrawSprite(game.screenSurface, game.sheetSurface, id, game.saucerX, SAUCER_Y,
-                   KOB_ROP_COPY);
+void Draw(int id)
+{
+    Kob_DrawSprite(game.screenSurface, game.sheetSurface, id, game.saucerX, SAUCER_Y, KOB_ROP_COPY);
 }
 
-void Idle() {
+void Idle()
+{
     if (game.saucerTimer == 0) {
         game.saucerX = LAUNCH_X; // drawn from the next step on
         game.saucerState = SAUCER_FLYING;
     }
     game.saucerTimer = static_cast<int16_t>(game.saucerTimer + 1);
-    if (game.saucerTimer == game.saucerPeriod) game.saucerTimer = 0;
+    if (game.saucerTimer == game.saucerPeriod)
+        game.saucerTimer = 0;
 }
 
-void Fly() {
+void Fly()
+{
     // Never erased between steps: the picture's black right columns cover
     // what is left of the previous one.
     game.saucerX = static_cast<int16_t>(game.saucerX - SAUCER_STEP);
@@ -42,7 +45,8 @@ void Fly() {
     }
 }
 
-void Hit() {
+void Hit()
+{
     Draw(SPR_BLANK);
     const int bonus = saucerBonus[game.shotsFired & 15];
     std::snprintf(bonusText, sizeof bonusText, "%d", bonus);
@@ -52,7 +56,8 @@ void Hit() {
     game.saucerTimer = 0;
 }
 
-void ShowScore() {
+void ShowScore()
+{
     game.saucerTimer = static_cast<int16_t>(game.saucerTimer + 1);
     if (game.saucerTimer >= SCORE_TICKS) {
         game.saucerState = SAUCER_CLEAR;
@@ -62,7 +67,8 @@ void ShowScore() {
     Kob_DrawText(game.screenSurface, game.saucerX, SAUCER_Y, bonusText);
 }
 
-void Clear() {
+void Clear()
+{
     Draw(SPR_BLANK);
     game.saucerState = SAUCER_IDLE;
     game.saucerTimer = 1;
@@ -70,7 +76,8 @@ void Clear() {
 
 } // namespace
 
-void StepSaucer() {
+void StepSaucer()
+{
     switch (game.saucerState) {
     case SAUCER_IDLE:
         Idle();
@@ -92,4 +99,7 @@ void StepSaucer() {
     }
 }
 
-void SaucerHit() { game.saucerState = SAUCER_HIT; }
+void SaucerHit()
+{
+    game.saucerState = SAUCER_HIT;
+}

@@ -3,9 +3,9 @@
 #include "game/game.h"
 #include "game/game_lock.h"
 #include "game/geometry.h"
+#include "game/sprites.h"
 #include "platform/kob_surface.h"
 #include "platform/kob_tone.h"
-#include "game/sprites.h"
 
 namespace {
 
@@ -18,12 +18,14 @@ constexpr int PROBES = 6;
 constexpr int PROBE_DX[PROBES] = {0, 1, 0, 1, 0, 1};
 constexpr int PROBE_DY[PROBES] = {0, 0, 2, 2, 4, 4};
 
-void Draw(int16_t surface, int id, int x, int y) {
+void Draw(int16_t surface, int id, int x, int y)
+{
     Kob_DrawSprite(surface, game.sheetSurface, id, x, y, KOB_ROP_COPY);
 }
 
 // The index of the first probe that reads non-black on the surface, or -1.
-int FirstProbeHit(int16_t surface) {
+int FirstProbeHit(int16_t surface)
+{
     for (int k = 0; k < PROBES; ++k)
         if (Kob_GetPixel(surface, game.shotX + PROBE_DX[k], game.shotY - PROBE_DY[k]) != 0)
             return k;
@@ -32,7 +34,8 @@ int FirstProbeHit(int16_t surface) {
 
 // 12 eraser stamps, screen then shield surface at each point: a hole 3
 // columns wide and 15 rows high on both.
-void ErodeShield(int k) {
+void ErodeShield(int k)
+{
     const int y = game.shotY - k;
     for (int j = 0; j <= 1; ++j) {
         const int x = game.shotX + j;
@@ -45,7 +48,8 @@ void ErodeShield(int k) {
 
 // True when a bomb's stored place lies 0..3 pixels above the shot; that bomb
 // then waits to drop again and is erased.
-bool HitBomb() {
+bool HitBomb()
+{
     for (Bomb& b : game.bombs) {
         if ((b.x == game.shotX || b.x == game.shotX + 1) && b.y - 4 < game.shotY &&
             game.shotY <= b.y) {
@@ -57,7 +61,8 @@ bool HitBomb() {
     return false;
 }
 
-void KillInvader(int row, int column) {
+void KillInvader(int row, int column)
+{
     game.grid[row][column] = SPR_BLANK;
     Draw(game.screenSurface, SPR_BLANK, game.fleetX + CELL_WIDTH * column,
          game.fleetY - CELL_HEIGHT * row);
@@ -74,27 +79,34 @@ void KillInvader(int row, int column) {
 }
 
 // The invader whose cell the hit point of probe k lies in, if it is live.
-void HitInvader(int k) {
+void HitInvader(int k)
+{
     // Truncating division toward zero, as the original arithmetic does.
     const int16_t column = static_cast<int16_t>((game.shotX - game.fleetX) / CELL_WIDTH);
     const int16_t row =
         static_cast<int16_t>((game.fleetY + CELL_HEIGHT - game.shotY - k) / CELL_HEIGHT);
-    if (column < game.colFirst || column > game.colLast) return;
-    if (row < game.rowFirst || row > game.rowLast) return;
-    if (game.grid[row][column] == SPR_BLANK) return;
+    if (column < game.colFirst || column > game.colLast)
+        return;
+    if (row < game.rowFirst || row > game.rowLast)
+        return;
+    if (game.grid[row][column] == SPR_BLANK)
+        return;
     KillInvader(row, column);
 }
 
 } // namespace
 
-void AddScore(int points) {
+void AddScore(int points)
+{
     const int total = game.score + points;
     game.score = static_cast<int16_t>(total > MAX_SCORE ? MAX_SCORE : total);
 }
 
-int FireShot(int, KobPoint*) {
+int FireShot(int, KobPoint*)
+{
     GameLock lock(GameMutex());
-    if (game.shotY != NO_SHOT) return 0;
+    if (game.shotY != NO_SHOT)
+        return 0;
     // shotX first: the tick never pairs a new shotY with an old shotX.
     game.shotX = static_cast<int16_t>(game.cannonX + CANNON_WIDTH / 2);
     game.shotY = SHOT_START_Y;
@@ -105,8 +117,10 @@ int FireShot(int, KobPoint*) {
     return 0;
 }
 
-void StepShot() {
-    if (game.shotY == NO_SHOT) return;
+void StepShot()
+{
+    if (game.shotY == NO_SHOT)
+        return;
     Draw(game.screenSurface, SPR_SHOT_ERASE, game.shotX, game.shotY);
     game.shotY = static_cast<int16_t>(game.shotY + SHOT_STEP);
     if (game.shotY > SHOT_LAST_Y) {
@@ -126,7 +140,8 @@ void StepShot() {
     }
     if (game.shotY > SAUCER_Y) {
         // Whatever was seen up here ends the shot; only a flying ship is hit.
-        if (game.saucerState == SAUCER_FLYING) SaucerHit();
+        if (game.saucerState == SAUCER_FLYING)
+            SaucerHit();
     } else if (!HitBomb()) {
         HitInvader(k);
     }

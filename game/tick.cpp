@@ -19,21 +19,28 @@ constexpr int NORMAL_SPEED = 1;
 // Written and taken under the game lock.
 int pendingPause;
 
-void StepCannon(int direction) {
+void StepCannon(int direction)
+{
     const int x = CannonAfterStep(game.cannonX, direction);
-    if (x == game.cannonX) return;
+    if (x == game.cannonX)
+        return;
     game.cannonX = static_cast<int16_t>(x);
     DrawCannon();
 }
 
-void MoveCannon() {
-    if (game.moveDir == MOVE_NONE) return;
+void MoveCannon()
+{
+    if (game.moveDir == MOVE_NONE)
+        return;
     // moveDir is read at each test: a key event may change it between them.
-    if (game.moveDir == MOVE_LEFT) StepCannon(MOVE_LEFT);
-    if (game.moveDir == MOVE_RIGHT) StepCannon(MOVE_RIGHT);
+    if (game.moveDir == MOVE_LEFT)
+        StepCannon(MOVE_LEFT);
+    if (game.moveDir == MOVE_RIGHT)
+        StepCannon(MOVE_RIGHT);
 }
 
-void PlayTick() {
+void PlayTick()
+{
     StepShot();
     if (game.stepTimer == 0) {
         // The picture switches before the step, so each step shows the other frame.
@@ -44,31 +51,39 @@ void PlayTick() {
     game.stepTimer = static_cast<int16_t>(game.stepTimer + 1);
     StepSaucer();
     // A kill in this tick may have lowered the period below the count.
-    if (game.stepTimer > game.stepPeriod) game.stepTimer = 0;
+    if (game.stepTimer > game.stepPeriod)
+        game.stepTimer = 0;
     StepBombs();
     MoveCannon();
 }
 
 } // namespace
 
-int CannonAfterStep(int x, int direction) {
-    if (direction == MOVE_LEFT && x > CANNON_LEFT_BOUND) return x - CANNON_STEP;
+int CannonAfterStep(int x, int direction)
+{
+    if (direction == MOVE_LEFT && x > CANNON_LEFT_BOUND)
+        return x - CANNON_STEP;
     // Only the left edge is tested: the cannon may overhang the right side.
-    if (direction == MOVE_RIGHT && x + CANNON_STEP < PLAYFIELD_WIDTH) return x + CANNON_STEP;
+    if (direction == MOVE_RIGHT && x + CANNON_STEP < PLAYFIELD_WIDTH)
+        return x + CANNON_STEP;
     return x;
 }
 
-int TickDelay() {
+int TickDelay()
+{
     const int speed = game.speed;
-    if (speed < 0 || speed > 2) return tickDelayMs[NORMAL_SPEED];
+    if (speed < 0 || speed > 2)
+        return tickDelayMs[NORMAL_SPEED];
     return tickDelayMs[speed];
 }
 
-void TickWork() {
+void TickWork()
+{
     switch (game.playState) {
     case PLAY_WAIT:
         // Play starts here; the first movement comes with the next tick.
-        if (game.moveDir != MOVE_NONE) game.playState = PLAY_RUN;
+        if (game.moveDir != MOVE_NONE)
+            game.playState = PLAY_RUN;
         break;
     case PLAY_RUN:
         PlayTick();
@@ -84,15 +99,20 @@ void TickWork() {
     }
 }
 
-void RequestTickPause(int milliseconds) { pendingPause += milliseconds; }
+void RequestTickPause(int milliseconds)
+{
+    pendingPause += milliseconds;
+}
 
-int TakeTickPause() {
+int TakeTickPause()
+{
     const int pause = pendingPause;
     pendingPause = 0;
     return pause;
 }
 
-unsigned GameTick(void*) {
+unsigned GameTick(void*)
+{
     for (;;) {
         int delay;
         {
@@ -101,48 +121,62 @@ unsigned GameTick(void*) {
         }
         // The sleep is outside the lock, so the window never waits for it.
         Kob_Sleep(delay);
-        if (Kob_StopRequested()) return 0;
+        if (Kob_StopRequested())
+            return 0;
         int pause;
         {
             GameLock lock(GameMutex());
             TickWork();
             pause = TakeTickPause();
         }
-        if (pause > 0) Kob_Sleep(pause);
+        if (pause > 0)
+            Kob_Sleep(pause);
         NotifyTickObservers();
-        if (pause > 0 && Kob_StopRequested()) return 0;
+        if (pause > 0 && Kob_StopRequested())
+            return 0;
     }
 }
 
-int StartGameTick(int window) {
+int StartGameTick(int window)
+{
     tickThread = -1;
     const int result = Kob_StartThread(&tickThread, TICK_STACK, GameTick, nullptr);
-    if (result != 0) Kob_MessageBox(window, TEXT_TICK_THREAD_FAILED, result, 0, 'E');
+    if (result != 0)
+        Kob_MessageBox(window, TEXT_TICK_THREAD_FAILED, result, 0, 'E');
     return result;
 }
 
-int StopGameTick(int) { return Kob_StopThread(tickThread); }
+int StopGameTick(int)
+{
+    return Kob_StopThread(tickThread);
+}
 
-int OnLeftKeyDown(int, KobPoint*) {
+int OnLeftKeyDown(int, KobPoint*)
+{
     GameLock lock(GameMutex());
     game.moveDir = MOVE_LEFT;
     return 0;
 }
 
-int OnRightKeyDown(int, KobPoint*) {
+int OnRightKeyDown(int, KobPoint*)
+{
     GameLock lock(GameMutex());
     game.moveDir = MOVE_RIGHT;
     return 0;
 }
 
-int OnLeftKeyUp(int, KobPoint*) {
+int OnLeftKeyUp(int, KobPoint*)
+{
     GameLock lock(GameMutex());
-    if (game.moveDir == MOVE_LEFT) game.moveDir = MOVE_NONE;
+    if (game.moveDir == MOVE_LEFT)
+        game.moveDir = MOVE_NONE;
     return 0;
 }
 
-int OnRightKeyUp(int, KobPoint*) {
+int OnRightKeyUp(int, KobPoint*)
+{
     GameLock lock(GameMutex());
-    if (game.moveDir == MOVE_RIGHT) game.moveDir = MOVE_NONE;
+    if (game.moveDir == MOVE_RIGHT)
+        game.moveDir = MOVE_NONE;
     return 0;
 }

@@ -19,7 +19,8 @@ constexpr int16_t RELOAD_STEP = 4;
 constexpr int16_t BANNER_WIDTH = 24; // length of the banner's first row
 } // namespace
 
-void NewGame() {
+void NewGame()
+{
     game.score = 0;
     game.lives = 3;
     game.level = 1;
@@ -29,7 +30,8 @@ void NewGame() {
     InitGameOverBanner();
 }
 
-void NewWave() {
+void NewWave()
+{
     game.cannonX = 100;
     game.fleetX = 50;
     game.fleetY = static_cast<int16_t>(356 - CELL_HEIGHT * std::min<int>(game.level, 5));
@@ -45,7 +47,8 @@ void NewWave() {
     // The cannon stops until the next key-down, even with a key still held.
     game.moveDir = MOVE_NONE;
     for (int r = 0; r < FLEET_ROWS; ++r)
-        for (int k = 0; k < FLEET_COLUMNS; ++k) game.grid[r][k] = fleetTemplate[r][k];
+        for (int k = 0; k < FLEET_COLUMNS; ++k)
+            game.grid[r][k] = fleetTemplate[r][k];
     game.shotY = NO_SHOT;
     game.shotsFired = 0;
     game.saucerPeriod = 800;
@@ -63,9 +66,13 @@ void NewWave() {
     RedrawPlayfield();
 }
 
-void SetStepPeriod() { game.stepPeriod = static_cast<int16_t>(game.aliveCount - 1); }
+void SetStepPeriod()
+{
+    game.stepPeriod = static_cast<int16_t>(game.aliveCount - 1);
+}
 
-void InitGameOverBanner() {
+void InitGameOverBanner()
+{
     game.bannerColumns = 1;
     game.bannerWidth = BANNER_WIDTH;
 }

@@ -12,14 +12,19 @@ constexpr uint32_t INFO_HEADER_SIZE = 40;
 constexpr uint32_t LARGEST_HEADER_SIZE = 124; // BITMAPV5HEADER
 constexpr uint32_t COMPRESSION_NONE = 0;
 
-uint16_t Read16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint16_t Read16(const unsigned char* p)
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
-uint32_t Read32(const unsigned char* p) {
+uint32_t Read32(const unsigned char* p)
+{
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-uint32_t Colour(unsigned blue, unsigned green, unsigned red) {
+uint32_t Colour(unsigned blue, unsigned green, unsigned red)
+{
     return red | green << 8 | blue << 16;
 }
 
@@ -32,15 +37,19 @@ struct BmpLayout {
     long long pixelStart = 0, rowBytes = 0;
 };
 
-int ReadHeaders(const unsigned char* bytes, size_t size, BmpLayout* layout) {
-    if (size < FILE_HEADER_SIZE + 4) return BMP_ERR_TRUNCATED;
-    if (bytes[0] != 'B' || bytes[1] != 'M') return BMP_ERR_SIGNATURE;
+int ReadHeaders(const unsigned char* bytes, size_t size, BmpLayout* layout)
+{
+    if (size < FILE_HEADER_SIZE + 4)
+        return BMP_ERR_TRUNCATED;
+    if (bytes[0] != 'B' || bytes[1] != 'M')
+        return BMP_ERR_SIGNATURE;
     const uint32_t pixelOffset = Read32(bytes + 10);
     const uint32_t headerSize = Read32(bytes + FILE_HEADER_SIZE);
     const bool core = headerSize == CORE_HEADER_SIZE;
     if (!core && (headerSize < INFO_HEADER_SIZE || headerSize > LARGEST_HEADER_SIZE))
         return BMP_ERR_HEADER;
-    if (size < FILE_HEADER_SIZE + headerSize) return BMP_ERR_TRUNCATED;
+    if (size < FILE_HEADER_SIZE + headerSize)
+        return BMP_ERR_TRUNCATED;
     const unsigned char* h = bytes + FILE_HEADER_SIZE;
 
     long long width, height;
@@ -59,14 +68,18 @@ int ReadHeaders(const unsigned char* bytes, size_t size, BmpLayout* layout) {
         compression = Read32(h + 16);
         coloursUsed = Read32(h + 32);
     }
-    if (planes != 1) return BMP_ERR_HEADER;
+    if (planes != 1)
+        return BMP_ERR_HEADER;
     layout->topDown = height < 0;
-    if (height < 0) height = -height; // 64-bit: the most negative 32-bit value negates safely
+    if (height < 0)
+        height = -height; // 64-bit: the most negative 32-bit value negates safely
     if (width <= 0 || height <= 0 || width > BMP_MAX_SIDE || height > BMP_MAX_SIDE ||
         width * height > BMP_MAX_PIXELS)
         return BMP_ERR_SIZE;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return BMP_ERR_FORMAT;
-    if (compression != COMPRESSION_NONE) return BMP_ERR_FORMAT;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
+        return BMP_ERR_FORMAT;
+    if (compression != COMPRESSION_NONE)
+        return BMP_ERR_FORMAT;
 
     layout->width = width;
     layout->height = height;
@@ -75,13 +88,16 @@ int ReadHeaders(const unsigned char* bytes, size_t size, BmpLayout* layout) {
     layout->paletteEntrySize = core ? 3 : 4;
     if (bits <= 8) {
         const long long most = 1LL << bits;
-        if (coloursUsed > most) return BMP_ERR_PALETTE;
+        if (coloursUsed > most)
+            return BMP_ERR_PALETTE;
         layout->paletteEntries = coloursUsed == 0 ? most : coloursUsed;
     }
     const long long paletteEnd =
         layout->paletteStart + layout->paletteEntries * layout->paletteEntrySize;
-    if (paletteEnd > static_cast<long long>(size)) return BMP_ERR_TRUNCATED;
-    if (pixelOffset < paletteEnd || pixelOffset > size) return BMP_ERR_OFFSET;
+    if (paletteEnd > static_cast<long long>(size))
+        return BMP_ERR_TRUNCATED;
+    if (pixelOffset < paletteEnd || pixelOffset > size)
+        return BMP_ERR_OFFSET;
     layout->pixelStart = pixelOffset;
     layout->rowBytes = (width * bits + 31) / 32 * 4; // rows are padded to 4 bytes
     if (layout->pixelStart + layout->rowBytes * height > static_cast<long long>(size))
@@ -90,7 +106,8 @@ int ReadHeaders(const unsigned char* bytes, size_t size, BmpLayout* layout) {
 }
 
 // The palette index of pixel x in a row of 1, 4 or 8 bits per pixel.
-unsigned PaletteIndex(const unsigned char* row, long long x, int bits) {
+unsigned PaletteIndex(const unsigned char* row, long long x, int bits)
+{
     const long long bit = x * bits;
     const unsigned byte = row[bit / 8];
     const int shift = 8 - bits - static_cast<int>(bit % 8);
@@ -99,12 +116,15 @@ unsigned PaletteIndex(const unsigned char* row, long long x, int bits) {
 
 } // namespace
 
-int DecodeBmp(const unsigned char* bytes, size_t size, HostPixels* out) {
+int DecodeBmp(const unsigned char* bytes, size_t size, HostPixels* out)
+{
     *out = HostPixels{};
-    if (bytes == nullptr) return BMP_ERR_TRUNCATED;
+    if (bytes == nullptr)
+        return BMP_ERR_TRUNCATED;
     BmpLayout layout;
     int result = ReadHeaders(bytes, size, &layout);
-    if (result != BMP_OK) return result;
+    if (result != BMP_OK)
+        return result;
 
     HostPixels pixels;
     if (!Host_CreatePixels(&pixels, static_cast<int>(layout.width),

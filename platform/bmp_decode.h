@@ -11,14 +11,14 @@
 
 // BMP_OK (0) is in platform/host.h.
 enum {
-    BMP_ERR_TRUNCATED = 1,   // the file ends before its headers, palette or pixels do
-    BMP_ERR_SIGNATURE = 2,   // not "BM"
-    BMP_ERR_HEADER = 3,      // unknown header size, or planes other than 1
-    BMP_ERR_SIZE = 4,        // width or height zero, negative where not allowed, or too large
-    BMP_ERR_FORMAT = 5,      // a bit depth or compression this decoder does not read
-    BMP_ERR_PALETTE = 6,     // too many palette entries, or a pixel naming one that is absent
-    BMP_ERR_OFFSET = 7,      // pixel data starting inside the headers or beyond the file
-    BMP_ERR_NO_MEMORY = 8,   // the host could not make the buffer
+    BMP_ERR_TRUNCATED = 1, // the file ends before its headers, palette or pixels do
+    BMP_ERR_SIGNATURE = 2, // not "BM"
+    BMP_ERR_HEADER = 3,    // unknown header size, or planes other than 1
+    BMP_ERR_SIZE = 4,      // width or height zero, negative where not allowed, or too large
+    BMP_ERR_FORMAT = 5,    // a bit depth or compression this decoder does not read
+    BMP_ERR_PALETTE = 6,   // too many palette entries, or a pixel naming one that is absent
+    BMP_ERR_OFFSET = 7,    // pixel data starting inside the headers or beyond the file
+    BMP_ERR_NO_MEMORY = 8, // the host could not make the buffer
 };
 
 // The largest picture accepted, in each direction and in pixels.

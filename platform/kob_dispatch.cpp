@@ -145,8 +145,8 @@ intptr_t Kob_FonctionFenetreGeneral(HostWindow window, unsigned message, uintptr
     return 0;
 }
 
-intptr_t Kob_FonctionDialogueGeneral(HostWindow dialog, unsigned message, uintptr_t first,
-                                     intptr_t, int slot)
+intptr_t Kob_FonctionDialogueGeneral(HostWindow dialog, unsigned message, uintptr_t first, intptr_t,
+                                     int slot)
 {
     if (!ValidSlot(slot))
         return 0;

@@ -13,8 +13,8 @@ enum { ACCESS_LATCH = 0, ACCESS_LOW = 1, ACCESS_HIGH = 2, ACCESS_LOW_HIGH = 3 };
 
 struct PitEmulation {
     KobPitState state;
-    int access;         // access mode of channel 2's last command
-    bool highByteNext;  // low/high access: the next counter write is the high byte
+    int access;        // access mode of channel 2's last command
+    bool highByteNext; // low/high access: the next counter write is the high byte
 };
 
 std::mutex pitMutex;

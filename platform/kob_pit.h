@@ -9,9 +9,9 @@
 #include "platform/host.h"
 
 struct KobPitState {
-    uint8_t port61;     // bit 0 timer gate, bit 1 speaker data
-    uint8_t mode;       // channel 2 mode from the last command
-    uint16_t divisor;   // channel 2 count
+    uint8_t port61;   // bit 0 timer gate, bit 1 speaker data
+    uint8_t mode;     // channel 2 mode from the last command
+    uint16_t divisor; // channel 2 count
     bool speakerOn() const { return (port61 & 3) == 3; }
 };
 

@@ -7,7 +7,8 @@ KobSpriteSheet kobSheet;
 
 namespace {
 
-void StartNewRow() {
+void StartNewRow()
+{
     kobSheet.cursorX = 0;
     kobSheet.cursorY += kobSheet.rowHeight;
     kobSheet.rowHeight = 0;
@@ -15,17 +16,21 @@ void StartNewRow() {
 
 // Only the registered entries are searched: a table filled by an earlier
 // sheet, or an id of 0 matching an empty entry, never names a sprite.
-const KobSprite* FindSprite(int id) {
+const KobSprite* FindSprite(int id)
+{
     for (int i = 0; i < kobSheet.count; ++i)
-        if (kobSprites[i].id == id) return &kobSprites[i];
+        if (kobSprites[i].id == id)
+            return &kobSprites[i];
     return nullptr;
 }
 
 } // namespace
 
-int Kob_InitSpriteSheet(int16_t like, int16_t* sheet, int width, int height) {
+int Kob_InitSpriteSheet(int16_t like, int16_t* sheet, int width, int height)
+{
     int result = Kob_CreateSurface(like, sheet, width, height);
-    if (result != KOB_OK) return result;
+    if (result != KOB_OK)
+        return result;
     kobSheet.count = 0;
     kobSheet.width = width;
     kobSheet.height = height;
@@ -36,8 +41,10 @@ int Kob_InitSpriteSheet(int16_t like, int16_t* sheet, int width, int height) {
     return KOB_OK;
 }
 
-int Kob_AddSprite(int16_t sheet, int id, int w, int h) {
-    if (kobSheet.count >= KOB_SPRITE_COUNT) return KOB_ERR_SHEET_FULL;
+int Kob_AddSprite(int16_t sheet, int id, int w, int h)
+{
+    if (kobSheet.count >= KOB_SPRITE_COUNT)
+        return KOB_ERR_SHEET_FULL;
     // Sums in 64 bits: no cell size can wrap round and seem to fit.
     if (kobSheet.cursorX > 0 && static_cast<long long>(kobSheet.cursorX) + w > kobSheet.width)
         StartNewRow();
@@ -46,33 +53,40 @@ int Kob_AddSprite(int16_t sheet, int id, int w, int h) {
         return KOB_ERR_SHEET_FULL;
     if (Kob_LoadBitmap(sheet, id, kobSheet.cursorX, kobSheet.cursorY, w, h) != KOB_OK)
         return KOB_ERR_LOAD; // a row begun above stays begun
-    if (h > kobSheet.rowHeight) kobSheet.rowHeight = h;
+    if (h > kobSheet.rowHeight)
+        kobSheet.rowHeight = h;
     kobSprites[kobSheet.count] = KobSprite{id, kobSheet.cursorX, kobSheet.cursorY, w, h};
     ++kobSheet.count;
     kobSheet.cursorX += w;
     if (kobSheet.cursorX >= kobSheet.width) {
         StartNewRow();
         // Registered, but the sheet is full from now on.
-        if (kobSheet.cursorY >= kobSheet.height) return KOB_ERR_SHEET_FULL;
+        if (kobSheet.cursorY >= kobSheet.height)
+            return KOB_ERR_SHEET_FULL;
     }
     return KOB_OK;
 }
 
 // Sprites are opaque rectangles: with a plain copy their black pixels
 // overwrite what lay beneath, which is how the game erases.
-int Kob_DrawSprite(int16_t target, int16_t sheet, int id, int x, int y, int rop) {
+int Kob_DrawSprite(int16_t target, int16_t sheet, int id, int x, int y, int rop)
+{
     // The hot path of every frame: one locked copy checks the target itself.
     const KobSprite* sprite = FindSprite(id);
-    if (sprite == nullptr) return Kob_SurfaceInUse(target) ? KOB_ERR_NO_SPRITE : KOB_ERR_UNUSED;
+    if (sprite == nullptr)
+        return Kob_SurfaceInUse(target) ? KOB_ERR_NO_SPRITE : KOB_ERR_UNUSED;
     return Kob_CopyCell(sheet, target, sprite->x, sprite->y, sprite->w, sprite->h, x, y, rop);
 }
 
 // The part's bottom-left corner goes to (x, y) on the target.
 int Kob_DrawSpritePart(int16_t target, int16_t sheet, int id, int x, int y, int rop, int partX,
-                       int partY, int partW, int partH) {
-    if (!Kob_SurfaceInUse(target)) return KOB_ERR_UNUSED;
+                       int partY, int partW, int partH)
+{
+    if (!Kob_SurfaceInUse(target))
+        return KOB_ERR_UNUSED;
     const KobSprite* sprite = FindSprite(id);
-    if (sprite == nullptr) return KOB_ERR_NO_SPRITE;
+    if (sprite == nullptr)
+        return KOB_ERR_NO_SPRITE;
     if (partX < 0 || partY < 0 || static_cast<long long>(partX) + partW > sprite->w ||
         static_cast<long long>(partY) + partH > sprite->h)
         return KOB_ERR_OUTSIDE;
@@ -80,12 +94,18 @@ int Kob_DrawSpritePart(int16_t target, int16_t sheet, int id, int x, int y, int 
     return KOB_OK;
 }
 
-int Kob_CopySpriteArea(int16_t target, int16_t source, int id, int x, int y, int rop) {
-    if (!Kob_SurfaceInUse(target)) return KOB_ERR_UNUSED;
+int Kob_CopySpriteArea(int16_t target, int16_t source, int id, int x, int y, int rop)
+{
+    if (!Kob_SurfaceInUse(target))
+        return KOB_ERR_UNUSED;
     const KobSprite* sprite = FindSprite(id);
-    if (sprite == nullptr) return KOB_ERR_NO_SPRITE;
+    if (sprite == nullptr)
+        return KOB_ERR_NO_SPRITE;
     Kob_Blit(source, target, x, y, sprite->w, sprite->h, x, y, rop);
     return KOB_OK;
 }
 
-int Kob_SpriteSheetReady() { return kobSheet.ready; }
+int Kob_SpriteSheetReady()
+{
+    return kobSheet.ready;
+}

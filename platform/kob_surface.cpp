@@ -9,8 +9,8 @@
 #include "platform/kob_surface.h"
 
 #include <algorithm>
-#include <mutex>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "platform/kob_window.h"
@@ -24,9 +24,15 @@ std::mutex pixelLocks[KOB_SURFACE_COUNT];
 
 constexpr uint32_t COLOUR_MASK = 0x00FFFFFFu;
 
-bool ValidHandle(int16_t surface) { return surface >= 0 && surface < KOB_SURFACE_COUNT; }
+bool ValidHandle(int16_t surface)
+{
+    return surface >= 0 && surface < KOB_SURFACE_COUNT;
+}
 
-bool InUse(const KobSurface& s) { return (s.flags & KOB_SURFACE_IN_USE) != 0; }
+bool InUse(const KobSurface& s)
+{
+    return (s.flags & KOB_SURFACE_IN_USE) != 0;
+}
 
 // A device rectangle, clipped against a w x h buffer. Coordinates are 64-bit
 // so that no caller's extreme position can overflow.
@@ -34,55 +40,74 @@ struct DeviceRect {
     long long x, y, w, h;
 };
 
-DeviceRect ClipToSurface(DeviceRect r, const KobSurface& s) {
+DeviceRect ClipToSurface(DeviceRect r, const KobSurface& s)
+{
     long long left = r.x < 0 ? 0 : r.x;
     long long top = r.y < 0 ? 0 : r.y;
     long long right = r.x + r.w > s.width ? s.width : r.x + r.w;
     long long bottom = r.y + r.h > s.height ? s.height : r.y + r.h;
-    if (right <= left || bottom <= top) return {0, 0, 0, 0};
+    if (right <= left || bottom <= top)
+        return {0, 0, 0, 0};
     return {left, top, right - left, bottom - top};
 }
 
 // Device row of the top of an h-high rectangle placed at bottom-up y.
-long long DeviceTop(const KobSurface& s, long long y, long long h) { return s.height - y - h; }
+long long DeviceTop(const KobSurface& s, long long y, long long h)
+{
+    return s.height - y - h;
+}
 
-uint32_t Combine(uint32_t s, uint32_t d, int rop) {
+uint32_t Combine(uint32_t s, uint32_t d, int rop)
+{
     switch (rop) {
-    case KOB_ROP_AND: return s & d;
-    case KOB_ROP_OR: return s | d;
-    case KOB_ROP_XOR: return s ^ d;
-    case KOB_ROP_NOTCOPY: return ~s & COLOUR_MASK;
-    default: return s; // KOB_ROP_COPY and every unknown code
+    case KOB_ROP_AND:
+        return s & d;
+    case KOB_ROP_OR:
+        return s | d;
+    case KOB_ROP_XOR:
+        return s ^ d;
+    case KOB_ROP_NOTCOPY:
+        return ~s & COLOUR_MASK;
+    default:
+        return s; // KOB_ROP_COPY and every unknown code
     }
 }
 
 // A source pixel outside the source buffer reads as black.
-uint32_t SourcePixel(const HostPixels& p, long long x, long long y) {
-    if (x < 0 || y < 0 || x >= p.width || y >= p.height) return 0;
+uint32_t SourcePixel(const HostPixels& p, long long x, long long y)
+{
+    if (x < 0 || y < 0 || x >= p.width || y >= p.height)
+        return 0;
     return p.bits[y * p.stride + x];
 }
 
-bool InsideBuffer(const HostPixels& p, long long x, long long y, long long w, long long h) {
+bool InsideBuffer(const HostPixels& p, long long x, long long y, long long w, long long h)
+{
     return x >= 0 && y >= 0 && x + w <= p.width && y + h <= p.height;
 }
 
 // The common case, a source wholly inside its buffer: whole rows at a time,
 // the raster operation chosen once per copy rather than once per pixel.
 void CombineRows(const uint32_t* from, long long fromStride, uint32_t* to, long long toStride,
-                 long long w, long long h, int rop) {
+                 long long w, long long h, int rop)
+{
     for (long long row = 0; row < h; ++row, from += fromStride, to += toStride) {
         switch (rop) {
         case KOB_ROP_AND:
-            for (long long i = 0; i < w; ++i) to[i] &= from[i];
+            for (long long i = 0; i < w; ++i)
+                to[i] &= from[i];
             break;
         case KOB_ROP_OR:
-            for (long long i = 0; i < w; ++i) to[i] |= from[i];
+            for (long long i = 0; i < w; ++i)
+                to[i] |= from[i];
             break;
         case KOB_ROP_XOR:
-            for (long long i = 0; i < w; ++i) to[i] ^= from[i];
+            for (long long i = 0; i < w; ++i)
+                to[i] ^= from[i];
             break;
         case KOB_ROP_NOTCOPY:
-            for (long long i = 0; i < w; ++i) to[i] = ~from[i] & COLOUR_MASK;
+            for (long long i = 0; i < w; ++i)
+                to[i] = ~from[i] & COLOUR_MASK;
             break;
         default:
             std::memcpy(to, from, static_cast<size_t>(w) * sizeof *to);
@@ -92,8 +117,10 @@ void CombineRows(const uint32_t* from, long long fromStride, uint32_t* to, long 
 }
 
 // Tells the host what changed on a window surface (called with its lock held).
-void ShowIfWindow(const KobSurface& s, const DeviceRect& r) {
-    if ((s.flags & KOB_SURFACE_WINDOW) == 0 || r.w <= 0 || r.h <= 0) return;
+void ShowIfWindow(const KobSurface& s, const DeviceRect& r)
+{
+    if ((s.flags & KOB_SURFACE_WINDOW) == 0 || r.w <= 0 || r.h <= 0)
+        return;
     Host_ShowPixels(s.window, &s.dc, static_cast<int>(r.x), static_cast<int>(r.y),
                     static_cast<int>(r.w), static_cast<int>(r.h));
 }
@@ -101,15 +128,17 @@ void ShowIfWindow(const KobSurface& s, const DeviceRect& r) {
 // Combines the w x h source rectangle with device top-left (sx, sy) into the
 // target at device (tx, ty), clipped to the target. Returns what changed.
 DeviceRect CombineRect(const HostPixels& source, long long sx, long long sy, KobSurface& target,
-                       long long tx, long long ty, long long w, long long h, int rop) {
+                       long long tx, long long ty, long long w, long long h, int rop)
+{
     DeviceRect clip = ClipToSurface({tx, ty, w, h}, target);
-    if (clip.w == 0) return clip;
+    if (clip.w == 0)
+        return clip;
     const long long dx = sx - tx, dy = sy - ty;
     const bool same = source.bits == target.dc.bits;
     if (!same && InsideBuffer(source, clip.x + dx, clip.y + dy, clip.w, clip.h)) {
         CombineRows(source.bits + (clip.y + dy) * source.stride + (clip.x + dx), source.stride,
-                    target.dc.bits + clip.y * target.dc.stride + clip.x, target.dc.stride,
-                    clip.w, clip.h, rop);
+                    target.dc.bits + clip.y * target.dc.stride + clip.x, target.dc.stride, clip.w,
+                    clip.h, rop);
         return clip;
     }
     // A copy within one surface reads its source before writing anything, so
@@ -133,26 +162,32 @@ DeviceRect CombineRect(const HostPixels& source, long long sx, long long sy, Kob
     return clip;
 }
 
-void ReleaseEntry(KobSurface& s) {
-    if (s.dc.bits) Host_FreePixels(&s.dc);
+void ReleaseEntry(KobSurface& s)
+{
+    if (s.dc.bits)
+        Host_FreePixels(&s.dc);
     s = KobSurface{};
 }
 
-int FirstFreeEntry() {
+int FirstFreeEntry()
+{
     for (int i = 0; i < KOB_SURFACE_COUNT; ++i)
-        if (!InUse(kobSurfaces[i])) return i;
+        if (!InUse(kobSurfaces[i]))
+            return i;
     return -1;
 }
 
 // The recorded size is 16-bit; a size that does not fit, or no pixels at
 // all, is refused like a platform failure instead of being truncated.
-bool UsableSize(int width, int height) {
+bool UsableSize(int width, int height)
+{
     return width > 0 && height > 0 && width <= INT16_MAX && height <= INT16_MAX;
 }
 
 // Takes a free entry: the buffer first, the entry marked in use only once
 // every step succeeded. Called with the table lock held.
-int MakeSurface(int16_t* surface, int width, int height, uint16_t flags, HostWindow window) {
+int MakeSurface(int16_t* surface, int width, int height, uint16_t flags, HostWindow window)
+{
     int index = FirstFreeEntry();
     if (index < 0) {
         *surface = -1;
@@ -175,7 +210,8 @@ int MakeSurface(int16_t* surface, int width, int height, uint16_t flags, HostWin
 
 } // namespace
 
-int Kob_ResetSurfaces() {
+int Kob_ResetSurfaces()
+{
     std::lock_guard<std::mutex> table(tableLock);
     for (int i = 0; i < KOB_SURFACE_COUNT; ++i) {
         std::lock_guard<std::mutex> pixelLock(pixelLocks[i]);
@@ -184,71 +220,92 @@ int Kob_ResetSurfaces() {
     return KOB_OK;
 }
 
-int Kob_OpenWindowSurface(int16_t* surface, int16_t width, int16_t height) {
+int Kob_OpenWindowSurface(int16_t* surface, int16_t width, int16_t height)
+{
     std::lock_guard<std::mutex> table(tableLock);
     return MakeSurface(surface, width, height, KOB_SURFACE_IN_USE | KOB_SURFACE_WINDOW,
                        kobDrawWindow);
 }
 
-int Kob_CreateSurface(int16_t like, int16_t* surface, int width, int height) {
+int Kob_CreateSurface(int16_t like, int16_t* surface, int width, int height)
+{
     std::lock_guard<std::mutex> table(tableLock);
-    if (!ValidHandle(like) || !InUse(kobSurfaces[like])) return KOB_ERR_UNUSED;
+    if (!ValidHandle(like) || !InUse(kobSurfaces[like]))
+        return KOB_ERR_UNUSED;
     return MakeSurface(surface, width, height, KOB_SURFACE_IN_USE | KOB_SURFACE_MEMORY, nullptr);
 }
 
-int Kob_FreeSurface(int16_t surface) {
-    if (!ValidHandle(surface)) return KOB_ERR_UNUSED;
+int Kob_FreeSurface(int16_t surface)
+{
+    if (!ValidHandle(surface))
+        return KOB_ERR_UNUSED;
     std::lock_guard<std::mutex> table(tableLock);
     std::lock_guard<std::mutex> pixelLock(pixelLocks[surface]);
-    if (!InUse(kobSurfaces[surface])) return KOB_ERR_UNUSED;
+    if (!InUse(kobSurfaces[surface]))
+        return KOB_ERR_UNUSED;
     ReleaseEntry(kobSurfaces[surface]);
     return KOB_OK;
 }
 
-bool Kob_SurfaceInUse(int16_t surface) {
-    if (!ValidHandle(surface)) return false;
+bool Kob_SurfaceInUse(int16_t surface)
+{
+    if (!ValidHandle(surface))
+        return false;
     std::lock_guard<std::mutex> pixelLock(pixelLocks[surface]);
     return InUse(kobSurfaces[surface]);
 }
 
 // The layer draws no lines: a pen's lasting effects are the recorded colour
 // and the text colour.
-int Kob_SetPen(int16_t surface, int colour, int /*width*/, int /*style*/) {
-    if (!ValidHandle(surface)) return KOB_ERR_UNUSED;
+int Kob_SetPen(int16_t surface, int colour, int /*width*/, int /*style*/)
+{
+    if (!ValidHandle(surface))
+        return KOB_ERR_UNUSED;
     std::lock_guard<std::mutex> pixelLock(pixelLocks[surface]);
     KobSurface& s = kobSurfaces[surface];
-    if (!InUse(s)) return KOB_ERR_UNUSED;
+    if (!InUse(s))
+        return KOB_ERR_UNUSED;
     s.colour = static_cast<uint32_t>(colour);
     s.textColour = static_cast<uint32_t>(colour);
     return KOB_OK;
 }
 
-int Kob_SetTextColor(int16_t surface, int colour) {
-    if (!ValidHandle(surface)) return KOB_ERR_UNUSED;
+int Kob_SetTextColor(int16_t surface, int colour)
+{
+    if (!ValidHandle(surface))
+        return KOB_ERR_UNUSED;
     std::lock_guard<std::mutex> pixelLock(pixelLocks[surface]);
     KobSurface& s = kobSurfaces[surface];
-    if (!InUse(s)) return KOB_ERR_UNUSED;
+    if (!InUse(s))
+        return KOB_ERR_UNUSED;
     s.textColour = static_cast<uint32_t>(colour);
     return KOB_OK;
 }
 
-int Kob_SetBackColor(int16_t surface, int colour) {
-    if (!ValidHandle(surface)) return KOB_ERR_UNUSED;
+int Kob_SetBackColor(int16_t surface, int colour)
+{
+    if (!ValidHandle(surface))
+        return KOB_ERR_UNUSED;
     std::lock_guard<std::mutex> pixelLock(pixelLocks[surface]);
     KobSurface& s = kobSurfaces[surface];
-    if (!InUse(s)) return KOB_ERR_UNUSED;
+    if (!InUse(s))
+        return KOB_ERR_UNUSED;
     s.backColour = static_cast<uint32_t>(colour);
     return KOB_OK;
 }
 
 // Reads device row H - y: the row just below a rectangle placed at (x, y).
-uint32_t Kob_GetPixel(int16_t surface, int x, int y) {
-    if (!ValidHandle(surface)) return KOB_CLR_INVALID;
+uint32_t Kob_GetPixel(int16_t surface, int x, int y)
+{
+    if (!ValidHandle(surface))
+        return KOB_CLR_INVALID;
     std::lock_guard<std::mutex> pixelLock(pixelLocks[surface]);
     const KobSurface& s = kobSurfaces[surface];
-    if (!InUse(s)) return KOB_CLR_INVALID;
+    if (!InUse(s))
+        return KOB_CLR_INVALID;
     const long long row = static_cast<long long>(s.height) - y;
-    if (x < 0 || x >= s.width || row < 0 || row >= s.height) return KOB_CLR_INVALID;
+    if (x < 0 || x >= s.width || row < 0 || row >= s.height)
+        return KOB_CLR_INVALID;
     return s.dc.bits[row * s.dc.stride + x];
 }
 
@@ -256,20 +313,27 @@ namespace {
 
 // One copy under the locks of both surfaces. A sprite copy checks only its
 // target: a sheet not in use draws nothing and still succeeds.
-int LockedCopy(int16_t source, int16_t target, int sourceX, int sourceY, int w, int h,
-               int targetX, int targetY, int rop, bool sourceMustBeInUse) {
-    if (!ValidHandle(target)) return KOB_ERR_UNUSED;
-    if (!ValidHandle(source)) return sourceMustBeInUse ? KOB_ERR_UNUSED : KOB_OK;
+int LockedCopy(int16_t source, int16_t target, int sourceX, int sourceY, int w, int h, int targetX,
+               int targetY, int rop, bool sourceMustBeInUse)
+{
+    if (!ValidHandle(target))
+        return KOB_ERR_UNUSED;
+    if (!ValidHandle(source))
+        return sourceMustBeInUse ? KOB_ERR_UNUSED : KOB_OK;
     // Two surfaces are always locked lower index first, so no two copies
     // can wait for each other.
     std::unique_lock<std::mutex> firstLock(pixelLocks[std::min(source, target)]);
     std::unique_lock<std::mutex> secondLock;
-    if (source != target) secondLock = std::unique_lock<std::mutex>(pixelLocks[std::max(source, target)]);
+    if (source != target)
+        secondLock = std::unique_lock<std::mutex>(pixelLocks[std::max(source, target)]);
     KobSurface& from = kobSurfaces[source];
     KobSurface& to = kobSurfaces[target];
-    if (!InUse(to)) return KOB_ERR_UNUSED;
-    if (!InUse(from)) return sourceMustBeInUse ? KOB_ERR_UNUSED : KOB_OK;
-    if (w <= 0 || h <= 0) return KOB_OK;
+    if (!InUse(to))
+        return KOB_ERR_UNUSED;
+    if (!InUse(from))
+        return sourceMustBeInUse ? KOB_ERR_UNUSED : KOB_OK;
+    if (w <= 0 || h <= 0)
+        return KOB_OK;
     DeviceRect changed = CombineRect(from.dc, sourceX, DeviceTop(from, sourceY, h), to, targetX,
                                      DeviceTop(to, targetY, h), w, h, rop);
     ShowIfWindow(to, changed);
@@ -279,25 +343,32 @@ int LockedCopy(int16_t source, int16_t target, int sourceX, int sourceY, int w, 
 } // namespace
 
 int Kob_Blit(int16_t source, int16_t target, int sourceX, int sourceY, int w, int h, int targetX,
-             int targetY, int rop) {
-    if (!ValidHandle(source)) return KOB_ERR_UNUSED;
+             int targetY, int rop)
+{
+    if (!ValidHandle(source))
+        return KOB_ERR_UNUSED;
     return LockedCopy(source, target, sourceX, sourceY, w, h, targetX, targetY, rop, true);
 }
 
 int Kob_CopyCell(int16_t source, int16_t target, int sourceX, int sourceY, int w, int h,
-                 int targetX, int targetY, int rop) {
+                 int targetX, int targetY, int rop)
+{
     return LockedCopy(source, target, sourceX, sourceY, w, h, targetX, targetY, rop, false);
 }
 
 // The bitmap's top-left w x h pixels as the picture is seen, a plain copy;
 // beyond the bitmap's own size the cell gets black.
-int Kob_LoadBitmap(int16_t surface, int id, int x, int y, int w, int h) {
-    if (!ValidHandle(surface)) return KOB_ERR_UNUSED;
+int Kob_LoadBitmap(int16_t surface, int id, int x, int y, int w, int h)
+{
+    if (!ValidHandle(surface))
+        return KOB_ERR_UNUSED;
     std::lock_guard<std::mutex> pixelLock(pixelLocks[surface]);
     KobSurface& s = kobSurfaces[surface];
-    if (!InUse(s)) return KOB_ERR_UNUSED;
+    if (!InUse(s))
+        return KOB_ERR_UNUSED;
     HostPixels bitmap;
-    if (!Host_LoadBitmap(id, &bitmap)) return KOB_ERR_PLATFORM;
+    if (!Host_LoadBitmap(id, &bitmap))
+        return KOB_ERR_PLATFORM;
     if (w > 0 && h > 0) {
         DeviceRect changed =
             CombineRect(bitmap, 0, 0, s, x, DeviceTop(s, y, h), w, h, KOB_ROP_COPY);
@@ -307,29 +378,40 @@ int Kob_LoadBitmap(int16_t surface, int id, int x, int y, int w, int h) {
     return KOB_OK;
 }
 
-int Kob_TextExtent(int16_t surface, int* width, int* height, const char* text) {
-    if (!ValidHandle(surface)) return KOB_ERR_UNUSED;
+int Kob_TextExtent(int16_t surface, int* width, int* height, const char* text)
+{
+    if (!ValidHandle(surface))
+        return KOB_ERR_UNUSED;
     {
         std::lock_guard<std::mutex> pixelLock(pixelLocks[surface]);
-        if (!InUse(kobSurfaces[surface])) return KOB_ERR_UNUSED;
+        if (!InUse(kobSurfaces[surface]))
+            return KOB_ERR_UNUSED;
     }
     int w = 0, h = 0;
-    if (text == nullptr || !Host_TextExtent(text, &w, &h)) return KOB_ERR_PLATFORM;
-    if (width) *width = w;
-    if (height) *height = h;
+    if (text == nullptr || !Host_TextExtent(text, &w, &h))
+        return KOB_ERR_PLATFORM;
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
     return KOB_OK;
 }
 
 // The text box's bottom edge lies at bottom-up y, whatever the font's height.
-int Kob_DrawText(int16_t surface, int x, int y, const char* text) {
-    if (!ValidHandle(surface)) return KOB_ERR_UNUSED;
+int Kob_DrawText(int16_t surface, int x, int y, const char* text)
+{
+    if (!ValidHandle(surface))
+        return KOB_ERR_UNUSED;
     std::lock_guard<std::mutex> pixelLock(pixelLocks[surface]);
     KobSurface& s = kobSurfaces[surface];
-    if (!InUse(s)) return KOB_ERR_UNUSED;
+    if (!InUse(s))
+        return KOB_ERR_UNUSED;
     int w = 0, h = 0;
-    if (text == nullptr || !Host_TextExtent(text, &w, &h)) return KOB_ERR_PLATFORM;
+    if (text == nullptr || !Host_TextExtent(text, &w, &h))
+        return KOB_ERR_PLATFORM;
     const long long top = DeviceTop(s, y, h);
-    if (top < INT32_MIN || top > INT32_MAX) return KOB_OK; // nowhere near the surface
+    if (top < INT32_MIN || top > INT32_MAX)
+        return KOB_OK; // nowhere near the surface
     if (!Host_DrawText(&s.dc, x, static_cast<int>(top), text, s.textColour & COLOUR_MASK))
         return KOB_ERR_PLATFORM;
     ShowIfWindow(s, ClipToSurface({x, top, w, h}, s));
@@ -339,60 +421,74 @@ int Kob_DrawText(int16_t surface, int x, int y, const char* text) {
 namespace {
 
 // Called with the surface's lock held.
-void CopyPixels(const KobSurface& s, uint32_t* out) {
+void CopyPixels(const KobSurface& s, uint32_t* out)
+{
     for (int row = 0; row < s.height; ++row)
         for (int col = 0; col < s.width; ++col)
             out[row * s.width + col] = s.dc.bits[row * s.dc.stride + col];
 }
 
-void CopyPicture(const KobSurface& s, HostPicture* picture) {
+void CopyPicture(const KobSurface& s, HostPicture* picture)
+{
     picture->width = s.width;
     picture->height = s.height;
     picture->pixels.resize(static_cast<size_t>(s.width) * static_cast<size_t>(s.height));
     CopyPixels(s, picture->pixels.data());
 }
 
-bool ShowsIn(const KobSurface& s, HostWindow window) {
+bool ShowsIn(const KobSurface& s, HostWindow window)
+{
     return InUse(s) && (s.flags & KOB_SURFACE_WINDOW) && s.window == window;
 }
 
 } // namespace
 
-bool Kob_CopySurfacePixels(int16_t surface, uint32_t* out) {
-    if (!ValidHandle(surface) || out == nullptr) return false;
+bool Kob_CopySurfacePixels(int16_t surface, uint32_t* out)
+{
+    if (!ValidHandle(surface) || out == nullptr)
+        return false;
     std::lock_guard<std::mutex> pixelLock(pixelLocks[surface]);
     const KobSurface& s = kobSurfaces[surface];
-    if (!InUse(s)) return false;
+    if (!InUse(s))
+        return false;
     CopyPixels(s, out);
     return true;
 }
 
-bool Kob_CopySurfacePicture(int16_t surface, HostPicture* picture) {
-    if (!ValidHandle(surface) || picture == nullptr) return false;
+bool Kob_CopySurfacePicture(int16_t surface, HostPicture* picture)
+{
+    if (!ValidHandle(surface) || picture == nullptr)
+        return false;
     std::lock_guard<std::mutex> pixelLock(pixelLocks[surface]);
     const KobSurface& s = kobSurfaces[surface];
-    if (!InUse(s)) return false;
+    if (!InUse(s))
+        return false;
     CopyPicture(s, picture);
     return true;
 }
 
 // The search and the copy hold the same lock, so the surface found is the
 // one copied.
-bool Kob_CopyWindowPicture(HostWindow window, HostPicture* picture) {
-    if (picture == nullptr) return false;
+bool Kob_CopyWindowPicture(HostWindow window, HostPicture* picture)
+{
+    if (picture == nullptr)
+        return false;
     for (int16_t i = 0; i < KOB_SURFACE_COUNT; ++i) {
         std::lock_guard<std::mutex> pixelLock(pixelLocks[i]);
-        if (!ShowsIn(kobSurfaces[i], window)) continue;
+        if (!ShowsIn(kobSurfaces[i], window))
+            continue;
         CopyPicture(kobSurfaces[i], picture);
         return true;
     }
     return false;
 }
 
-int16_t Kob_WindowSurface(HostWindow window) {
+int16_t Kob_WindowSurface(HostWindow window)
+{
     for (int16_t i = 0; i < KOB_SURFACE_COUNT; ++i) {
         std::lock_guard<std::mutex> pixelLock(pixelLocks[i]);
-        if (ShowsIn(kobSurfaces[i], window)) return i;
+        if (ShowsIn(kobSurfaces[i], window))
+            return i;
     }
     return -1;
 }

@@ -38,13 +38,13 @@ constexpr int KOB_SURFACE_COUNT = 10;
 constexpr int KOB_SPRITE_COUNT = 256;
 
 struct KobSurface {
-    HostPixels dc;           // the pixels drawn and read through this surface
-    HostWindow window;       // window surfaces only
+    HostPixels dc;     // the pixels drawn and read through this surface
+    HostWindow window; // window surfaces only
     uint16_t flags;
-    uint32_t colour;         // last pen colour
-    int16_t width, height;   // recorded size: the reference of every conversion
+    uint32_t colour;       // last pen colour
+    int16_t width, height; // recorded size: the reference of every conversion
     uint32_t textColour;
-    uint32_t backColour;     // recorded only: text is always drawn transparent
+    uint32_t backColour; // recorded only: text is always drawn transparent
 };
 
 struct KobSprite {

@@ -12,7 +12,7 @@ int toneThreadSlot = -1;
 namespace {
 
 constexpr int TONE_STACK_SIZE = 8192;
-constexpr int IDLE_WAIT_MS = 100;      // queue empty
+constexpr int IDLE_WAIT_MS = 100; // queue empty
 constexpr int SOUND_OFF_WAIT_MS = 1000;
 
 std::atomic<int16_t> unboundValue{0};

@@ -1,16 +1,11 @@
 #include "resources/ui_resources.h"
 
 const MenuEntry mainMenu[] = {
-    {MENU_POPUP, 0, "&Game"},
-    {MENU_ITEM, CMD_NEW, "&New"},
-    {MENU_SEPARATOR, 0, nullptr},
-    {MENU_ITEM, CMD_QUIT, "&Quit"},
-    {MENU_END_POPUP, 0, nullptr},
-    {MENU_ITEM, CMD_OPTIONS, "&Options"},
-    {MENU_POPUP, 0, "&Info"},
-    {MENU_ITEM, CMD_BEST_OF, "&Best of"},
-    {MENU_ITEM, CMD_ABOUT, "&About"},
-    {MENU_END_POPUP, 0, nullptr},
+    {MENU_POPUP, 0, "&Game"},         {MENU_ITEM, CMD_NEW, "&New"},
+    {MENU_SEPARATOR, 0, nullptr},     {MENU_ITEM, CMD_QUIT, "&Quit"},
+    {MENU_END_POPUP, 0, nullptr},     {MENU_ITEM, CMD_OPTIONS, "&Options"},
+    {MENU_POPUP, 0, "&Info"},         {MENU_ITEM, CMD_BEST_OF, "&Best of"},
+    {MENU_ITEM, CMD_ABOUT, "&About"}, {MENU_END_POPUP, 0, nullptr},
 };
 const int mainMenuCount = sizeof mainMenu / sizeof mainMenu[0];
 
@@ -52,7 +47,10 @@ const DialogItem aboutItems[] = {
 };
 
 template <int N>
-constexpr int countOf(const DialogItem (&)[N]) { return N; }
+constexpr int countOf(const DialogItem (&)[N])
+{
+    return N;
+}
 
 } // namespace
 
@@ -64,9 +62,11 @@ const DialogTemplate dialogTemplates[] = {
 };
 const int dialogTemplateCount = sizeof dialogTemplates / sizeof dialogTemplates[0];
 
-const DialogTemplate* FindDialogTemplate(int id) {
+const DialogTemplate* FindDialogTemplate(int id)
+{
     for (const DialogTemplate& t : dialogTemplates)
-        if (t.id == id) return &t;
+        if (t.id == id)
+            return &t;
     return nullptr;
 }
 
@@ -78,8 +78,10 @@ const StringEntry stringTable[] = {
 };
 const int stringTableCount = sizeof stringTable / sizeof stringTable[0];
 
-const char* FindString(int id) {
+const char* FindString(int id)
+{
     for (const StringEntry& s : stringTable)
-        if (s.id == id) return s.text;
+        if (s.id == id)
+            return s.text;
     return nullptr;
 }

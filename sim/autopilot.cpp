@@ -8,10 +8,10 @@
 #include "game/game.h"
 #include "game/game_lock.h"
 #include "game/geometry.h"
-#include "platform/kob_surface.h"
-#include "resources/ids.h"
 #include "hosts/virtual/events.h"
 #include "hosts/virtual/threads.h"
+#include "platform/kob_surface.h"
+#include "resources/ids.h"
 
 namespace {
 

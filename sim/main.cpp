@@ -2,27 +2,27 @@
 // built-in player), writing a trace, a screenshot and a settings file.
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "game/game.h"
 #include "game/game_lock.h"
+#include "hosts/virtual/dialogs.h"
+#include "hosts/virtual/events.h"
+#include "hosts/virtual/settings.h"
+#include "hosts/virtual/threads.h"
+#include "hosts/virtual/windows.h"
 #include "platform/kob_surface.h"
 #include "platform/kob_thread.h"
 #include "platform/kob_window.h"
 #include "resources/ids.h"
 #include "sim/autopilot.h"
-#include "hosts/virtual/dialogs.h"
-#include "hosts/virtual/events.h"
 #include "sim/png.h"
-#include "hosts/virtual/threads.h"
 #include "sim/script.h"
-#include "hosts/virtual/settings.h"
 #include "sim/trace.h"
-#include "hosts/virtual/windows.h"
 
 namespace {
 
@@ -88,7 +88,8 @@ int ParseCommandLine(int argc, char** argv, Options* options)
         if (target != nullptr) {
             *target = value;
         } else if (!ParseMs(value, &options->untilMs)) {
-            return Fail(std::string("bad --until value \"") + value + "\" (a number of ms expected)");
+            return Fail(std::string("bad --until value \"") + value +
+                        "\" (a number of ms expected)");
         }
     }
     return 0;
@@ -208,7 +209,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vorlax-sim: cannot write settings %s\n", options.settings);
         status = EXIT_OUTPUT_FAILED;
     }
-    std::printf("vorlax-sim: %lld ms, %lld ticks, level %d, score %d, lives %d, best %d%s\n",
-                endMs, ticks, level, score, lives, best, over ? ", game over" : "");
+    std::printf("vorlax-sim: %lld ms, %lld ticks, level %d, score %d, lives %d, best %d%s\n", endMs,
+                ticks, level, score, lives, best, over ? ", game over" : "");
     return status;
 }

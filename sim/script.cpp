@@ -109,8 +109,8 @@ bool ParseEvent(const std::vector<std::string>& words, VirtualEvent* event, std:
     }
     const size_t given = words.size() - 2;
     if (given != shape->arguments) {
-        *reason = std::string(given < shape->arguments ? "missing" : "extra") +
-                  " argument for \"" + shape->name + "\"";
+        *reason = std::string(given < shape->arguments ? "missing" : "extra") + " argument for \"" +
+                  shape->name + "\"";
         return false;
     }
     event->ms = ms;

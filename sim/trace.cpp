@@ -195,9 +195,9 @@ std::string SimTrace_SurfaceHash(int16_t surface)
     if (!cached.hash.empty() && cached.pixels == pixels)
         return cached.hash;
     char text[17];
-    std::snprintf(text, sizeof text, "%016llx",
-                  static_cast<unsigned long long>(SimTrace_HashPixels(pixels.data(),
-                                                                       pixels.size())));
+    std::snprintf(
+        text, sizeof text, "%016llx",
+        static_cast<unsigned long long>(SimTrace_HashPixels(pixels.data(), pixels.size())));
     cached.pixels = pixels;
     cached.hash = text;
     return cached.hash;

@@ -36,36 +36,42 @@ struct Art {
     std::vector<std::string> rows; // top row first
 };
 
-int Fail(const std::string& where, const std::string& what) {
+int Fail(const std::string& where, const std::string& what)
+{
     std::fprintf(stderr, "make_bitmaps: %s: %s\n", where.c_str(), what.c_str());
     return 1;
 }
 
-std::string Trim(const std::string& text) {
+std::string Trim(const std::string& text)
+{
     const size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return "";
+    if (first == std::string::npos)
+        return "";
     const size_t last = text.find_last_not_of(" \t\r");
     return text.substr(first, last - first + 1);
 }
 
-bool ParseInt(std::istringstream& in, int lo, int hi, int* value) {
+bool ParseInt(std::istringstream& in, int lo, int hi, int* value)
+{
     long long v;
-    if (!(in >> v) || v < lo || v > hi) return false;
+    if (!(in >> v) || v < lo || v > hi)
+        return false;
     *value = static_cast<int>(v);
     return true;
 }
 
 // One colour line: KEY = RED GREEN BLUE  free description.
-int ParseColour(const std::string& line, const std::string& where, Art* art) {
+int ParseColour(const std::string& line, const std::string& where, Art* art)
+{
     std::istringstream in(line);
     std::string key, equals;
     int red, green, blue;
-    if (!(in >> key >> equals) || key.size() != 1 || equals != "=" ||
-        !ParseInt(in, 0, 255, &red) || !ParseInt(in, 0, 255, &green) ||
-        !ParseInt(in, 0, 255, &blue))
+    if (!(in >> key >> equals) || key.size() != 1 || equals != "=" || !ParseInt(in, 0, 255, &red) ||
+        !ParseInt(in, 0, 255, &green) || !ParseInt(in, 0, 255, &blue))
         return Fail(where, "expected 'KEY = RED GREEN BLUE  name'");
     for (const PaletteEntry& entry : art->palette)
-        if (entry.key == key[0]) return Fail(where, "colour key '" + key + "' given twice");
+        if (entry.key == key[0])
+            return Fail(where, "colour key '" + key + "' given twice");
     if (static_cast<int>(art->palette.size()) == MAX_COLOURS)
         return Fail(where, "more than 16 colours");
     art->palette.push_back({key[0], static_cast<uint8_t>(red), static_cast<uint8_t>(green),
@@ -73,9 +79,11 @@ int ParseColour(const std::string& line, const std::string& where, Art* art) {
     return 0;
 }
 
-int ReadArt(const fs::path& file, Art* art) {
+int ReadArt(const fs::path& file, Art* art)
+{
     std::ifstream in(file, std::ios::binary);
-    if (!in) return Fail(file.string(), "cannot be read");
+    if (!in)
+        return Fail(file.string(), "cannot be read");
     enum { HEADER, COLOURS, PICTURE } section = HEADER;
     std::string line;
     int number = 0;
@@ -83,8 +91,10 @@ int ReadArt(const fs::path& file, Art* art) {
         ++number;
         const std::string where = file.string() + ":" + std::to_string(number);
         if (section == PICTURE) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.empty() || line[0] == '#') continue;
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.empty() || line[0] == '#')
+                continue;
             if (static_cast<int>(art->rows.size()) == art->height)
                 return Fail(where, "more picture rows than the height");
             if (static_cast<int>(line.size()) != art->width)
@@ -93,19 +103,22 @@ int ReadArt(const fs::path& file, Art* art) {
             for (char c : line) {
                 const bool known = std::any_of(art->palette.begin(), art->palette.end(),
                                                [c](const PaletteEntry& e) { return e.key == c; });
-                if (!known) return Fail(where, std::string("character '") + c + "' has no colour");
+                if (!known)
+                    return Fail(where, std::string("character '") + c + "' has no colour");
             }
             art->rows.push_back(line);
             continue;
         }
         const std::string text = Trim(line);
-        if (text.empty() || text[0] == '#') continue;
+        if (text.empty() || text[0] == '#')
+            continue;
         std::istringstream words(text);
         std::string word;
         words >> word;
         if (word == "bitmap" || word == "icon") {
             art->kind = word == "icon" ? ART_ICON : ART_BITMAP;
-            if (!ParseInt(words, 0, 65535, &art->id)) return Fail(where, "expected a resource number");
+            if (!ParseInt(words, 0, 65535, &art->id))
+                return Fail(where, "expected a resource number");
         } else if (word == "size") {
             if (!ParseInt(words, 1, MAX_SIDE, &art->width) ||
                 !ParseInt(words, 1, MAX_SIDE, &art->height))
@@ -117,12 +130,14 @@ int ReadArt(const fs::path& file, Art* art) {
                 return Fail(where, "'picture' needs a resource number, a size and colours first");
             section = PICTURE;
         } else if (section == COLOURS) {
-            if (int result = ParseColour(text, where, art)) return result;
+            if (int result = ParseColour(text, where, art))
+                return result;
         } else {
             return Fail(where, "unknown line '" + text + "'");
         }
     }
-    if (section != PICTURE) return Fail(file.string(), "no picture");
+    if (section != PICTURE)
+        return Fail(file.string(), "no picture");
     if (static_cast<int>(art->rows.size()) != art->height)
         return Fail(file.string(), "picture has " + std::to_string(art->rows.size()) +
                                        " rows, not " + std::to_string(art->height));
@@ -131,25 +146,32 @@ int ReadArt(const fs::path& file, Art* art) {
     return 0;
 }
 
-void Put16(std::vector<uint8_t>* out, unsigned value) {
+void Put16(std::vector<uint8_t>* out, unsigned value)
+{
     out->push_back(static_cast<uint8_t>(value));
     out->push_back(static_cast<uint8_t>(value >> 8));
 }
 
-void Put32(std::vector<uint8_t>* out, uint32_t value) {
+void Put32(std::vector<uint8_t>* out, uint32_t value)
+{
     Put16(out, value & 0xFFFF);
     Put16(out, value >> 16);
 }
 
-int RowBytes(int width) { return (width * 4 + 31) / 32 * 4; }
+int RowBytes(int width)
+{
+    return (width * 4 + 31) / 32 * 4;
+}
 
 // BITMAPINFOHEADER, the 16-entry palette (unused entries black) and the
 // bottom-up 4-bit rows. An icon's header counts its AND mask in the height.
-void PutImage(const Art& art, std::vector<uint8_t>* out) {
+void PutImage(const Art& art, std::vector<uint8_t>* out)
+{
     const int rowBytes = RowBytes(art.width);
     const int headerHeight = art.kind == ART_ICON ? art.height * 2 : art.height;
     uint32_t imageSize = static_cast<uint32_t>(rowBytes * art.height);
-    if (art.kind == ART_ICON) imageSize += static_cast<uint32_t>(ICON_SIDE / 8 * art.height);
+    if (art.kind == ART_ICON)
+        imageSize += static_cast<uint32_t>(ICON_SIDE / 8 * art.height);
     Put32(out, 40);
     Put32(out, static_cast<uint32_t>(art.width));
     Put32(out, static_cast<uint32_t>(headerHeight));
@@ -162,9 +184,8 @@ void PutImage(const Art& art, std::vector<uint8_t>* out) {
     Put32(out, MAX_COLOURS);
     Put32(out, 0); // every colour important
     for (int i = 0; i < MAX_COLOURS; ++i) {
-        const PaletteEntry entry = i < static_cast<int>(art.palette.size())
-                                       ? art.palette[i]
-                                       : PaletteEntry{' ', 0, 0, 0};
+        const PaletteEntry entry =
+            i < static_cast<int>(art.palette.size()) ? art.palette[i] : PaletteEntry{' ', 0, 0, 0};
         out->push_back(entry.blue);
         out->push_back(entry.green);
         out->push_back(entry.red);
@@ -175,7 +196,8 @@ void PutImage(const Art& art, std::vector<uint8_t>* out) {
         for (int x = 0; x < art.width; ++x) {
             const char c = art.rows[y][x];
             unsigned index = 0;
-            while (art.palette[index].key != c) ++index;
+            while (art.palette[index].key != c)
+                ++index;
             row[x / 2] |= static_cast<uint8_t>(x % 2 == 0 ? index << 4 : index);
         }
         out->insert(out->end(), row.begin(), row.end());
@@ -184,7 +206,8 @@ void PutImage(const Art& art, std::vector<uint8_t>* out) {
         out->insert(out->end(), static_cast<size_t>(ICON_SIDE / 8 * art.height), 0);
 }
 
-std::vector<uint8_t> BitmapFile(const Art& art) {
+std::vector<uint8_t> BitmapFile(const Art& art)
+{
     std::vector<uint8_t> image;
     PutImage(art, &image);
     const uint32_t pixelOffset = 14 + 40 + 4 * MAX_COLOURS;
@@ -198,7 +221,8 @@ std::vector<uint8_t> BitmapFile(const Art& art) {
     return out;
 }
 
-std::vector<uint8_t> IconFile(const Art& art) {
+std::vector<uint8_t> IconFile(const Art& art)
+{
     std::vector<uint8_t> image;
     PutImage(art, &image);
     std::vector<uint8_t> out;
@@ -217,17 +241,21 @@ std::vector<uint8_t> IconFile(const Art& art) {
     return out;
 }
 
-int WriteFile(const fs::path& file, const std::vector<uint8_t>& bytes) {
+int WriteFile(const fs::path& file, const std::vector<uint8_t>& bytes)
+{
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     out.close();
-    if (!out) return Fail(file.string(), "cannot be written");
+    if (!out)
+        return Fail(file.string(), "cannot be written");
     return 0;
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 4) {
         std::fprintf(stderr, "usage: make_bitmaps ART_DIR OUT_BITMAP_DIR OUT_ICO\n");
         return 2;
@@ -236,29 +264,35 @@ int main(int argc, char** argv) {
     std::error_code error;
     std::vector<fs::path> files;
     for (const fs::directory_entry& entry : fs::directory_iterator(artDir, error))
-        if (entry.path().extension() == ".txt") files.push_back(entry.path());
-    if (error) return Fail(artDir.string(), error.message());
+        if (entry.path().extension() == ".txt")
+            files.push_back(entry.path());
+    if (error)
+        return Fail(artDir.string(), error.message());
     std::sort(files.begin(), files.end());
 
     std::vector<Art> arts;
     int icons = 0;
     for (const fs::path& file : files) {
         Art art;
-        if (int result = ReadArt(file, &art)) return result;
+        if (int result = ReadArt(file, &art))
+            return result;
         for (const Art& other : arts)
             if (other.kind == ART_BITMAP && art.kind == ART_BITMAP && other.id == art.id)
                 return Fail(file.string(), "bitmap " + std::to_string(art.id) + " drawn twice");
-        if (art.kind == ART_ICON) ++icons;
+        if (art.kind == ART_ICON)
+            ++icons;
         arts.push_back(art);
     }
-    if (icons != 1) return Fail(artDir.string(), "expected exactly one icon");
+    if (icons != 1)
+        return Fail(artDir.string(), "expected exactly one icon");
 
     fs::create_directories(bitmapDir, error);
     for (const Art& art : arts) {
-        int result = art.kind == ART_ICON
-                         ? WriteFile(iconFile, IconFile(art))
-                         : WriteFile(bitmapDir / (std::to_string(art.id) + ".bmp"), BitmapFile(art));
-        if (result) return result;
+        int result = art.kind == ART_ICON ? WriteFile(iconFile, IconFile(art))
+                                          : WriteFile(bitmapDir / (std::to_string(art.id) + ".bmp"),
+                                                      BitmapFile(art));
+        if (result)
+            return result;
     }
     return 0;
 }

@@ -40,13 +40,20 @@ struct ControlClass {
 ControlClass ClassOf(DialogItemKind kind)
 {
     switch (kind) {
-    case ITEM_DEFPUSHBUTTON: return {"Button", "BS_DEFPUSHBUTTON"};
-    case ITEM_PUSHBUTTON: return {"Button", "BS_PUSHBUTTON"};
-    case ITEM_GROUPBOX: return {"Button", "BS_GROUPBOX"};
-    case ITEM_AUTORADIOBUTTON: return {"Button", "BS_AUTORADIOBUTTON"};
-    case ITEM_LTEXT: return {"Static", "SS_LEFT"};
-    case ITEM_CTEXT: return {"Static", "SS_CENTER"};
-    case ITEM_ICON: return {"Static", "SS_ICON"};
+    case ITEM_DEFPUSHBUTTON:
+        return {"Button", "BS_DEFPUSHBUTTON"};
+    case ITEM_PUSHBUTTON:
+        return {"Button", "BS_PUSHBUTTON"};
+    case ITEM_GROUPBOX:
+        return {"Button", "BS_GROUPBOX"};
+    case ITEM_AUTORADIOBUTTON:
+        return {"Button", "BS_AUTORADIOBUTTON"};
+    case ITEM_LTEXT:
+        return {"Static", "SS_LEFT"};
+    case ITEM_CTEXT:
+        return {"Static", "SS_CENTER"};
+    case ITEM_ICON:
+        return {"Static", "SS_ICON"};
     }
     return {"Static", "SS_LEFT"};
 }

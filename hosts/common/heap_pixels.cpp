@@ -17,9 +17,10 @@ bool Host_CreatePixels(HostPixels* pixels, int width, int height)
     *pixels = HostPixels{};
     if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > MOST_PIXELS)
         return false;
-    void* bits = std::calloc(static_cast<size_t>(width) * static_cast<size_t>(height),
-                             sizeof(uint32_t));
-    if (bits == nullptr) return false;
+    void* bits =
+        std::calloc(static_cast<size_t>(width) * static_cast<size_t>(height), sizeof(uint32_t));
+    if (bits == nullptr)
+        return false;
     pixels->bits = static_cast<uint32_t*>(bits);
     pixels->width = width;
     pixels->height = height;
@@ -37,6 +38,7 @@ bool Host_LoadBitmap(int id, HostPixels* pixels)
 {
     *pixels = HostPixels{};
     const EmbeddedResource* file = FindEmbeddedBitmap(id);
-    if (file == nullptr || file->size < 0) return false;
+    if (file == nullptr || file->size < 0)
+        return false;
     return DecodeBmp(file->bytes, static_cast<size_t>(file->size), pixels) == BMP_OK;
 }

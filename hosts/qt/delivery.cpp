@@ -4,8 +4,8 @@
 #include <QVariant>
 #include <QWidget>
 
-#include "platform/host.h"
 #include "hosts/qt/delivery.h"
+#include "platform/host.h"
 
 namespace {
 const char* const SLOT_PROPERTY = "kobSlot";
@@ -20,9 +20,11 @@ void QtMarkHostWindow(QWidget* widget, int slot, bool dialog)
 
 intptr_t QtDeliver(QWidget* widget, unsigned message, uintptr_t first, intptr_t second)
 {
-    if (widget == nullptr) return 0;
+    if (widget == nullptr)
+        return 0;
     const QVariant slot = widget->property(SLOT_PROPERTY);
-    if (!slot.isValid()) return 0;
+    if (!slot.isValid())
+        return 0;
     if (widget->property(DIALOG_PROPERTY).toBool())
         return Kob_FonctionDialogueGeneral(QtHandle(widget), message, first, second, slot.toInt());
     return Kob_FonctionFenetreGeneral(QtHandle(widget), message, first, second, slot.toInt());
@@ -33,7 +35,8 @@ intptr_t QtDeliver(QWidget* widget, unsigned message, uintptr_t first, intptr_t 
 // window's messages.
 bool QtPost(QWidget* widget, unsigned message, uintptr_t first, intptr_t second)
 {
-    if (widget == nullptr || QCoreApplication::instance() == nullptr) return false;
+    if (widget == nullptr || QCoreApplication::instance() == nullptr)
+        return false;
     return QMetaObject::invokeMethod(
         widget, [widget, message, first, second] { QtDeliver(widget, message, first, second); },
         Qt::QueuedConnection);

@@ -10,8 +10,14 @@
 class QWidget;
 
 // The one place where the Qt host turns a window handle into its widget and back.
-inline QWidget* QtWidget(HostWindow window) { return reinterpret_cast<QWidget*>(window); }
-inline HostWindow QtHandle(QWidget* widget) { return reinterpret_cast<HostWindow>(widget); }
+inline QWidget* QtWidget(HostWindow window)
+{
+    return reinterpret_cast<QWidget*>(window);
+}
+inline HostWindow QtHandle(QWidget* widget)
+{
+    return reinterpret_cast<HostWindow>(widget);
+}
 
 // Records the slot and kind on the widget, so that delivery knows the procedure.
 void QtMarkHostWindow(QWidget* widget, int slot, bool dialog);

@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "platform/host.h"
 #include "hosts/qt/delivery.h"
 #include "hosts/qt/icon.h"
+#include "platform/host.h"
 
 namespace {
 
@@ -18,8 +18,14 @@ constexpr int ID_CANCEL = 2; // the platform's cancel command
 
 // Dialog units: a quarter of the font's average character width across,
 // an eighth of its height down.
-int UnitsToX(int units, int baseX) { return units * baseX / 4; }
-int UnitsToY(int units, int baseY) { return units * baseY / 8; }
+int UnitsToX(int units, int baseX)
+{
+    return units * baseX / 4;
+}
+int UnitsToY(int units, int baseY)
+{
+    return units * baseY / 8;
+}
 
 } // namespace
 
@@ -31,12 +37,14 @@ QtDialog::QtDialog(QWidget* owner, const DialogTemplate& t, int slot) : QDialog(
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::WindowContextHelpButtonHint);
     QFont font = this->font();
-    if (t.font != nullptr && t.pointSize > 0) font.setPointSize(t.pointSize);
+    if (t.font != nullptr && t.pointSize > 0)
+        font.setPointSize(t.pointSize);
     setFont(font);
     const QFontMetrics metrics(font);
     const int baseX = metrics.horizontalAdvance(
                           QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
-                      52 + 1;
+                          52 +
+                      1;
     const int baseY = metrics.height();
 
     // A control that starts a group opens a new one; the automatic radio
@@ -68,7 +76,9 @@ void QtDialog::AddItem(const DialogItem& item, QButtonGroup* group, int baseX, i
         widget = button;
         break;
     }
-    case ITEM_GROUPBOX: widget = new QGroupBox(text, this); break;
+    case ITEM_GROUPBOX:
+        widget = new QGroupBox(text, this);
+        break;
     case ITEM_AUTORADIOBUTTON: {
         auto* radio = new QRadioButton(text, this);
         radio->setAutoExclusive(false);
@@ -92,15 +102,18 @@ void QtDialog::AddItem(const DialogItem& item, QButtonGroup* group, int baseX, i
         break;
     }
     }
-    if (widget == nullptr) return;
+    if (widget == nullptr)
+        return;
     const int x = UnitsToX(item.x, baseX), y = UnitsToY(item.y, baseY);
     if (item.kind == ITEM_ICON) {
         widget->setGeometry(x, y, 32, 32); // an icon control takes the icon's size
     } else {
         widget->setGeometry(x, y, UnitsToX(item.w, baseX), UnitsToY(item.h, baseY));
     }
-    if (!item.tabStop) widget->setFocusPolicy(Qt::NoFocus);
-    if (item.kind == ITEM_GROUPBOX) widget->lower(); // beneath the controls it frames
+    if (!item.tabStop)
+        widget->setFocusPolicy(Qt::NoFocus);
+    if (item.kind == ITEM_GROUPBOX)
+        widget->lower(); // beneath the controls it frames
 
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         const int id = item.id;
@@ -110,13 +123,15 @@ void QtDialog::AddItem(const DialogItem& item, QButtonGroup* group, int baseX, i
                       reinterpret_cast<intptr_t>(button));
         });
     }
-    if (item.id != ITEM_NO_ID && itemCount_ < MOST_ITEMS) items_[itemCount_++] = {item.id, widget};
+    if (item.id != ITEM_NO_ID && itemCount_ < MOST_ITEMS)
+        items_[itemCount_++] = {item.id, widget};
 }
 
 QWidget* QtDialog::Item(int id) const
 {
     for (int i = 0; i < itemCount_; ++i)
-        if (items_[i].id == id) return items_[i].widget;
+        if (items_[i].id == id)
+            return items_[i].widget;
     return nullptr;
 }
 
@@ -129,10 +144,12 @@ void QtDialog::End(int result)
 void QtDialog::closeEvent(QCloseEvent* event)
 {
     event->ignore();
-    if (!ended_) QtDeliver(this, MSG_CLOSE, 0, 0);
+    if (!ended_)
+        QtDeliver(this, MSG_CLOSE, 0, 0);
 }
 
 void QtDialog::reject()
 {
-    if (!ended_) QtDeliver(this, MSG_COMMAND, ID_CANCEL, 0);
+    if (!ended_)
+        QtDeliver(this, MSG_COMMAND, ID_CANCEL, 0);
 }

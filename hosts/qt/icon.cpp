@@ -6,7 +6,8 @@
 
 QImage QtProgramIconImage()
 {
-    if (embeddedIcon.bytes == nullptr || embeddedIcon.size <= 0) return QImage();
+    if (embeddedIcon.bytes == nullptr || embeddedIcon.size <= 0)
+        return QImage();
     return QImage::fromData(embeddedIcon.bytes, embeddedIcon.size, "ICO");
 }
 

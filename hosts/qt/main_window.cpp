@@ -7,18 +7,20 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "platform/host.h"
 #include "hosts/qt/delivery.h"
 #include "hosts/qt/keys.h"
 #include "hosts/qt/playfield.h"
+#include "platform/host.h"
 
 QtMainWindow::QtMainWindow(int slot, int styleFlags, int scale)
     : playfield_(nullptr), styleFlags_(styleFlags), scale_(scale < 1 ? 1 : scale)
 {
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (styleFlags & 1) flags |= Qt::WindowMaximizeButtonHint;
-    if (styleFlags & 2) flags |= Qt::WindowMinimizeButtonHint;
+    if (styleFlags & 1)
+        flags |= Qt::WindowMaximizeButtonHint;
+    if (styleFlags & 2)
+        flags |= Qt::WindowMinimizeButtonHint;
     setWindowFlags(flags);
     QtMarkHostWindow(this, slot, false);
     // The menu belongs to the window, as on the platform, not to a desktop's
@@ -30,7 +32,10 @@ QtMainWindow::QtMainWindow(int slot, int styleFlags, int scale)
 
 // The game never destroys its window while it runs; when the window does go,
 // the game hears of it, as on the platform.
-QtMainWindow::~QtMainWindow() { QtDeliver(this, MSG_DESTROY, 0, 0); }
+QtMainWindow::~QtMainWindow()
+{
+    QtDeliver(this, MSG_DESTROY, 0, 0);
+}
 
 void QtMainWindow::SetOuterSize(int outerWidth, int outerHeight)
 {
@@ -42,8 +47,10 @@ void QtMainWindow::SetOuterSize(int outerWidth, int outerHeight)
     const int menuHeight = menuBar()->sizeHint().height();
     int width = outerWidth - frameWidth;
     int height = outerHeight - frameHeight - menuHeight;
-    if (width < 1) width = 1;
-    if (height < 1) height = 1;
+    if (width < 1)
+        width = 1;
+    if (height < 1)
+        height = 1;
     const QSize client(width * scale_, height * scale_ + menuHeight);
     // Without a sizing border the user cannot change the size.
     if (styleFlags_ & 4) {
@@ -65,7 +72,8 @@ void QtMainWindow::SetOuterPosition(int x, int y)
 void QtMainWindow::WatchExposure()
 {
     winId(); // makes the native window, so that its events can be watched
-    if (QWindow* native = windowHandle()) native->installEventFilter(this);
+    if (QWindow* native = windowHandle())
+        native->installEventFilter(this);
     WatchFrameForAWhile();
 }
 
@@ -90,7 +98,8 @@ void QtMainWindow::keyPressEvent(QKeyEvent* event)
 void QtMainWindow::keyReleaseEvent(QKeyEvent* event)
 {
     // X11 sends a release before each auto-repeated press: the key is still down.
-    if (event->isAutoRepeat()) return;
+    if (event->isAutoRepeat())
+        return;
     const int key = QtVirtualKey(event->key(), (event->modifiers() & Qt::KeypadModifier) != 0);
     if (key == 0) {
         QMainWindow::keyReleaseEvent(event);
@@ -111,7 +120,8 @@ void QtMainWindow::changeEvent(QEvent* event)
 
 bool QtMainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
+    if (event->type() == QEvent::Expose && watched == windowHandle() &&
+        windowHandle()->isExposed()) {
         FollowFrame();
         PostPaint();
     }
@@ -129,7 +139,8 @@ void QtMainWindow::FollowFrame()
     const QSize extra = frameGeometry().size() - geometry().size();
     if (!outerSize_.isEmpty() && extra != frameExtra_)
         SetOuterSize(outerSize_.width(), outerSize_.height());
-    if (positioned_ && frameGeometry().topLeft() != position_) move(position_);
+    if (positioned_ && frameGeometry().topLeft() != position_)
+        move(position_);
 }
 
 void QtMainWindow::WatchFrameForAWhile()
@@ -139,7 +150,8 @@ void QtMainWindow::WatchFrameForAWhile()
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, [this, timer] {
         FollowFrame();
-        if (--frameChecksLeft_ > 0) return;
+        if (--frameChecksLeft_ > 0)
+            return;
         positioned_ = false; // from now on the user places the window
         timer->deleteLater();
     });
@@ -150,7 +162,8 @@ void QtMainWindow::WatchFrameForAWhile()
 // like the platform's, they wait behind what is queued and merge into one.
 void QtMainWindow::PostPaint()
 {
-    if (paintPending_.exchange(true)) return;
+    if (paintPending_.exchange(true))
+        return;
     QMetaObject::invokeMethod(
         this,
         [this] {

@@ -5,8 +5,8 @@
 #include <QMenuBar>
 #include <QWidget>
 
-#include "platform/host.h"
 #include "hosts/qt/delivery.h"
+#include "platform/host.h"
 #include "resources/ui_resources.h"
 
 namespace {
@@ -30,10 +30,15 @@ void QtBuildMainMenu(QMenuBar* bar, QWidget* window)
         const MenuEntry& entry = mainMenu[i];
         const QString text = QString::fromLatin1(entry.text ? entry.text : "");
         switch (entry.kind) {
-        case MENU_POPUP: popup = bar->addMenu(text); break;
-        case MENU_END_POPUP: popup = nullptr; break;
+        case MENU_POPUP:
+            popup = bar->addMenu(text);
+            break;
+        case MENU_END_POPUP:
+            popup = nullptr;
+            break;
         case MENU_SEPARATOR:
-            if (popup) popup->addSeparator();
+            if (popup)
+                popup->addSeparator();
             break;
         case MENU_ITEM: {
             // An item outside a drop-down is a command on the bar itself.

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host.h"
 #include "hosts/qt/delivery.h"
 #include "hosts/qt/last_error.h"
 #include "hosts/qt/window_thread.h"
+#include "platform/host.h"
 #include "resources/ui_resources.h"
 
 namespace {
@@ -20,11 +20,16 @@ thread_local std::string lastErrorText;
 QMessageBox::Icon IconOf(unsigned style)
 {
     switch (style & 0xF0) {
-    case 0x10: return QMessageBox::Critical;
-    case 0x20: return QMessageBox::Question;
-    case 0x30: return QMessageBox::Warning;
-    case 0x40: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case 0x10:
+        return QMessageBox::Critical;
+    case 0x20:
+        return QMessageBox::Question;
+    case 0x30:
+        return QMessageBox::Warning;
+    case 0x40:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 
@@ -40,11 +45,15 @@ int ShowBox(QWidget* owner, const QString& text, const QString& caption, unsigne
 
 } // namespace
 
-void QtSetLastErrorText(const QString& text) { lastErrorText = text.toLocal8Bit().toStdString(); }
+void QtSetLastErrorText(const QString& text)
+{
+    lastErrorText = text.toLocal8Bit().toStdString();
+}
 
 int Host_MessageBox(HostWindow owner, const char* text, const char* caption, unsigned style)
 {
-    if (QApplication::instance() == nullptr) return HOST_IDCANCEL;
+    if (QApplication::instance() == nullptr)
+        return HOST_IDCANCEL;
     int answer = HOST_IDCANCEL;
     const QString message = QString::fromLatin1(text ? text : "");
     const QString title = QString::fromLatin1(caption ? caption : "");
@@ -54,13 +63,15 @@ int Host_MessageBox(HostWindow owner, const char* text, const char* caption, uns
 
 void Host_MessageBeep(unsigned)
 {
-    if (QApplication::instance() == nullptr) return;
+    if (QApplication::instance() == nullptr)
+        return;
     QtOnWindowThread([] { QApplication::beep(); });
 }
 
 void Host_LastErrorText(char* buffer, int size)
 {
-    if (buffer == nullptr || size <= 0) return;
+    if (buffer == nullptr || size <= 0)
+        return;
     const std::string text =
         lastErrorText.empty() ? std::string(std::strerror(errno)) : lastErrorText;
     std::strncpy(buffer, text.c_str(), static_cast<size_t>(size) - 1);
@@ -69,10 +80,12 @@ void Host_LastErrorText(char* buffer, int size)
 
 int Host_LoadString(int id, char* buffer, int size)
 {
-    if (buffer == nullptr || size <= 0) return 0;
+    if (buffer == nullptr || size <= 0)
+        return 0;
     buffer[0] = '\0';
     const char* text = FindString(id);
-    if (text == nullptr) return 0;
+    if (text == nullptr)
+        return 0;
     std::strncpy(buffer, text, static_cast<size_t>(size) - 1);
     buffer[size - 1] = '\0';
     return static_cast<int>(std::strlen(buffer));

@@ -16,7 +16,8 @@ QtPlayfield::QtPlayfield(QWidget* parent, HostWindow window, int scale)
 void QtPlayfield::ScheduleShow()
 {
     // One queued repaint at a time: a tick draws many sprites.
-    if (showPending_.exchange(true)) return;
+    if (showPending_.exchange(true))
+        return;
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -31,9 +32,11 @@ void QtPlayfield::paintEvent(QPaintEvent*)
     QPainter painter(this);
     // Outside the buffer the window's background shows, as on the platform.
     painter.fillRect(rect(), palette().color(QPalette::Base));
-    if (!Kob_CopyWindowPicture(window_, &frame_)) return;
+    if (!Kob_CopyWindowPicture(window_, &frame_))
+        return;
     const int width = frame_.width, height = frame_.height;
-    if (width <= 0 || height <= 0) return;
+    if (width <= 0 || height <= 0)
+        return;
     // The layer's 0x00BBGGRR is, in memory on this little-endian machine,
     // the bytes R, G, B, 0: exactly RGBX8888 (the X byte is ignored). The
     // image only looks at the copy, which outlives it.

@@ -17,7 +17,8 @@ std::atomic<int> quitCode{0};
 
 int Host_MessageLoop()
 {
-    if (QApplication::instance() == nullptr) return 1;
+    if (QApplication::instance() == nullptr)
+        return 1;
     QtStartSound();
     const int code = quitPosted.load() ? quitCode.load() : QApplication::exec();
     quitPosted.store(false);
@@ -32,7 +33,10 @@ void Host_PostQuit(int code)
 }
 
 // "Not NT": tones take the speaker path, whose ports are emulated here.
-bool Host_IsNtFamily() { return false; }
+bool Host_IsNtFamily()
+{
+    return false;
+}
 
 int Host_PostMessage(HostWindow window, unsigned message, uintptr_t first, intptr_t second)
 {
@@ -45,7 +49,8 @@ void QtRunProgram(int argc, char** argv, void (*beforeRun)())
     QApplication::setQuitOnLastWindowClosed(false); // the game decides when to end
     QApplication::setApplicationName(QStringLiteral("vorlax"));
     QApplication::setDesktopFileName(QStringLiteral("vorlax"));
-    if (beforeRun != nullptr) beforeRun();
+    if (beforeRun != nullptr)
+        beforeRun();
     // QApplication took its own options out of argc and argv.
     const int code = Kob_RunProgram(nullptr, argc, argv);
     std::fflush(nullptr);

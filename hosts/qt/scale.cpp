@@ -3,7 +3,10 @@
 namespace {
 // Room left around the window, so that it never touches the screen's edges
 // or hides a panel: a tenth of each side.
-bool Fits(long long needed, long long available) { return needed * 10 <= available * 9; }
+bool Fits(long long needed, long long available)
+{
+    return needed * 10 <= available * 9;
+}
 } // namespace
 
 int QtChoosePlayfieldScale(int availableWidth, int availableHeight, int playfieldWidth,
@@ -12,7 +15,8 @@ int QtChoosePlayfieldScale(int availableWidth, int availableHeight, int playfiel
     for (int factor = QT_MOST_SCALE; factor > 1; --factor) {
         const long long width = static_cast<long long>(playfieldWidth) * factor + extraWidth;
         const long long height = static_cast<long long>(playfieldHeight) * factor + extraHeight;
-        if (Fits(width, availableWidth) && Fits(height, availableHeight)) return factor;
+        if (Fits(width, availableWidth) && Fits(height, availableHeight))
+            return factor;
     }
     return 1;
 }

@@ -7,13 +7,16 @@
 #include <cerrno>
 #include <cstring>
 
+#include "hosts/qt/last_error.h"
 #include "platform/host.h"
 #include "resources/ids.h"
-#include "hosts/qt/last_error.h"
 
 namespace {
 
-QString Slashes(const char* path) { return QString::fromLatin1(path).replace(u'\\', u'/'); }
+QString Slashes(const char* path)
+{
+    return QString::fromLatin1(path).replace(u'\\', u'/');
+}
 
 // User scope, native format: on Linux ~/.config/Brenmoor/VRX.conf.
 QSettings* OpenStore()
@@ -35,15 +38,18 @@ QString StatusText(const QSettings& store)
 
 QString QtSettingsGroup(const char* keyPath)
 {
-    if (keyPath == nullptr || std::strcmp(keyPath, SETTINGS_KEY_PATH) == 0) return QString();
+    if (keyPath == nullptr || std::strcmp(keyPath, SETTINGS_KEY_PATH) == 0)
+        return QString();
     const size_t company = std::strlen(SETTINGS_MAKER_KEY);
-    if (std::strncmp(keyPath, SETTINGS_MAKER_KEY, company) == 0) return Slashes(keyPath + company);
+    if (std::strncmp(keyPath, SETTINGS_MAKER_KEY, company) == 0)
+        return Slashes(keyPath + company);
     return Slashes(keyPath);
 }
 
 int Host_WriteSetting(const char* keyPath, const char* name, const char* data, int size)
 {
-    if (name == nullptr || data == nullptr || size < 0) return HOST_SETTING_FAILED;
+    if (name == nullptr || data == nullptr || size < 0)
+        return HOST_SETTING_FAILED;
     QSettings* store = OpenStore();
     if (!store->isWritable()) {
         QtSetLastErrorText(StatusText(*store));
@@ -51,13 +57,15 @@ int Host_WriteSetting(const char* keyPath, const char* name, const char* data, i
         return HOST_SETTING_NO_KEY;
     }
     const QString group = QtSettingsGroup(keyPath);
-    if (!group.isEmpty()) store->beginGroup(group);
+    if (!group.isEmpty())
+        store->beginGroup(group);
     // The data as stored, its terminating NUL included, so that a read gives
     // back the byte count the registry would.
     store->setValue(QString::fromLatin1(name), QByteArray(data, size));
     store->sync();
     const bool written = store->status() == QSettings::NoError;
-    if (!written) QtSetLastErrorText(StatusText(*store));
+    if (!written)
+        QtSetLastErrorText(StatusText(*store));
     delete store;
     return written ? HOST_SETTING_OK : HOST_SETTING_FAILED;
 }
@@ -68,16 +76,19 @@ int Host_ReadSetting(const char* keyPath, const char* name, char* buffer, int* s
         return HOST_SETTING_FAILED;
     QSettings* store = OpenStore();
     const QString group = QtSettingsGroup(keyPath);
-    if (!group.isEmpty()) store->beginGroup(group);
+    if (!group.isEmpty())
+        store->beginGroup(group);
     const bool noKey = store->childKeys().isEmpty() && store->childGroups().isEmpty();
     const QVariant value = store->value(QString::fromLatin1(name));
     delete store;
-    if (!value.isValid()) return noKey ? HOST_SETTING_NO_KEY : HOST_SETTING_FAILED;
+    if (!value.isValid())
+        return noKey ? HOST_SETTING_NO_KEY : HOST_SETTING_FAILED;
     // A value typed in by hand reads as text, without a NUL: the layer
     // terminates it.
-    const QByteArray bytes = value.typeId() == QMetaType::QByteArray ? value.toByteArray()
-                                                                      : value.toString().toLatin1();
-    if (bytes.size() > *size) return HOST_SETTING_FAILED; // longer than the buffer
+    const QByteArray bytes =
+        value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toLatin1();
+    if (bytes.size() > *size)
+        return HOST_SETTING_FAILED; // longer than the buffer
     std::memcpy(buffer, bytes.constData(), static_cast<size_t>(bytes.size()));
     *size = static_cast<int>(bytes.size());
     return HOST_SETTING_OK;

@@ -10,9 +10,9 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/host.h"
 #include "hosts/qt/delivery.h"
 #include "hosts/qt/tone_source.h"
+#include "platform/host.h"
 
 namespace {
 
@@ -53,14 +53,18 @@ void StopQuietly()
 // short it never fills the server's prebuffer, so it would never start.
 void Feed()
 {
-    if (sink == nullptr || output == nullptr) return;
+    if (sink == nullptr || output == nullptr)
+        return;
     char samples[BUFFER_BYTES];
     qint64 room = sink->bytesFree();
     room -= room % 2;
-    if (room <= 0) return;
-    if (room > static_cast<qint64>(sizeof samples)) room = sizeof samples;
+    if (room <= 0)
+        return;
+    if (room > static_cast<qint64>(sizeof samples))
+        room = sizeof samples;
     const qint64 made = Source().read(samples, room);
-    if (made > 0) output->write(samples, made);
+    if (made > 0)
+        output->write(samples, made);
 }
 
 QtMessageHandler previousHandler = nullptr;
@@ -69,8 +73,10 @@ QtMessageHandler previousHandler = nullptr;
 // and says nothing about it.
 void QuietAboutNoServer(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    if (type == QtWarningMsg && text.startsWith(QLatin1String("PulseAudioService:"))) return;
-    if (previousHandler != nullptr) previousHandler(type, context, text);
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("PulseAudioService:")))
+        return;
+    if (previousHandler != nullptr)
+        previousHandler(type, context, text);
 }
 
 QAudioDevice FindOutput()
@@ -86,15 +92,18 @@ QAudioDevice FindOutput()
 void QtStartSound()
 {
     static bool started = false;
-    if (started || QCoreApplication::instance() == nullptr) return;
+    if (started || QCoreApplication::instance() == nullptr)
+        return;
     started = true;
     const QAudioDevice device = FindOutput();
-    if (device.isNull()) return;
+    if (device.isNull())
+        return;
     QAudioFormat format;
     format.setSampleRate(QT_TONE_SAMPLE_RATE);
     format.setChannelCount(1);
     format.setSampleFormat(QAudioFormat::Int16);
-    if (!device.isFormatSupported(format)) return;
+    if (!device.isFormatSupported(format))
+        return;
     sink = new QAudioSink(device, format, QCoreApplication::instance());
     sink->setBufferSize(BUFFER_BYTES);
     QObject::connect(sink, &QAudioSink::stateChanged, sink, [](QAudio::State state) {
@@ -118,11 +127,15 @@ void QtStartSound()
 void Host_Beep(int frequency, int duration)
 {
     Source().SpeakerChanged(frequency > 0 ? frequency : 0.0);
-    if (duration > 0) std::this_thread::sleep_for(std::chrono::milliseconds(duration));
+    if (duration > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(duration));
     Source().SpeakerChanged(KobPit_Frequency());
 }
 
-int Host_PortIn(int port) { return KobPit_In(port); }
+int Host_PortIn(int port)
+{
+    return KobPit_In(port);
+}
 
 void Host_PortOut(int port, int value)
 {

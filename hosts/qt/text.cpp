@@ -27,16 +27,22 @@ const QFont& ThreadFont()
     return font;
 }
 
-bool CanUseFonts() { return QGuiApplication::instance() != nullptr; }
+bool CanUseFonts()
+{
+    return QGuiApplication::instance() != nullptr;
+}
 
 } // namespace
 
 bool Host_TextExtent(const char* text, int* width, int* height)
 {
-    if (text == nullptr || !CanUseFonts()) return false;
+    if (text == nullptr || !CanUseFonts())
+        return false;
     const QFontMetrics metrics(ThreadFont());
-    if (width) *width = metrics.horizontalAdvance(QString::fromLatin1(text));
-    if (height) *height = metrics.height();
+    if (width)
+        *width = metrics.horizontalAdvance(QString::fromLatin1(text));
+    if (height)
+        *height = metrics.height();
     return true;
 }
 
@@ -50,7 +56,8 @@ bool Host_DrawText(HostPixels* pixels, int x, int y, const char* text, uint32_t 
     const QString string = QString::fromLatin1(text);
     const QFontMetrics metrics(ThreadFont());
     const int w = metrics.horizontalAdvance(string), h = metrics.height();
-    if (w <= 0 || h <= 0) return true;
+    if (w <= 0 || h <= 0)
+        return true;
     QImage mask(w, h, QImage::Format_Alpha8);
     mask.fill(0);
     {
@@ -62,13 +69,16 @@ bool Host_DrawText(HostPixels* pixels, int x, int y, const char* text, uint32_t 
     const uint32_t value = colour & 0x00FFFFFFu;
     for (int row = 0; row < h; ++row) {
         const long long deviceRow = static_cast<long long>(y) + row;
-        if (deviceRow < 0 || deviceRow >= pixels->height) continue;
+        if (deviceRow < 0 || deviceRow >= pixels->height)
+            continue;
         const uchar* coverage = mask.constScanLine(row);
         uint32_t* out = pixels->bits + deviceRow * pixels->stride;
         for (int col = 0; col < w; ++col) {
             const long long deviceCol = static_cast<long long>(x) + col;
-            if (deviceCol < 0 || deviceCol >= pixels->width) continue;
-            if (coverage[col] >= 128) out[deviceCol] = value;
+            if (deviceCol < 0 || deviceCol >= pixels->width)
+                continue;
+            if (coverage[col] >= 128)
+                out[deviceCol] = value;
         }
     }
     return true;

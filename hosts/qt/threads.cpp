@@ -20,8 +20,14 @@ struct QtThread {
 };
 
 // A HostThread is the QtThread record; these two are the only conversions.
-HostThread HandleOf(QtThread* thread) { return reinterpret_cast<HostThread>(thread); }
-QtThread* ThreadOf(HostThread handle) { return reinterpret_cast<QtThread*>(handle); }
+HostThread HandleOf(QtThread* thread)
+{
+    return reinterpret_cast<HostThread>(thread);
+}
+QtThread* ThreadOf(HostThread handle)
+{
+    return reinterpret_cast<QtThread*>(handle);
+}
 
 void* RunThread(void* parameter)
 {
@@ -34,7 +40,8 @@ void* RunThread(void* parameter)
 
 HostThread Host_StartThread(HostThreadRoutine routine, void* parameter, int stackSize)
 {
-    if (routine == nullptr) return nullptr;
+    if (routine == nullptr)
+        return nullptr;
     auto* thread = new QtThread{pthread_t{}, routine, parameter};
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0) {
@@ -42,7 +49,8 @@ HostThread Host_StartThread(HostThreadRoutine routine, void* parameter, int stac
         return nullptr;
     }
     size_t stack = stackSize > 0 ? static_cast<size_t>(stackSize) : 0;
-    if (stack < LEAST_STACK) stack = LEAST_STACK;
+    if (stack < LEAST_STACK)
+        stack = LEAST_STACK;
     pthread_attr_setstacksize(&attributes, stack);
     const int started = pthread_create(&thread->id, &attributes, RunThread, thread);
     pthread_attr_destroy(&attributes);
@@ -56,21 +64,27 @@ HostThread Host_StartThread(HostThreadRoutine routine, void* parameter, int stac
 void Host_JoinThread(HostThread handle)
 {
     QtThread* thread = ThreadOf(handle);
-    if (thread == nullptr) return;
+    if (thread == nullptr)
+        return;
     pthread_join(thread->id, nullptr);
     delete thread;
 }
 
 void Host_Sleep(int milliseconds)
 {
-    if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    if (milliseconds > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-long long Host_CalendarSeconds() { return static_cast<long long>(std::time(nullptr)); }
+long long Host_CalendarSeconds()
+{
+    return static_cast<long long>(std::time(nullptr));
+}
 
 long long Host_ThreadCpuNs()
 {
     timespec now;
-    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return -1;
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
+        return -1;
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }

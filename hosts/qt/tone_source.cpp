@@ -21,7 +21,8 @@ void QtToneSource::SetListening(bool listening)
 {
     std::lock_guard<std::mutex> guard(lock_);
     listening_ = listening;
-    if (!listening) notes_.clear();
+    if (!listening)
+        notes_.clear();
 }
 
 void QtToneSource::SpeakerChanged(double frequency)
@@ -29,9 +30,11 @@ void QtToneSource::SpeakerChanged(double frequency)
     const Clock::time_point now = Clock::now();
     {
         std::lock_guard<std::mutex> guard(lock_);
-        if (!listening_) return;
+        if (!listening_)
+            return;
         if (!notes_.empty() && notes_.back().samples < 0) {
-            if (notes_.back().frequency == frequency) return;
+            if (notes_.back().frequency == frequency)
+                return;
             Note& ending = notes_.back();
             const double seconds = std::chrono::duration<double>(now - ending.start).count();
             ending.samples = static_cast<long long>(seconds * QT_TONE_SAMPLE_RATE);
@@ -40,7 +43,8 @@ void QtToneSource::SpeakerChanged(double frequency)
         if (frequency > 0.0 && notes_.size() < MOST_NOTES)
             notes_.push_back(Note{frequency, now, now, -1, 0});
     }
-    if (frequency > 0.0) emit readyRead();
+    if (frequency > 0.0)
+        emit readyRead();
 }
 
 qint64 QtToneSource::bytesAvailable() const
@@ -61,7 +65,8 @@ qint64 QtToneSource::readData(char* data, qint64 maxSize)
                 (notes_.front().played == 0 && now - notes_.front().end > STALE_TIME)))
             notes_.pop_front();
         const bool settling = !notes_.empty() && notes_.front().samples < 0 &&
-                              notes_.front().played == 0 && now - notes_.front().start < SETTLE_TIME;
+                              notes_.front().played == 0 &&
+                              now - notes_.front().start < SETTLE_TIME;
         if (notes_.empty() || settling) {
             out[i] = 0;
             phase_ = 0.0;
@@ -70,7 +75,8 @@ qint64 QtToneSource::readData(char* data, qint64 maxSize)
         Note& note = notes_.front();
         out[i] = phase_ < 0.5 ? AMPLITUDE : static_cast<int16_t>(-AMPLITUDE);
         phase_ += note.frequency / QT_TONE_SAMPLE_RATE;
-        if (phase_ >= 1.0) phase_ -= 1.0;
+        if (phase_ >= 1.0)
+            phase_ -= 1.0;
         ++note.played;
     }
     return count * 2;

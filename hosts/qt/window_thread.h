@@ -6,7 +6,8 @@
 #include <QMetaObject>
 #include <QThread>
 
-template <typename Work> void QtOnWindowThread(Work work)
+template <typename Work>
+void QtOnWindowThread(Work work)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr || QThread::currentThread() == app->thread()) {

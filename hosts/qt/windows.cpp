@@ -3,13 +3,13 @@
 #include <QMenuBar>
 #include <QScreen>
 
-#include "platform/host.h"
 #include "hosts/qt/delivery.h"
 #include "hosts/qt/icon.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/menu.h"
 #include "hosts/qt/playfield.h"
 #include "hosts/qt/scale.h"
+#include "platform/host.h"
 #include "resources/ids.h"
 
 namespace {
@@ -20,9 +20,11 @@ constexpr int EXTRA_WIDTH = 20, EXTRA_HEIGHT = 60;
 // Nothing to scale for under the offscreen platform (tests): one to one.
 int ChooseScale()
 {
-    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return 1;
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return 1;
     const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) return 1;
+    if (screen == nullptr)
+        return 1;
     const QRect area = screen->availableGeometry();
     return QtChoosePlayfieldScale(area.width(), area.height(), PLAYFIELD_WIDTH, PLAYFIELD_HEIGHT,
                                   EXTRA_WIDTH, EXTRA_HEIGHT);
@@ -38,12 +40,15 @@ QtMainWindow* MainWindowOf(HostWindow window)
 HostWindow Host_CreateWindow(int slot, const char* className, const char* title, int styleFlags,
                              int menuId, int iconId)
 {
-    if (QGuiApplication::instance() == nullptr) return nullptr;
+    if (QGuiApplication::instance() == nullptr)
+        return nullptr;
     auto* window = new QtMainWindow(slot, styleFlags, ChooseScale());
     window->setObjectName(QString::fromLatin1(className ? className : ""));
     window->setWindowTitle(QString::fromLatin1(title ? title : ""));
-    if (iconId == MAIN_RESOURCE_ID) window->setWindowIcon(QtProgramIcon());
-    if (menuId == MAIN_RESOURCE_ID) QtBuildMainMenu(window->menuBar(), window);
+    if (iconId == MAIN_RESOURCE_ID)
+        window->setWindowIcon(QtProgramIcon());
+    if (menuId == MAIN_RESOURCE_ID)
+        QtBuildMainMenu(window->menuBar(), window);
     window->resize(PLAYFIELD_WIDTH * window->Scale(),
                    PLAYFIELD_HEIGHT * window->Scale() + window->menuBar()->sizeHint().height());
     // The creation message comes before the window shows, so whatever it
@@ -62,7 +67,8 @@ int Host_MoveWindow(HostWindow window, int x, int y)
         return 1;
     }
     QWidget* widget = QtWidget(window);
-    if (widget == nullptr) return 0;
+    if (widget == nullptr)
+        return 0;
     widget->move(x, y); // the frame's top-left corner
     return 1;
 }
@@ -84,11 +90,15 @@ int Host_SizeWindow(HostWindow window, int outerWidth, int outerHeight)
 void Host_BeginPaint(HostWindow) {}
 void Host_EndPaint(HostWindow) {}
 
-intptr_t Host_DefaultWindowProc(HostWindow, unsigned, uintptr_t, intptr_t) { return 0; }
+intptr_t Host_DefaultWindowProc(HostWindow, unsigned, uintptr_t, intptr_t)
+{
+    return 0;
+}
 
 void Host_ShowPixels(HostWindow window, const HostPixels*, int, int, int, int)
 {
     // Called from any thread with the surface locked: only schedule; the
     // repaint copies the pixels under the lock later.
-    if (QtMainWindow* main = MainWindowOf(window)) main->Playfield()->ScheduleShow();
+    if (QtMainWindow* main = MainWindowOf(window))
+        main->Playfield()->ScheduleShow();
 }

@@ -135,7 +135,7 @@ bool Host_RunDialog(HostWindow, int templateId, int slot)
     for (int i = 0; i < dialogTemplate->itemCount; ++i) {
         const DialogItem& item = dialogTemplate->items[i];
         d->items.push_back(VirtualItem{item.id, item.kind, item.group || i == 0,
-                                   item.text != nullptr ? item.text : "", 0, 0});
+                                       item.text != nullptr ? item.text : "", 0, 0});
     }
     // The action is taken now: the procedure may open another dialog.
     const VirtualDialogActionKind action = nextAction;

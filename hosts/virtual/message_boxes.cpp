@@ -4,8 +4,8 @@
 #include <deque>
 #include <mutex>
 
-#include "resources/ui_resources.h"
 #include "hosts/virtual/records.h"
+#include "resources/ui_resources.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ int CopyText(const char* text, char* buffer, int size)
 int Host_MessageBox(HostWindow owner, const char* text, const char* caption, unsigned style)
 {
     std::lock_guard<std::mutex> lock(boxMutex);
-    boxes.push_back(VirtualMessageBoxRecord{text ? text : "", caption ? caption : "", style, owner});
+    boxes.push_back(
+        VirtualMessageBoxRecord{text ? text : "", caption ? caption : "", style, owner});
     if (queuedAnswers.empty())
         return defaultAnswer;
     const int answer = queuedAnswers.front();

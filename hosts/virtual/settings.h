@@ -29,7 +29,7 @@ struct VirtualSettingWrite {
 std::vector<VirtualSettingWrite> VirtualSettings_Writes();
 
 struct VirtualSettingsError {
-    int line;           // 1-based; 0 when the file could not be read at all
+    int line; // 1-based; 0 when the file could not be read at all
     std::string reason;
 };
 

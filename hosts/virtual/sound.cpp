@@ -2,9 +2,9 @@
 // full duration in virtual time; ports go to the emulated interval timer.
 #include <mutex>
 
-#include "platform/host.h"
 #include "hosts/virtual/records.h"
 #include "hosts/virtual/threads.h"
+#include "platform/host.h"
 
 namespace {
 

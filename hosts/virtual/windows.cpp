@@ -6,11 +6,11 @@
 #include <deque>
 #include <mutex>
 
-#include "platform/host.h"
-#include "resources/ids.h"
 #include "hosts/virtual/dialogs.h"
 #include "hosts/virtual/events.h"
 #include "hosts/virtual/threads.h"
+#include "platform/host.h"
+#include "resources/ids.h"
 
 void (*virtualEventObserver)(const VirtualEvent& event) = nullptr;
 

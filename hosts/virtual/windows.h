@@ -13,9 +13,9 @@ struct VirtualWindowInfo {
     int styleFlags = 0;
     int menuId = 0;
     int iconId = 0;
-    int x = 0, y = 0;           // outer top-left corner on the screen
-    int width = 0, height = 0;  // outer size
-    int paints = 0;             // completed Host_BeginPaint/EndPaint brackets
+    int x = 0, y = 0;          // outer top-left corner on the screen
+    int width = 0, height = 0; // outer size
+    int paints = 0;            // completed Host_BeginPaint/EndPaint brackets
 };
 
 // The first window created and still recorded, or null.

@@ -1,17 +1,16 @@
 // Modal dialogs from the program's templates and their items.
 #include <windows.h>
 
-#include "platform/host.h"
 #include "hosts/win32/entry_points.h"
 #include "hosts/win32/handles.h"
+#include "platform/host.h"
 
 bool Host_RunDialog(HostWindow owner, int templateId, int slot)
 {
     if (slot < 0 || slot >= KOB_WINDOW_COUNT)
         return false;
-    const INT_PTR result =
-        DialogBoxParamA(Win32Instance(), MAKEINTRESOURCEA(templateId), Win32Window(owner),
-                        dialogEntryPoints[slot], 0);
+    const INT_PTR result = DialogBoxParamA(Win32Instance(), MAKEINTRESOURCEA(templateId),
+                                           Win32Window(owner), dialogEntryPoints[slot], 0);
     return result != -1;
 }
 
@@ -42,6 +41,5 @@ void Host_SetCheck(HostWindow dialog, int item, int state)
 
 void Host_LimitText(HostWindow dialog, int item, int length)
 {
-    SendDlgItemMessageA(Win32Window(dialog), item, EM_LIMITTEXT,
-                        static_cast<WPARAM>(length), 0);
+    SendDlgItemMessageA(Win32Window(dialog), item, EM_LIMITTEXT, static_cast<WPARAM>(length), 0);
 }

@@ -25,8 +25,7 @@ INT_PTR DialogMessage(HWND dialog, UINT message, WPARAM first, LPARAM second, in
 
 extern "C" {
 
-LRESULT CALLBACK Kob_FonctionFenetreGeneral(HWND window, UINT message, WPARAM first,
-                                            LPARAM second)
+LRESULT CALLBACK Kob_FonctionFenetreGeneral(HWND window, UINT message, WPARAM first, LPARAM second)
 {
     const int slot = Kob_WindowSlot(Win32HostWindow(window));
     if (slot < 0)
@@ -34,32 +33,27 @@ LRESULT CALLBACK Kob_FonctionFenetreGeneral(HWND window, UINT message, WPARAM fi
     return WindowMessage(window, message, first, second, slot);
 }
 
-LRESULT CALLBACK Kob_FonctionFenetreGeneral1(HWND window, UINT message, WPARAM first,
-                                             LPARAM second)
+LRESULT CALLBACK Kob_FonctionFenetreGeneral1(HWND window, UINT message, WPARAM first, LPARAM second)
 {
     return WindowMessage(window, message, first, second, 0);
 }
 
-LRESULT CALLBACK Kob_FonctionFenetreGeneral2(HWND window, UINT message, WPARAM first,
-                                             LPARAM second)
+LRESULT CALLBACK Kob_FonctionFenetreGeneral2(HWND window, UINT message, WPARAM first, LPARAM second)
 {
     return WindowMessage(window, message, first, second, 1);
 }
 
-LRESULT CALLBACK Kob_FonctionFenetreGeneral3(HWND window, UINT message, WPARAM first,
-                                             LPARAM second)
+LRESULT CALLBACK Kob_FonctionFenetreGeneral3(HWND window, UINT message, WPARAM first, LPARAM second)
 {
     return WindowMessage(window, message, first, second, 2);
 }
 
-LRESULT CALLBACK Kob_FonctionFenetreGeneral4(HWND window, UINT message, WPARAM first,
-                                             LPARAM second)
+LRESULT CALLBACK Kob_FonctionFenetreGeneral4(HWND window, UINT message, WPARAM first, LPARAM second)
 {
     return WindowMessage(window, message, first, second, 3);
 }
 
-LRESULT CALLBACK Kob_FonctionFenetreGeneral5(HWND window, UINT message, WPARAM first,
-                                             LPARAM second)
+LRESULT CALLBACK Kob_FonctionFenetreGeneral5(HWND window, UINT message, WPARAM first, LPARAM second)
 {
     return WindowMessage(window, message, first, second, 4);
 }

@@ -9,8 +9,7 @@
 
 extern "C" {
 // The general one finds the slot from the window handle.
-LRESULT CALLBACK Kob_FonctionFenetreGeneral(HWND window, UINT message, WPARAM first,
-                                            LPARAM second);
+LRESULT CALLBACK Kob_FonctionFenetreGeneral(HWND window, UINT message, WPARAM first, LPARAM second);
 LRESULT CALLBACK Kob_FonctionFenetreGeneral1(HWND window, UINT message, WPARAM first,
                                              LPARAM second);
 LRESULT CALLBACK Kob_FonctionFenetreGeneral2(HWND window, UINT message, WPARAM first,

@@ -5,15 +5,18 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/host.h"
 #include "hosts/win32/handles.h"
+#include "platform/host.h"
 
 int Host_MessageBox(HostWindow owner, const char* text, const char* caption, unsigned style)
 {
     return MessageBoxA(Win32Window(owner), text, caption, style);
 }
 
-void Host_MessageBeep(unsigned type) { MessageBeep(type); }
+void Host_MessageBeep(unsigned type)
+{
+    MessageBeep(type);
+}
 
 void Host_LastErrorText(char* buffer, int size)
 {
@@ -25,8 +28,8 @@ void Host_LastErrorText(char* buffer, int size)
     // must be left as they are.
     const DWORD length = FormatMessageA(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&text),
-        0, nullptr);
+        nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&text), 0,
+        nullptr);
     if (length == 0 || text == nullptr)
         std::snprintf(buffer, static_cast<size_t>(size), "Error %lu", code);
     else

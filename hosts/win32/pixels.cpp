@@ -3,9 +3,9 @@
 // encoding (red in the low byte), see win_screen.h.
 #include <windows.h>
 
-#include "platform/host.h"
 #include "hosts/win32/handles.h"
 #include "hosts/win32/screen.h"
+#include "platform/host.h"
 
 namespace {
 
@@ -66,8 +66,8 @@ bool Host_LoadBitmap(int id, HostPixels* pixels)
     if (loaded) {
         BITMAPINFO info = TopDown32(size.bmWidth, size.bmHeight);
         HDC screen = GetDC(nullptr);
-        loaded = GetDIBits(screen, bitmap, 0, static_cast<UINT>(size.bmHeight), pixels->bits,
-                           &info, DIB_RGB_COLORS) == size.bmHeight;
+        loaded = GetDIBits(screen, bitmap, 0, static_cast<UINT>(size.bmHeight), pixels->bits, &info,
+                           DIB_RGB_COLORS) == size.bmHeight;
         ReleaseDC(nullptr, screen);
         GdiFlush();
     }

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/host.h"
 #include "hosts/win32/handles.h"
+#include "platform/host.h"
 #include "resources/ids.h"
 
 namespace {

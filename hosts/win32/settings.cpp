@@ -7,8 +7,8 @@
 int Host_WriteSetting(const char* keyPath, const char* name, const char* data, int size)
 {
     HKEY key = nullptr;
-    LONG result = RegCreateKeyExA(HKEY_CURRENT_USER, keyPath, 0, nullptr,
-                                  REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr);
+    LONG result = RegCreateKeyExA(HKEY_CURRENT_USER, keyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                  KEY_WRITE, nullptr, &key, nullptr);
     if (result != ERROR_SUCCESS) {
         // Registry calls report their error as a result, not as the thread's
         // last error that the error box shows.

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/host.h"
 #include "hosts/win32/screen.h"
+#include "platform/host.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <ctime>
 
-#include "platform/host.h"
 #include "hosts/win32/handles.h"
+#include "platform/host.h"
 
 namespace {
 
@@ -63,9 +63,15 @@ void Host_JoinThread(HostThread thread)
     CloseHandle(Win32Thread(thread));
 }
 
-void Host_Sleep(int milliseconds) { Sleep(milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0); }
+void Host_Sleep(int milliseconds)
+{
+    Sleep(milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0);
+}
 
-long long Host_CalendarSeconds() { return static_cast<long long>(std::time(nullptr)); }
+long long Host_CalendarSeconds()
+{
+    return static_cast<long long>(std::time(nullptr));
+}
 
 // Counted in scheduler quanta: only sums over many ticks mean anything.
 long long Host_ThreadCpuNs()

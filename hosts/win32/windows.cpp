@@ -1,10 +1,10 @@
 // Top-level windows, the message loop and the paint bracket.
 #include <windows.h>
 
-#include "platform/host.h"
 #include "hosts/win32/entry_points.h"
 #include "hosts/win32/handles.h"
 #include "hosts/win32/screen.h"
+#include "platform/host.h"
 
 namespace {
 
@@ -42,14 +42,13 @@ HostWindow Host_CreateWindow(int slot, const char* className, const char* title,
     windowClass.lpszClassName = className;
     RegisterClassA(&windowClass); // a class left from an earlier window is used as it is
     return Win32HostWindow(CreateWindowExA(0, className, title, StyleOf(styleFlags), CW_USEDEFAULT,
-                                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
-                                        nullptr, Win32Instance(), nullptr));
+                                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                                           nullptr, Win32Instance(), nullptr));
 }
 
 int Host_MoveWindow(HostWindow window, int x, int y)
 {
-    return SetWindowPos(Win32Window(window), nullptr, x, y, 0, 0,
-                        SWP_NOSIZE | SWP_NOZORDER);
+    return SetWindowPos(Win32Window(window), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
 int Host_SizeWindow(HostWindow window, int outerWidth, int outerHeight)
@@ -64,7 +63,10 @@ int Host_PostMessage(HostWindow window, unsigned message, uintptr_t first, intpt
                         static_cast<LPARAM>(second));
 }
 
-void Host_PostQuit(int code) { PostQuitMessage(code); }
+void Host_PostQuit(int code)
+{
+    PostQuitMessage(code);
+}
 
 int Host_MessageLoop()
 {

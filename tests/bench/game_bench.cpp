@@ -23,7 +23,8 @@ struct Snapshot {
     void restore() const { std::memcpy(static_cast<void*>(&game), bytes, sizeof bytes); }
 };
 
-void SetUpPlayfield() {
+void SetUpPlayfield()
+{
     static bool ready = false;
     if (!ready) {
         ResetGameState();
@@ -46,7 +47,8 @@ void SetUpPlayfield() {
     game.bombs[1] = {290, 200, 0};
 }
 
-void BM_TickWithoutFleetStep(benchmark::State& state) {
+void BM_TickWithoutFleetStep(benchmark::State& state)
+{
     SetUpPlayfield();
     game.stepTimer = 5;
     Snapshot start;
@@ -59,7 +61,8 @@ void BM_TickWithoutFleetStep(benchmark::State& state) {
 }
 BENCHMARK(BM_TickWithoutFleetStep);
 
-void BM_TickWithFleetStep(benchmark::State& state) {
+void BM_TickWithFleetStep(benchmark::State& state)
+{
     SetUpPlayfield();
     game.stepTimer = 0;
     Snapshot start;
@@ -72,7 +75,8 @@ void BM_TickWithFleetStep(benchmark::State& state) {
 }
 BENCHMARK(BM_TickWithFleetStep);
 
-void BM_RedrawPlayfield(benchmark::State& state) {
+void BM_RedrawPlayfield(benchmark::State& state)
+{
     SetUpPlayfield();
     Snapshot start;
     start.take();
@@ -84,7 +88,8 @@ void BM_RedrawPlayfield(benchmark::State& state) {
 }
 BENCHMARK(BM_RedrawPlayfield);
 
-void BM_StepShot(benchmark::State& state) {
+void BM_StepShot(benchmark::State& state)
+{
     SetUpPlayfield();
     Snapshot start;
     start.take();
@@ -96,7 +101,8 @@ void BM_StepShot(benchmark::State& state) {
 }
 BENCHMARK(BM_StepShot);
 
-void BM_StepBombs(benchmark::State& state) {
+void BM_StepBombs(benchmark::State& state)
+{
     SetUpPlayfield();
     Snapshot start;
     start.take();
@@ -108,7 +114,8 @@ void BM_StepBombs(benchmark::State& state) {
 }
 BENCHMARK(BM_StepBombs);
 
-void BM_MemcpyScreen(benchmark::State& state) {
+void BM_MemcpyScreen(benchmark::State& state)
+{
     std::vector<unsigned char> from(SCREEN_BYTES, 1), to(SCREEN_BYTES);
     for (auto _ : state) {
         std::memcpy(to.data(), from.data(), SCREEN_BYTES);
@@ -118,7 +125,8 @@ void BM_MemcpyScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyScreen);
 
-void BM_MemsetScreen(benchmark::State& state) {
+void BM_MemsetScreen(benchmark::State& state)
+{
     std::vector<unsigned char> to(SCREEN_BYTES);
     for (auto _ : state) {
         std::memset(to.data(), 0, SCREEN_BYTES);

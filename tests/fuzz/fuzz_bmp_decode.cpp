@@ -4,21 +4,26 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tests/fuzz/fuzz_check.h"
 #include "platform/bmp_decode.h"
 #include "platform/host.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
-uint32_t Read16(const uint8_t* p) { return p[0] | p[1] << 8; }
-uint32_t Read32(const uint8_t* p) {
+uint32_t Read16(const uint8_t* p)
+{
+    return p[0] | p[1] << 8;
+}
+uint32_t Read32(const uint8_t* p)
+{
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 // The picture size as the file's header states it, read here on its own so
 // that a decoder mixing up fields is caught.
-void StatedSize(const uint8_t* data, size_t size, long long* width, long long* height) {
+void StatedSize(const uint8_t* data, size_t size, long long* width, long long* height)
+{
     FUZZ_CHECK(size >= 26, "accepted a file of %zu bytes", size);
     const uint32_t headerSize = Read32(data + 14);
     if (headerSize == 12) {
@@ -34,18 +39,19 @@ void StatedSize(const uint8_t* data, size_t size, long long* width, long long* h
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     HostPixels pixels;
     pixels.bits = reinterpret_cast<uint32_t*>(uintptr_t{1}); // must be cleared on failure
     pixels.width = -7;
     const int result = DecodeBmp(data, size, &pixels);
 
     if (result != BMP_OK) {
-        FUZZ_CHECK(result >= BMP_ERR_TRUNCATED && result <= BMP_ERR_NO_MEMORY,
-                   "unknown result %d", result);
+        FUZZ_CHECK(result >= BMP_ERR_TRUNCATED && result <= BMP_ERR_NO_MEMORY, "unknown result %d",
+                   result);
         FUZZ_CHECK(pixels.bits == nullptr && pixels.width == 0 && pixels.height == 0,
-                   "failure %d left a buffer %p %dx%d", result,
-                   static_cast<void*>(pixels.bits), pixels.width, pixels.height);
+                   "failure %d left a buffer %p %dx%d", result, static_cast<void*>(pixels.bits),
+                   pixels.width, pixels.height);
         return 0;
     }
 
@@ -67,8 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int row = 0; row < pixels.height; ++row) {
         const uint32_t* line = pixels.bits + static_cast<size_t>(row) * pixels.stride;
         for (int x = 0; x < pixels.width; ++x)
-            FUZZ_CHECK((line[x] & 0xFF000000u) == 0, "pixel (%d, %d) is 0x%08x", x, row,
-                       line[x]);
+            FUZZ_CHECK((line[x] & 0xFF000000u) == 0, "pixel (%d, %d) is 0x%08x", x, row, line[x]);
     }
     Host_FreePixels(&pixels);
     return 0;

@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "tests/fuzz/fuzz_check.h"
-#include "platform/kob_window.h"
-#include "resources/ids.h"
 #include "hosts/virtual/dialogs.h"
 #include "hosts/virtual/windows.h"
+#include "platform/kob_window.h"
+#include "resources/ids.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
@@ -28,30 +28,58 @@ constexpr int ACTION_BUDGET = 48;
 enum Action { ACT_RECORD, ACT_REGISTER, ACT_END_DIALOG, ACT_POST, ACT_SHOW_DIALOG, ACT_COUNT };
 
 const int32_t eventPool[] = {
-    KOB_EV_CREATE, KOB_EV_DESTROY, KOB_EV_PAINT,    KOB_EV_CLOSE,       KOB_EV_KEYDOWN,
-    KOB_EV_KEYUP,  KOB_EV_MENU,    KOB_EV_CLICKED,  KOB_EV_DBLCLK,      KOB_EV_KILLFOCUS,
-    KOB_EV_TIMER,  KOB_EV_INITDIALOG, KOB_EV_LBUTTONDOWN, KOB_EV_RBUTTONDOWN, 0x400,
-    0x401,         0x7FFF,         -1,
+    KOB_EV_CREATE,
+    KOB_EV_DESTROY,
+    KOB_EV_PAINT,
+    KOB_EV_CLOSE,
+    KOB_EV_KEYDOWN,
+    KOB_EV_KEYUP,
+    KOB_EV_MENU,
+    KOB_EV_CLICKED,
+    KOB_EV_DBLCLK,
+    KOB_EV_KILLFOCUS,
+    KOB_EV_TIMER,
+    KOB_EV_INITDIALOG,
+    KOB_EV_LBUTTONDOWN,
+    KOB_EV_RBUTTONDOWN,
+    0x400,
+    0x401,
+    0x7FFF,
+    -1,
 };
 // Items of rows: all within 16 bits signed, as control and key numbers are.
-const int32_t itemPool[] = {
-    0,          KEY_CODE_SPACE, 0x41,        KOB_KEY_LEFT, KOB_KEY_RIGHT,    KOB_KEY_UP,
-    KOB_KEY_DOWN, KEY_CODE_LEFT, CMD_NEW,    CMD_QUIT,     CMD_OPTIONS,      ITEM_OK,
-    ITEM_FIRST_SPEED, -1,       32767,       -32768};
+const int32_t itemPool[] = {0,
+                            KEY_CODE_SPACE,
+                            0x41,
+                            KOB_KEY_LEFT,
+                            KOB_KEY_RIGHT,
+                            KOB_KEY_UP,
+                            KOB_KEY_DOWN,
+                            KEY_CODE_LEFT,
+                            CMD_NEW,
+                            CMD_QUIT,
+                            CMD_OPTIONS,
+                            ITEM_OK,
+                            ITEM_FIRST_SPEED,
+                            -1,
+                            32767,
+                            -32768};
 const unsigned messagePool[] = {
-    MSG_CREATE,  MSG_DESTROY,     MSG_PAINT,       MSG_CLOSE,  MSG_KEYDOWN, MSG_KEYUP,
-    MSG_INITDIALOG, MSG_COMMAND,  MSG_TIMER,       MSG_LBUTTONDOWN, MSG_RBUTTONDOWN,
-    MSG_APP,     MSG_APP + 1,     0x7FFF,          0x20,       0x3FF,       0xFFFFFFFFu,
-    0x600,       0x605,
+    MSG_CREATE,      MSG_DESTROY,    MSG_PAINT,   MSG_CLOSE, MSG_KEYDOWN,
+    MSG_KEYUP,       MSG_INITDIALOG, MSG_COMMAND, MSG_TIMER, MSG_LBUTTONDOWN,
+    MSG_RBUTTONDOWN, MSG_APP,        MSG_APP + 1, 0x7FFF,    0x20,
+    0x3FF,           0xFFFFFFFFu,    0x600,       0x605,
 };
 const int slotPool[] = {0, 1, 2, 3, 4, -1, 5, 6, 1000, -1000, INT32_MIN, INT32_MAX};
-const int resourcePool[] = {MAIN_RESOURCE_ID, DLG_OPTIONS, DLG_BEST, DLG_ABOUT, 1, 0x7FFFFFFF, -5,
-                            0x10000 + MAIN_RESOURCE_ID};
+const int resourcePool[] = {
+    MAIN_RESOURCE_ID,          DLG_OPTIONS, DLG_BEST, DLG_ABOUT, 1, 0x7FFFFFFF, -5,
+    0x10000 + MAIN_RESOURCE_ID};
 const int dialogPool[] = {DLG_OPTIONS, DLG_BEST, DLG_ABOUT, MAIN_RESOURCE_ID, 999};
 const int firstHighPool[] = {0, 1, 2, 0x200, 0xFFFF};
 
 template <typename T, size_t N>
-constexpr size_t CountOf(const T (&)[N]) {
+constexpr size_t CountOf(const T (&)[N])
+{
     return N;
 }
 
@@ -62,14 +90,16 @@ struct Reader {
     size_t at = 0;
     bool More() const { return at < size; }
     uint8_t Byte() { return at < size ? data[at++] : 0; }
-    uint32_t Word() {
+    uint32_t Word()
+    {
         uint32_t value = 0;
         for (int i = 0; i < 4; ++i)
             value = value << 8 | Byte();
         return value;
     }
     template <typename T, size_t N>
-    T Pick(const T (&pool)[N]) {
+    T Pick(const T (&pool)[N])
+    {
         return pool[Byte() % N];
     }
 };
@@ -104,7 +134,8 @@ Expected expectedSlots[KOB_WINDOW_COUNT];
 
 char fakeWindows[4]; // addresses that are no window of the host
 
-int TableIndex(const KobHandler* handlers) {
+int TableIndex(const KobHandler* handlers)
+{
     for (int t = 0; t < TABLE_COUNT; ++t) {
         if (handlers == tables[t])
             return t;
@@ -112,7 +143,8 @@ int TableIndex(const KobHandler* handlers) {
     return -1;
 }
 
-void CheckTable(const char* after) {
+void CheckTable(const char* after)
+{
     for (int s = 0; s < KOB_WINDOW_COUNT; ++s) {
         const KobWindowSlot& slot = kobWindows[s];
         if (slot.resourceId == -1)
@@ -124,13 +156,13 @@ void CheckTable(const char* after) {
         FUZZ_CHECK(TableIndex(slot.handlers) == expected.table &&
                        slot.handlerCount == expected.count && slot.handlerCount >= 0 &&
                        slot.handlerCount <= ROW_COUNT,
-                   "after %s: slot %d has table %d with %d rows, registered %d with %d", after,
-                   s, TableIndex(slot.handlers), slot.handlerCount, expected.table,
-                   expected.count);
+                   "after %s: slot %d has table %d with %d rows, registered %d with %d", after, s,
+                   TableIndex(slot.handlers), slot.handlerCount, expected.table, expected.count);
     }
 }
 
-void Register(int resourceId, int table, int16_t count) {
+void Register(int resourceId, int table, int16_t count)
+{
     int free = -1;
     for (int s = 0; s < KOB_WINDOW_COUNT && free == -1; ++s) {
         if (kobWindows[s].resourceId == -1)
@@ -153,7 +185,8 @@ void Register(int resourceId, int table, int16_t count) {
     expectedSlots[free] = Expected{resourceId, table, count};
 }
 
-int OnRow(int table, int row, int slot, KobPoint* point) {
+int OnRow(int table, int row, int slot, KobPoint* point)
+{
     FUZZ_CHECK(slot >= 0 && slot < KOB_WINDOW_COUNT, "handler called with slot %d", slot);
     const KobWindowSlot& entry = kobWindows[slot];
     FUZZ_CHECK(entry.handlers == tables[table] && row < entry.handlerCount,
@@ -191,18 +224,21 @@ int OnRow(int table, int row, int slot, KobPoint* point) {
 }
 
 template <int N>
-int Handler(int slot, KobPoint* point) {
+int Handler(int slot, KobPoint* point)
+{
     return OnRow(N / ROW_COUNT, N % ROW_COUNT, slot, point);
 }
 
 template <int... N>
-constexpr std::array<KobHandlerFn, sizeof...(N)> MakeHandlers(std::integer_sequence<int, N...>) {
+constexpr std::array<KobHandlerFn, sizeof...(N)> MakeHandlers(std::integer_sequence<int, N...>)
+{
     return {Handler<N>...};
 }
 
 const auto handlerFns = MakeHandlers(std::make_integer_sequence<int, TABLE_COUNT * ROW_COUNT>{});
 
-void DecodeTables(Reader& in) {
+void DecodeTables(Reader& in)
+{
     for (int t = 0; t < TABLE_COUNT; ++t) {
         for (int r = 0; r < ROW_COUNT; ++r) {
             const uint8_t item = in.Byte();
@@ -224,32 +260,51 @@ struct Mapped {
     bool mouse;
 };
 
-int16_t Low16(uint32_t value) {
+int16_t Low16(uint32_t value)
+{
     return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
 }
 
-uint32_t High16(uintptr_t value) {
+uint32_t High16(uintptr_t value)
+{
     return static_cast<uint32_t>((value >> 16) & 0xFFFF);
 }
 
-int32_t KeyItem(uintptr_t key) {
+int32_t KeyItem(uintptr_t key)
+{
     switch (key) {
-    case KEY_CODE_LEFT: return KOB_KEY_LEFT;
-    case KEY_CODE_UP: return KOB_KEY_UP;
-    case KEY_CODE_RIGHT: return KOB_KEY_RIGHT;
-    case KEY_CODE_DOWN: return KOB_KEY_DOWN;
-    default: return Low16(static_cast<uint32_t>(key));
+    case KEY_CODE_LEFT:
+        return KOB_KEY_LEFT;
+    case KEY_CODE_UP:
+        return KOB_KEY_UP;
+    case KEY_CODE_RIGHT:
+        return KOB_KEY_RIGHT;
+    case KEY_CODE_DOWN:
+        return KOB_KEY_DOWN;
+    default:
+        return Low16(static_cast<uint32_t>(key));
     }
 }
 
-bool MapWindowMessage(unsigned message, uintptr_t first, intptr_t second, Mapped* mapped) {
+bool MapWindowMessage(unsigned message, uintptr_t first, intptr_t second, Mapped* mapped)
+{
     *mapped = Mapped{0, false, true, 0, false};
     switch (message) {
-    case MSG_CREATE: mapped->event = KOB_EV_CREATE; return true;
-    case MSG_DESTROY: mapped->event = KOB_EV_DESTROY; return true;
-    case MSG_PAINT: mapped->event = KOB_EV_PAINT; return true;
-    case MSG_CLOSE: mapped->event = KOB_EV_CLOSE; return true;
-    case MSG_TIMER: mapped->event = KOB_EV_TIMER; return true;
+    case MSG_CREATE:
+        mapped->event = KOB_EV_CREATE;
+        return true;
+    case MSG_DESTROY:
+        mapped->event = KOB_EV_DESTROY;
+        return true;
+    case MSG_PAINT:
+        mapped->event = KOB_EV_PAINT;
+        return true;
+    case MSG_CLOSE:
+        mapped->event = KOB_EV_CLOSE;
+        return true;
+    case MSG_TIMER:
+        mapped->event = KOB_EV_TIMER;
+        return true;
     case MSG_KEYDOWN:
     case MSG_KEYUP:
         mapped->event = message == MSG_KEYDOWN ? KOB_EV_KEYDOWN : KOB_EV_KEYUP;
@@ -273,19 +328,33 @@ bool MapWindowMessage(unsigned message, uintptr_t first, intptr_t second, Mapped
     }
 }
 
-bool MapDialogMessage(unsigned message, uintptr_t first, Mapped* mapped) {
+bool MapDialogMessage(unsigned message, uintptr_t first, Mapped* mapped)
+{
     *mapped = Mapped{0, false, true, 0, false};
     switch (message) {
-    case MSG_INITDIALOG: mapped->event = KOB_EV_INITDIALOG; return true;
-    case MSG_CLOSE: mapped->event = KOB_EV_CLOSE; return true;
+    case MSG_INITDIALOG:
+        mapped->event = KOB_EV_INITDIALOG;
+        return true;
+    case MSG_CLOSE:
+        mapped->event = KOB_EV_CLOSE;
+        return true;
     case MSG_COMMAND:
         mapped->item = Low16(static_cast<uint32_t>(first));
         mapped->hasItem = true;
         switch (High16(first)) {
-        case 0: mapped->event = KOB_EV_CLICKED; break;
-        case 2: mapped->event = KOB_EV_DBLCLK; break;
-        case 0x200: mapped->event = KOB_EV_KILLFOCUS; break;
-        default: mapped->event = KOB_EV_MENU; mapped->hasItem = false; break;
+        case 0:
+            mapped->event = KOB_EV_CLICKED;
+            break;
+        case 2:
+            mapped->event = KOB_EV_DBLCLK;
+            break;
+        case 0x200:
+            mapped->event = KOB_EV_KILLFOCUS;
+            break;
+        default:
+            mapped->event = KOB_EV_MENU;
+            mapped->hasItem = false;
+            break;
         }
         return true;
     default:
@@ -294,12 +363,14 @@ bool MapDialogMessage(unsigned message, uintptr_t first, Mapped* mapped) {
     }
 }
 
-bool RowMatches(const KobHandler& row, const Mapped& mapped) {
+bool RowMatches(const KobHandler& row, const Mapped& mapped)
+{
     return row.event == mapped.event && (!mapped.hasItem || row.item == mapped.item);
 }
 
 // One message straight into a procedure, and what it must have run.
-void SendMessage(bool dialog, Reader& in) {
+void SendMessage(bool dialog, Reader& in)
+{
     const unsigned message = in.Byte() < 200 ? in.Pick(messagePool) : in.Word();
     uintptr_t first;
     switch (in.Byte() % 3) {
@@ -308,11 +379,15 @@ void SendMessage(bool dialog, Reader& in) {
         first = high << 16 | static_cast<uint16_t>(in.Pick(itemPool));
         break;
     }
-    case 1: first = in.Byte(); break;
-    default: first = in.Word(); break;
+    case 1:
+        first = in.Byte();
+        break;
+    default:
+        first = in.Word();
+        break;
     }
-    const intptr_t second = in.Byte() & 1 ? static_cast<intptr_t>(static_cast<int32_t>(in.Word()))
-                                          : 0;
+    const intptr_t second =
+        in.Byte() & 1 ? static_cast<intptr_t>(static_cast<int32_t>(in.Word())) : 0;
     const int slot = in.Pick(slotPool);
     const uint8_t windowChoice = in.Byte() % 3;
     HostWindow window = nullptr;
@@ -325,9 +400,9 @@ void SendMessage(bool dialog, Reader& in) {
     KobWindowSlot before[KOB_WINDOW_COUNT];
     std::memcpy(before, kobWindows, sizeof before);
     calls.clear();
-    const intptr_t answer =
-        dialog ? Kob_FonctionDialogueGeneral(window, message, first, second, slot)
-               : Kob_FonctionFenetreGeneral(window, message, first, second, slot);
+    const intptr_t answer = dialog
+                                ? Kob_FonctionDialogueGeneral(window, message, first, second, slot)
+                                : Kob_FonctionFenetreGeneral(window, message, first, second, slot);
     FUZZ_CHECK(answer == 0, "message 0x%x answered %ld", message, static_cast<long>(answer));
     if (!inRange) {
         FUZZ_CHECK(calls.empty(), "message 0x%x for slot %d ran a handler", message, slot);
@@ -396,17 +471,27 @@ void SendMessage(bool dialog, Reader& in) {
 }
 
 // The layer's calls that take a slot, with any slot.
-void CallWithSlot(Reader& in) {
+void CallWithSlot(Reader& in)
+{
     const int slot = in.Pick(slotPool);
     char text[8];
     const int which = in.Byte() % 10;
     const int item = in.Pick(itemPool); // read in this order whatever the call
     const int value = in.Byte();
     switch (which) {
-    case 0: Kob_PostEvent(slot, eventPool[value % CountOf(eventPool)]); break;
-    case 1: Kob_EndDialog(slot, value); break;
-    case 2: Kob_SetDrawWindow(slot); break;
-    case 3: Kob_BeginPaint(slot); Kob_EndPaint(slot); break;
+    case 0:
+        Kob_PostEvent(slot, eventPool[value % CountOf(eventPool)]);
+        break;
+    case 1:
+        Kob_EndDialog(slot, value);
+        break;
+    case 2:
+        Kob_SetDrawWindow(slot);
+        break;
+    case 3:
+        Kob_BeginPaint(slot);
+        Kob_EndPaint(slot);
+        break;
     case 4:
         Kob_MoveWindow(slot, MAIN_WINDOW_OUTER_WIDTH, MAIN_WINDOW_OUTER_HEIGHT);
         Kob_SizeWindow(slot, MAIN_WINDOW_OUTER_WIDTH, MAIN_WINDOW_OUTER_HEIGHT);
@@ -416,19 +501,26 @@ void CallWithSlot(Reader& in) {
         Kob_GetItemText(slot, item, text, 1 + value % 8);
         FUZZ_CHECK(std::memchr(text, '\0', sizeof text) != nullptr, "item text not terminated");
         break;
-    case 6: Kob_SetItemText(slot, item, "fuzz"); break;
-    case 7: Kob_SetCheck(slot, item, value % 3); break;
+    case 6:
+        Kob_SetItemText(slot, item, "fuzz");
+        break;
+    case 7:
+        Kob_SetCheck(slot, item, value % 3);
+        break;
     case 8: {
         const int count = value % 8;
         const int index = Kob_CheckedIndex(slot, item, count);
         FUZZ_CHECK(index >= 0 && index <= count, "checked index %d of %d", index, count);
         break;
     }
-    default: Kob_LimitText(slot, item, value); break;
+    default:
+        Kob_LimitText(slot, item, value);
+        break;
     }
 }
 
-void Step(Reader& in) {
+void Step(Reader& in)
+{
     switch (in.Byte() % 9) {
     case 0:
     case 1:
@@ -451,8 +543,8 @@ void Step(Reader& in) {
         const int found = Kob_FindWindow(resourceId);
         int slot = -2;
         const int result = Kob_CreateWindow(resourceId, "Fuzz", &slot, in.Byte() & 7);
-        FUZZ_CHECK(result == found && slot == found, "creating %d gave %d/%d, found %d",
-                   resourceId, result, slot, found);
+        FUZZ_CHECK(result == found && slot == found, "creating %d gave %d/%d, found %d", resourceId,
+                   result, slot, found);
         CheckTable("a window creation");
         break;
     }
@@ -480,7 +572,8 @@ void Step(Reader& in) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     // Every run starts from the program's start: no window, no dialog, no
     // posted message, no table left from the run before.
     VirtualWindows_Reset();

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/fuzz/fuzz_check.h"
 #include "sim/script.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
-int LineCount(const std::string& text) {
+int LineCount(const std::string& text)
+{
     int lines = 0;
     size_t start = 0;
     while (start < text.size()) {
@@ -25,7 +26,8 @@ int LineCount(const std::string& text) {
 }
 
 // The range each event kind's arguments must lie in once accepted.
-void CheckArguments(const VirtualEvent& event) {
+void CheckArguments(const VirtualEvent& event)
+{
     switch (event.kind) {
     case VIRTUAL_EVENT_KEYDOWN:
     case VIRTUAL_EVENT_KEYUP:
@@ -35,8 +37,7 @@ void CheckArguments(const VirtualEvent& event) {
         FUZZ_CHECK(event.first >= 0 && event.first <= 0xFFFF, "menu id %d", event.first);
         break;
     case VIRTUAL_EVENT_OPTIONS:
-        FUZZ_CHECK(event.first >= 0 && event.first <= 2 && event.second >= 0 &&
-                       event.second <= 1,
+        FUZZ_CHECK(event.first >= 0 && event.first <= 2 && event.second >= 0 && event.second <= 1,
                    "options %d %d", event.first, event.second);
         break;
     case VIRTUAL_EVENT_PAINT:
@@ -49,19 +50,20 @@ void CheckArguments(const VirtualEvent& event) {
 
 // An event's text is the line's words joined by single blanks: no blank at
 // either end, no doubled blank, no tab, no comment.
-void CheckText(const std::string& text) {
+void CheckText(const std::string& text)
+{
     FUZZ_CHECK(!text.empty(), "empty event text");
     FUZZ_CHECK(text.front() != ' ' && text.back() != ' ', "\"%s\" has an outer blank",
                text.c_str());
-    FUZZ_CHECK(text.find("  ") == std::string::npos, "\"%s\" has a doubled blank",
-               text.c_str());
+    FUZZ_CHECK(text.find("  ") == std::string::npos, "\"%s\" has a doubled blank", text.c_str());
     FUZZ_CHECK(text.find_first_of("\t\r\n#") == std::string::npos,
                "\"%s\" has a tab, line end or comment", text.c_str());
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     const std::string text(reinterpret_cast<const char*>(data), size);
     const int lines = LineCount(text);
 
@@ -71,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<VirtualEvent> events{sentinel};
     SimScriptError error;
     if (!SimScript_Parse(text, &events, &error)) {
-        FUZZ_CHECK(error.line >= 1 && error.line <= lines, "error on line %d of %d",
-                   error.line, lines);
+        FUZZ_CHECK(error.line >= 1 && error.line <= lines, "error on line %d of %d", error.line,
+                   lines);
         FUZZ_CHECK(!error.reason.empty(), "an error on line %d with no reason", error.line);
         FUZZ_CHECK(events.size() == 1 && events[0].ms == 424242 && events[0].text == "sentinel",
                    "a rejected script changed the events");
@@ -104,9 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < events.size(); ++i) {
         const VirtualEvent& a = events[i];
         const VirtualEvent& b = again[i];
-        FUZZ_CHECK(a.ms == b.ms && a.kind == b.kind && a.first == b.first &&
-                       a.second == b.second && a.text == b.text &&
-                       b.line == static_cast<int>(i) + 1,
+        FUZZ_CHECK(a.ms == b.ms && a.kind == b.kind && a.first == b.first && a.second == b.second &&
+                       a.text == b.text && b.line == static_cast<int>(i) + 1,
                    "event %zu \"%s\" read back as \"%s\"", i, a.text.c_str(), b.text.c_str());
     }
     return 0;

@@ -11,15 +11,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "app/app.h"
-#include "tests/fuzz/fuzz_check.h"
 #include "game/game_state.h"
-#include "platform/kob_settings.h"
 #include "hosts/virtual/settings.h"
+#include "platform/kob_settings.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
@@ -35,7 +35,8 @@ struct Loaded {
     int16_t soundOn;
 };
 
-Loaded Load() {
+Loaded Load()
+{
     ResetGameState();
     LoadBestScores();
     LoadOptions();
@@ -47,13 +48,13 @@ Loaded Load() {
     loaded.speed = game.speed;
     loaded.soundOn = game.soundOn.load();
     FUZZ_CHECK(loaded.speed >= 0 && loaded.speed <= 2, "speed loaded as %d", loaded.speed);
-    FUZZ_CHECK(loaded.soundOn >= 0 && loaded.soundOn <= 1, "sound loaded as %d",
-               loaded.soundOn);
+    FUZZ_CHECK(loaded.soundOn >= 0 && loaded.soundOn <= 1, "sound loaded as %d", loaded.soundOn);
     return loaded;
 }
 
 // Loads what is stored, saves it, and loads again: the same values.
-Loaded CheckLoadSaveLoad() {
+Loaded CheckLoadSaveLoad()
+{
     const Loaded first = Load();
     SaveOptions();
     SaveBestScores();
@@ -67,14 +68,15 @@ Loaded CheckLoadSaveLoad() {
                    first.bestLevel[i], second.bestScore[i], second.bestLevel[i]);
     }
     FUZZ_CHECK(first.speed == second.speed && first.soundOn == second.soundOn,
-               "options %d %d saved and loaded as %d %d", first.speed, first.soundOn,
-               second.speed, second.soundOn);
+               "options %d %d saved and loaded as %d %d", first.speed, first.soundOn, second.speed,
+               second.soundOn);
     return first;
 }
 
 // The text a loader's read of `stored` (absent when null) gives in a buffer
 // of `size` bytes.
-std::string ReadText(const std::string* stored, const char* defaultText, size_t size) {
+std::string ReadText(const std::string* stored, const char* defaultText, size_t size)
+{
     if (stored != nullptr && stored->size() <= size &&
         (stored->find('\0') != std::string::npos || stored->size() < size))
         return stored->c_str();
@@ -83,14 +85,16 @@ std::string ReadText(const std::string* stored, const char* defaultText, size_t 
 
 // An option digit: the first character less '0', or the fallback when that
 // is outside lo..hi.
-int16_t ExpectedDigit(const std::string* stored, const char* defaultText, int hi, int fallback) {
+int16_t ExpectedDigit(const std::string* stored, const char* defaultText, int hi, int fallback)
+{
     const std::string text = ReadText(stored, defaultText, 2);
     const int value = static_cast<int16_t>((text.empty() ? '\0' : text[0]) - '0');
     return static_cast<int16_t>(value >= 0 && value <= hi ? value : fallback);
 }
 
 // Leading white space, a sign, decimal digits; the low 16 bits of the value.
-int16_t ExpectedNumber(const std::string* stored) {
+int16_t ExpectedNumber(const std::string* stored)
+{
     const std::string text = ReadText(stored, "0", 8);
     size_t i = text.find_first_not_of(" \t\n\v\f\r");
     if (i == std::string::npos)
@@ -106,7 +110,8 @@ int16_t ExpectedNumber(const std::string* stored) {
     return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
 }
 
-int LineCount(const std::string& text) {
+int LineCount(const std::string& text)
+{
     int lines = 0;
     for (size_t start = 0; start < text.size();) {
         const size_t end = text.find('\n', start);
@@ -119,7 +124,8 @@ int LineCount(const std::string& text) {
 }
 
 // A file of this process's own, made once, for the inputs read from a file.
-const char* ScratchFile() {
+const char* ScratchFile()
+{
     static char path[64] = "";
     if (path[0] == '\0') {
         std::snprintf(path, sizeof path, "/tmp/fuzz_settings_XXXXXX");
@@ -131,7 +137,8 @@ const char* ScratchFile() {
     return path;
 }
 
-bool ReadFileText(const std::string& text, bool throughFile, VirtualSettingsError* error) {
+bool ReadFileText(const std::string& text, bool throughFile, VirtualSettingsError* error)
+{
     if (!throughFile)
         return VirtualSettings_ParseText(text, error);
     std::FILE* file = std::fopen(ScratchFile(), "wb");
@@ -141,13 +148,14 @@ bool ReadFileText(const std::string& text, bool throughFile, VirtualSettingsErro
     return VirtualSettings_Load(ScratchFile(), error);
 }
 
-void FuzzFile(const std::string& text, bool throughFile) {
+void FuzzFile(const std::string& text, bool throughFile)
+{
     VirtualSettings_Put(SETTINGS_KEY_PATH, "FUZZKEEP", std::string("kept", 5));
     VirtualSettingsError error;
     if (!ReadFileText(text, throughFile, &error)) {
         const int lines = LineCount(text);
-        FUZZ_CHECK(error.line >= 1 && error.line <= lines, "error on line %d of %d",
-                   error.line, lines);
+        FUZZ_CHECK(error.line >= 1 && error.line <= lines, "error on line %d of %d", error.line,
+                   lines);
         FUZZ_CHECK(!error.reason.empty(), "error on line %d without a reason", error.line);
         std::string kept;
         FUZZ_CHECK(VirtualSettings_Get(SETTINGS_KEY_PATH, "FUZZKEEP", &kept) &&
@@ -169,9 +177,9 @@ void FuzzFile(const std::string& text, bool throughFile) {
 // What a read of `stored` (absent when null) into `size` bytes must give:
 // the stored bytes when they hold their terminator or leave room for one,
 // otherwise the default.
-void CheckRead(const std::string* stored, const std::string& defaultText, int size) {
-    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 1,
-                             static_cast<char>(FILL));
+void CheckRead(const std::string* stored, const std::string& defaultText, int size)
+{
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 1, static_cast<char>(FILL));
     const int result =
         Kob_ReadSetting(SETTINGS_PROGRAM, "FUZZ", defaultText.c_str(), buffer.data(), size);
     if (size <= 0) {
@@ -180,13 +188,12 @@ void CheckRead(const std::string* stored, const std::string& defaultText, int si
         return;
     }
     const void* terminator = std::memchr(buffer.data(), '\0', buffer.size());
-    FUZZ_CHECK(terminator != nullptr, "no terminator within %d bytes (result %d)", size,
-               result);
+    FUZZ_CHECK(terminator != nullptr, "no terminator within %d bytes (result %d)", size, result);
     const std::string got(buffer.data());
 
-    const bool fits = stored != nullptr && stored->size() <= static_cast<size_t>(size) &&
-                      (stored->find('\0') != std::string::npos ||
-                       stored->size() < static_cast<size_t>(size));
+    const bool fits =
+        stored != nullptr && stored->size() <= static_cast<size_t>(size) &&
+        (stored->find('\0') != std::string::npos || stored->size() < static_cast<size_t>(size));
     if (fits) {
         FUZZ_CHECK(result == 0, "a %zu-byte value in %d bytes gave %d", stored->size(), size,
                    result);
@@ -202,7 +209,8 @@ void CheckRead(const std::string* stored, const std::string& defaultText, int si
 
 // Input: buffer size (signed byte), default length, flags, the default's
 // bytes, then the stored value's bytes.
-void FuzzValue(const uint8_t* data, size_t size) {
+void FuzzValue(const uint8_t* data, size_t size)
+{
     if (size < 3)
         return;
     const int bufferSize = static_cast<int8_t>(data[0]);
@@ -236,8 +244,7 @@ void FuzzValue(const uint8_t* data, size_t size) {
     const int16_t speed = ExpectedDigit(stored[0] ? &value : nullptr, "1", 2, 1);
     const int16_t soundOn = ExpectedDigit(stored[1] ? &value : nullptr, "0", 1, 0);
     FUZZ_CHECK(loaded.speed == speed && loaded.soundOn == soundOn,
-               "options loaded as %d %d, not %d %d", loaded.speed, loaded.soundOn, speed,
-               soundOn);
+               "options loaded as %d %d, not %d %d", loaded.speed, loaded.soundOn, speed, soundOn);
     const int16_t number = ExpectedNumber(&value);
     for (int i = 0; i < BEST_COUNT; ++i) {
         const int16_t score = stored[2 + i] ? number : 0;
@@ -250,7 +257,8 @@ void FuzzValue(const uint8_t* data, size_t size) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     VirtualSettings_Reset();
     ResetGameState();
     if (size == 0)

@@ -10,7 +10,10 @@ namespace {
 
 long seconds = 0;
 
-void StartInput() { QtStartSyntheticInput(seconds); }
+void StartInput()
+{
+    QtStartSyntheticInput(seconds);
+}
 
 } // namespace
 

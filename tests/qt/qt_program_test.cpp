@@ -2,8 +2,8 @@
 // run is driven by a script of timed steps inside it. The observations are
 // checked once the run has ended.
 #include <QAction>
-#include <QMenu>
 #include <QApplication>
+#include <QMenu>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTimer>
@@ -16,12 +16,12 @@
 #include "game/game.h"
 #include "game/game_lock.h"
 #include "game/game_state.h"
-#include "platform/kob_window.h"
 #include "hosts/qt/delivery.h"
 #include "hosts/qt/dialog.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/playfield.h"
 #include "hosts/qt/settings.h"
+#include "platform/kob_window.h"
 #include "tests/qt/qt_tests.h"
 
 namespace {
@@ -37,7 +37,8 @@ int RunProgramWith(std::vector<Step> steps)
     auto script = std::make_shared<std::vector<Step>>(std::move(steps));
     auto next = std::make_shared<std::function<void(size_t)>>();
     *next = [script, next](size_t index) {
-        if (index >= script->size()) return;
+        if (index >= script->size())
+            return;
         QTimer::singleShot((*script)[index].afterMs, [script, next, index] {
             (*script)[index].work();
             (*next)(index + 1);
@@ -65,7 +66,8 @@ void Command(int command)
 {
     if (QtMainWindow* window = MainWindow())
         for (QAction* action : window->findChildren<QAction*>())
-            if (action->data().toInt() == command && !action->menu()) action->trigger();
+            if (action->data().toInt() == command && !action->menu())
+                action->trigger();
 }
 
 void Key(QEvent::Type type, int key, bool autoRepeat = false)
@@ -86,13 +88,15 @@ Snapshot Take()
     return {game.cannonX, game.shotY, game.playState, game.speed, game.soundOn.load()};
 }
 
-QtDialog* ModalDialog() { return dynamic_cast<QtDialog*>(QApplication::activeModalWidget()); }
+QtDialog* ModalDialog()
+{
+    return dynamic_cast<QtDialog*>(QApplication::activeModalWidget());
+}
 
 QByteArray StoredBytes(const char* name)
 {
     QSettings store(QSettings::NativeFormat, QSettings::UserScope,
-                    QString::fromLatin1(SETTINGS_MAKER),
-                    QString::fromLatin1(SETTINGS_PROGRAM));
+                    QString::fromLatin1(SETTINGS_MAKER), QString::fromLatin1(SETTINGS_PROGRAM));
     return store.value(QString::fromLatin1(name)).toByteArray();
 }
 
@@ -118,29 +122,34 @@ private slots:
         Snapshot start{}, held{}, repeated{}, released{}, later{}, fired{};
         bool windowShown = false;
         const int code = RunProgramWith({
-            {400, [&] {
+            {400,
+             [&] {
                  windowShown = MainWindow() != nullptr && MainWindow()->isVisible();
                  start = Take();
                  Key(QEvent::KeyPress, key);
              }},
-            {200, [&] {
+            {200,
+             [&] {
                  held = Take();
                  for (int i = 0; i < 4; ++i) {
                      Key(QEvent::KeyRelease, key, true);
                      Key(QEvent::KeyPress, key, true);
                  }
              }},
-            {200, [&] {
+            {200,
+             [&] {
                  repeated = Take();
                  Key(QEvent::KeyRelease, key);
              }},
             {60, [&] { released = Take(); }},
-            {200, [&] {
+            {200,
+             [&] {
                  later = Take();
                  Key(QEvent::KeyPress, Qt::Key_Space);
                  Key(QEvent::KeyRelease, Qt::Key_Space);
              }},
-            {40, [&] {
+            {40,
+             [&] {
                  fired = Take();
                  Command(CMD_QUIT);
              }},
@@ -163,20 +172,24 @@ private slots:
         Snapshot before{}, after{};
         bool normalAndOffShown = false;
         int code = RunProgramWith({
-            {300, [&] {
+            {300,
+             [&] {
                  before = Take();
                  Command(CMD_OPTIONS);
              }},
-            {200, [&] {
+            {200,
+             [&] {
                  QtDialog* dialog = ModalDialog();
-                 if (dialog == nullptr) return;
+                 if (dialog == nullptr)
+                     return;
                  normalAndOffShown = Host_GetCheck(QtHandle(dialog), ITEM_SPEED_NORMAL) == 1 &&
                                      Host_GetCheck(QtHandle(dialog), ITEM_SOUND_OFF) == 1;
                  qobject_cast<QRadioButton*>(dialog->Item(ITEM_SPEED_TURBO))->click();
                  qobject_cast<QRadioButton*>(dialog->Item(ITEM_SOUND_ON))->click();
                  qobject_cast<QAbstractButton*>(dialog->Item(ITEM_OK))->click();
              }},
-            {100, [&] {
+            {100,
+             [&] {
                  after = Take();
                  Command(CMD_QUIT);
              }},
@@ -196,13 +209,16 @@ private slots:
         Snapshot loaded{};
         bool turboAndOnShown = false;
         code = RunProgramWith({
-            {300, [&] {
+            {300,
+             [&] {
                  loaded = Take();
                  Command(CMD_OPTIONS);
              }},
-            {200, [&] {
+            {200,
+             [&] {
                  QtDialog* dialog = ModalDialog();
-                 if (dialog == nullptr) return;
+                 if (dialog == nullptr)
+                     return;
                  turboAndOnShown = Host_GetCheck(QtHandle(dialog), ITEM_SPEED_TURBO) == 1 &&
                                    Host_GetCheck(QtHandle(dialog), ITEM_SOUND_ON) == 1;
                  dialog->close(); // the close button takes the choices too
@@ -221,8 +237,10 @@ private slots:
     {
         bool stillShownAfterClose = false;
         const int code = RunProgramWith({
-            {300, [&] {
-                 if (QtMainWindow* window = MainWindow()) window->close();
+            {300,
+             [&] {
+                 if (QtMainWindow* window = MainWindow())
+                     window->close();
                  stillShownAfterClose = MainWindow() && MainWindow()->isVisible();
              }},
         });

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/host.h"
 #include "hosts/qt/keys.h"
 #include "hosts/qt/scale.h"
 #include "hosts/qt/settings.h"
 #include "hosts/qt/tone_source.h"
+#include "platform/host.h"
 #include "resources/ids.h"
 #include "tests/qt/qt_tests.h"
 
@@ -31,7 +31,8 @@ double MeanPeriod(const std::vector<int16_t>& samples)
     int first = -1, last = -1, edges = 0;
     for (size_t i = 1; i < samples.size(); ++i) {
         if (samples[i - 1] <= 0 && samples[i] > 0) {
-            if (first < 0) first = static_cast<int>(i);
+            if (first < 0)
+                first = static_cast<int>(i);
             last = static_cast<int>(i);
             ++edges;
         }
@@ -42,7 +43,8 @@ double MeanPeriod(const std::vector<int16_t>& samples)
 int Sounding(const std::vector<int16_t>& samples)
 {
     int count = 0;
-    for (int16_t s : samples) count += s != 0;
+    for (int16_t s : samples)
+        count += s != 0;
     return count;
 }
 
@@ -107,10 +109,12 @@ private slots:
         QTest::addColumn<QString>("group");
         const QString maker = QString::fromLatin1(SETTINGS_MAKER_KEY);
         QTest::newRow("own key") << QString::fromLatin1(SETTINGS_KEY_PATH) << "";
-        QTest::newRow("sibling") << maker + "Other" << "Other";
+        QTest::newRow("sibling") << maker + "Other"
+                                 << "Other";
         QTest::newRow("below own") << QString::fromLatin1(SETTINGS_KEY_PATH) + "\\Sub"
                                    << QString::fromLatin1(SETTINGS_PROGRAM) + "/Sub";
-        QTest::newRow("elsewhere") << "Software\\Elsewhere" << "Software/Elsewhere";
+        QTest::newRow("elsewhere") << "Software\\Elsewhere"
+                                   << "Software/Elsewhere";
     }
     void settingsGroup()
     {
@@ -284,7 +288,8 @@ private slots:
         pixels.width = BUFFER_WIDTH;
         pixels.height = BUFFER_HEIGHT;
         pixels.stride = BUFFER_WIDTH;
-        for (int i = 0; i < BUFFER_WIDTH * BUFFER_HEIGHT; ++i) pixels.bits[i] = BACKGROUND;
+        for (int i = 0; i < BUFFER_WIDTH * BUFFER_HEIGHT; ++i)
+            pixels.bits[i] = BACKGROUND;
         QVERIFY(Host_DrawText(&pixels, x, y, "SCORE 300", COLOUR | 0xFF000000u));
         int drawn = 0;
         for (int i = 0; i < BUFFER_WIDTH * BUFFER_HEIGHT; ++i) {
@@ -295,8 +300,10 @@ private slots:
             QCOMPARE(memory[i], SENTINEL);
             QCOMPARE(memory[GUARD + BUFFER_WIDTH * BUFFER_HEIGHT + i], SENTINEL);
         }
-        if (x < BUFFER_WIDTH && y < BUFFER_HEIGHT) QVERIFY(drawn > 0);
-        else QCOMPARE(drawn, 0);
+        if (x < BUFFER_WIDTH && y < BUFFER_HEIGHT)
+            QVERIFY(drawn > 0);
+        else
+            QCOMPARE(drawn, 0);
     }
 
     void bitmapsDecode()

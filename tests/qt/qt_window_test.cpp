@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "app/app.h"
-#include "platform/kob_window.h"
 #include "hosts/qt/delivery.h"
 #include "hosts/qt/dialog.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/playfield.h"
+#include "platform/kob_window.h"
 #include "tests/qt/qt_tests.h"
 
 namespace {
@@ -35,7 +35,8 @@ bool createdBeforeReturn = false;
 bool createReturned = false;
 int windowSlot = -1;
 
-template <int Event, int Item> int Record(int, KobPoint*)
+template <int Event, int Item>
+int Record(int, KobPoint*)
 {
     seen.push_back({Event, Item});
     return 0;
@@ -68,7 +69,8 @@ constexpr int16_t WINDOW_ROWS = sizeof windowTable / sizeof windowTable[0];
 int CountOf(int event, int item)
 {
     int count = 0;
-    for (const Seen& s : seen) count += s.event == event && s.item == item;
+    for (const Seen& s : seen)
+        count += s.event == event && s.item == item;
     return count;
 }
 
@@ -99,7 +101,8 @@ const KobHandler dialogTable[] = {
 QAction* FindCommand(QWidget* window, int command)
 {
     for (QAction* action : window->findChildren<QAction*>())
-        if (action->data().toInt() == command && !action->menu()) return action;
+        if (action->data().toInt() == command && !action->menu())
+            return action;
     return nullptr;
 }
 
@@ -181,11 +184,16 @@ private slots:
         QTest::addColumn<int>("command");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("popup");
-        QTest::newRow("new") << int(CMD_NEW) << "&New" << "&Game";
-        QTest::newRow("quit") << int(CMD_QUIT) << "&Quit" << "&Game";
-        QTest::newRow("options, on the bar") << int(CMD_OPTIONS) << "&Options" << "";
-        QTest::newRow("best of") << int(CMD_BEST_OF) << "&Best of" << "&Info";
-        QTest::newRow("about") << int(CMD_ABOUT) << "&About" << "&Info";
+        QTest::newRow("new") << int(CMD_NEW) << "&New"
+                             << "&Game";
+        QTest::newRow("quit") << int(CMD_QUIT) << "&Quit"
+                              << "&Game";
+        QTest::newRow("options, on the bar") << int(CMD_OPTIONS) << "&Options"
+                                             << "";
+        QTest::newRow("best of") << int(CMD_BEST_OF) << "&Best of"
+                                 << "&Info";
+        QTest::newRow("about") << int(CMD_ABOUT) << "&About"
+                               << "&Info";
     }
     void menuMatchesTheResource()
     {
@@ -201,7 +209,8 @@ private slots:
         } else {
             QMenu* menu = nullptr;
             for (QAction* top : bar->actions())
-                if (top->menu() && top->text() == popup) menu = top->menu();
+                if (top->menu() && top->text() == popup)
+                    menu = top->menu();
             QVERIFY(menu != nullptr);
             QVERIFY(menu->actions().contains(action));
         }
@@ -215,7 +224,8 @@ private slots:
     void menuBarOrder()
     {
         QStringList texts;
-        for (QAction* top : window_->menuBar()->actions()) texts << top->text();
+        for (QAction* top : window_->menuBar()->actions())
+            texts << top->text();
         QCOMPARE(texts, (QStringList{"&Game", "&Options", "&Info"}));
     }
 
@@ -286,7 +296,8 @@ private slots:
                 problems << "no modal dialog";
                 return;
             }
-            if (d->windowTitle() != "Options") problems << "title " + d->windowTitle();
+            if (d->windowTitle() != "Options")
+                problems << "title " + d->windowTitle();
             const struct {
                 int id;
                 const char* text;
@@ -305,7 +316,8 @@ private slots:
                     problems << QString("item %1 reads %2").arg(t.id).arg(buffer);
             }
             auto* ok = qobject_cast<QPushButton*>(d->Item(ITEM_OK));
-            if (ok == nullptr || !ok->isDefault()) problems << "OK is not the default button";
+            if (ok == nullptr || !ok->isDefault())
+                problems << "OK is not the default button";
             auto* turbo = qobject_cast<QRadioButton*>(d->Item(ITEM_SPEED_TURBO));
             auto* soundOn = qobject_cast<QRadioButton*>(d->Item(ITEM_SOUND_ON));
             if (turbo == nullptr || soundOn == nullptr) {

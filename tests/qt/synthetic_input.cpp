@@ -14,9 +14,9 @@
 #include <random>
 
 #include "game/game_state.h"
+#include "hosts/qt/dialog.h"
 #include "platform/host.h"
 #include "platform/kob_window.h"
-#include "hosts/qt/dialog.h"
 #include "resources/ids.h"
 
 namespace {
@@ -30,23 +30,29 @@ long long lengthMs = 0;
 long long nextStepMs = 0;
 bool quitSent = false;
 
-int Below(int bound) { return static_cast<int>(randomness() % static_cast<unsigned>(bound)); }
+int Below(int bound)
+{
+    return static_cast<int>(randomness() % static_cast<unsigned>(bound));
+}
 
 void Post(unsigned message, uintptr_t first)
 {
     HostWindow window = Kob_SlotWindow(game.mainWindow);
-    if (window != nullptr) Host_PostMessage(window, message, first, 0);
+    if (window != nullptr)
+        Host_PostMessage(window, message, first, 0);
 }
 
 void Click(QtDialog* dialog, int item)
 {
-    if (auto* button = qobject_cast<QAbstractButton*>(dialog->Item(item))) button->click();
+    if (auto* button = qobject_cast<QAbstractButton*>(dialog->Item(item)))
+        button->click();
 }
 
 // A dialog gets an answer now and then, so that it stays up for a while.
 void AnswerDialog(QtDialog* dialog)
 {
-    if (Below(8) != 0 || dialog->Ended()) return;
+    if (Below(8) != 0 || dialog->Ended())
+        return;
     if (dialog->Item(ITEM_FIRST_SPEED) != nullptr && Below(4) != 0) {
         Click(dialog, ITEM_FIRST_SPEED + Below(SPEED_CHOICES));
         Click(dialog, ITEM_FIRST_SOUND + Below(SOUND_CHOICES));
@@ -62,7 +68,8 @@ void AnswerDialog(QtDialog* dialog)
 // steps must see before they post anything else.
 bool Step()
 {
-    if (quitSent) return false;
+    if (quitSent)
+        return false;
     if (running.elapsed() >= lengthMs) {
         quitSent = true;
         // A dialog still up is closed first, so the command reaches the loop.
@@ -72,7 +79,8 @@ bool Step()
         return true;
     }
     if (auto* dialog = dynamic_cast<QtDialog*>(QApplication::activeModalWidget())) {
-        if (Below(10) == 0) Post(MSG_PAINT, 0); // the window is exposed under it
+        if (Below(10) == 0)
+            Post(MSG_PAINT, 0); // the window is exposed under it
         AnswerDialog(dialog);
         return false;
     }
@@ -100,16 +108,19 @@ void Beat()
         nextStepMs += EVERY_MS;
         // The command is delivered before the next beat (a timer waits
         // behind posted events): no second one is queued behind it.
-        if (Step()) break;
+        if (Step())
+            break;
     }
-    if (nextStepMs <= now) nextStepMs = now + EVERY_MS; // the rest are dropped
+    if (nextStepMs <= now)
+        nextStepMs = now + EVERY_MS; // the rest are dropped
 }
 
 } // namespace
 
 void QtStartSyntheticInput(long seconds)
 {
-    if (seconds <= 0) return;
+    if (seconds <= 0)
+        return;
     lengthMs = seconds * 1000LL;
     running.start();
     auto* timer = new QTimer(QCoreApplication::instance());

@@ -26,7 +26,10 @@ namespace {
 constexpr const char* USAGE = "\nusage: vorlax [--tick-log FILE]";
 
 long long passes = 0;
-void CountPass() { ++passes; }
+void CountPass()
+{
+    ++passes;
+}
 
 class CommandLineScenarioTest : public ::testing::Test {
 protected:
@@ -64,15 +67,17 @@ struct BadStart {
     std::string message;
 };
 
-std::ostream& operator<<(std::ostream& out, const BadStart& b) { return out << b.message; }
+std::ostream& operator<<(std::ostream& out, const BadStart& b)
+{
+    return out << b.message;
+}
 
 const std::string missingFolder = ::testing::TempDir() + "vorlax-no-such-folder/ticks.log";
 
 const BadStart badStarts[] = {
     {{"--frobnicate"}, std::string("unknown option \"--frobnicate\"") + USAGE},
     {{"--tick-log"}, std::string("option --tick-log needs a FILE") + USAGE},
-    {{"--tick-log", missingFolder.c_str()},
-     "cannot create the tick log \"" + missingFolder + "\""},
+    {{"--tick-log", missingFolder.c_str()}, "cannot create the tick log \"" + missingFolder + "\""},
 };
 
 class BadStartTest : public CommandLineScenarioTest,

@@ -42,8 +42,9 @@ Summary ReadSummary(const std::string& out)
     if (at == std::string::npos)
         return summary;
     long long ms = 0, ticks = 0;
-    std::sscanf(out.c_str() + at, "vorlax-sim: %lld ms, %lld ticks, level %d, score %d, lives %d, best %d",
-                &ms, &ticks, &summary.level, &summary.score, &summary.lives, &summary.best);
+    std::sscanf(out.c_str() + at,
+                "vorlax-sim: %lld ms, %lld ticks, level %d, score %d, lives %d, best %d", &ms,
+                &ticks, &summary.level, &summary.score, &summary.lives, &summary.best);
     summary.over = out.find(", game over", at) != std::string::npos;
     return summary;
 }
@@ -70,7 +71,8 @@ TEST(SimGameStart, FirstGameMarchesAtOnceButNewGameWaitsForADirectionKey)
     EXPECT_EQ(ticks[0].Int("tick"), 1);
     EXPECT_NE(ticks[0].Int("fleetX"), 50) << "the formation did not step on the first tick";
 
-    const SimResult fresh = runner.Run(Script("0 menu 257\n500 keydown left\n520 keyup left\n", 800));
+    const SimResult fresh =
+        runner.Run(Script("0 menu 257\n500 keydown left\n520 keyup left\n", 800));
     ASSERT_EQ(fresh.status, 0) << fresh.err;
     const long long waitingFleetX = fresh.Ticks()[0].Int("fleetX");
     bool movedAfterKey = false;
@@ -124,7 +126,8 @@ TEST(SimGameRepaint, RepaintAdvancesAFallingBombBetweenTicks)
         EXPECT_EQ(line.Ms(), paintAt);
         EXPECT_EQ(line.BombY(bomb), yBefore - 4);
         ASSERT_LT(i + 1, painted.lines.size());
-        EXPECT_EQ(painted.lines[i + 1].BombY(bomb), yBefore - 8) << "the next tick steps on from there";
+        EXPECT_EQ(painted.lines[i + 1].BombY(bomb), yBefore - 8)
+            << "the next tick steps on from there";
     }
     EXPECT_TRUE(sawPaint);
 }
@@ -188,9 +191,12 @@ TEST(SimGameOver, LandingLeavesTheBestTableButLosingTheLastCannonEntersTheScore)
     ASSERT_TRUE(end.over) << lost.out;
     ASSERT_EQ(end.lives, 0);
     EXPECT_EQ(end.best, end.score);
-    const std::vector<std::string> expected = {
-        "BSTSCR0=" + Padded(end.score), "BSTLVL0=" + Padded(end.level), "BSTSCR1=      5",
-        "BSTLVL1=      1", "BSTSCR2=      2", "BSTLVL2=      1"};
+    const std::vector<std::string> expected = {"BSTSCR0=" + Padded(end.score),
+                                               "BSTLVL0=" + Padded(end.level),
+                                               "BSTSCR1=      5",
+                                               "BSTLVL1=      1",
+                                               "BSTSCR2=      2",
+                                               "BSTLVL2=      1"};
     for (const std::string& line : expected)
         EXPECT_TRUE(lost.SettingsLine(line)) << line << " in\n" << lost.settings;
 }
@@ -218,12 +224,11 @@ TEST_P(SimTickTiming, TicksComeAtTheDelayOfTheSpeedReadAtEachSleep)
 
 INSTANTIATE_TEST_SUITE_P(
     Speeds, SimTickTiming,
-    ::testing::Values(
-        TickTiming{"NormalByDefault", "", {20, 40, 60}},
-        TickTiming{"TurboAtZeroMs", "0 options 2 1\n", {10, 20, 30}},
-        TickTiming{"SlowAtZeroMs", "0 options 0 0\n", {30, 60, 90}},
-        TickTiming{"TurboDuringASleep", "50 options 2 0\n", {20, 40, 60, 70, 80}},
-        TickTiming{"TurboAtATickTime", "60 options 2 0\n", {20, 40, 60, 70, 80}}),
+    ::testing::Values(TickTiming{"NormalByDefault", "", {20, 40, 60}},
+                      TickTiming{"TurboAtZeroMs", "0 options 2 1\n", {10, 20, 30}},
+                      TickTiming{"SlowAtZeroMs", "0 options 0 0\n", {30, 60, 90}},
+                      TickTiming{"TurboDuringASleep", "50 options 2 0\n", {20, 40, 60, 70, 80}},
+                      TickTiming{"TurboAtATickTime", "60 options 2 0\n", {20, 40, 60, 70, 80}}),
     [](const ::testing::TestParamInfo<TickTiming>& info) { return info.param.name; });
 
 // At one ms the script's events come before the ticks, and the events of a
@@ -253,7 +258,8 @@ TEST(SimGameOrder, EventsPrecedeTicksAtOneMsAndNothingFollowsAQuit)
 TEST(SimGameRepeatable, SameScriptGivesIdenticalTraces)
 {
     SimRunner runner;
-    SimRequest request = Script("0 options 2 1\n300 paint\n500 keydown left\n900 keyup left\n", 3000);
+    SimRequest request =
+        Script("0 options 2 1\n300 paint\n500 keydown left\n900 keyup left\n", 3000);
     request.arguments.push_back("--autopilot");
     const SimResult first = runner.Run(request);
     const SimResult second = runner.Run(request);

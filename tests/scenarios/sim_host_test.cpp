@@ -7,11 +7,11 @@
 
 #include "app/app.h"
 #include "game/game_state.h"
-#include "platform/kob_window.h"
 #include "hosts/virtual/dialogs.h"
 #include "hosts/virtual/events.h"
 #include "hosts/virtual/threads.h"
 #include "hosts/virtual/windows.h"
+#include "platform/kob_window.h"
 
 namespace {
 
@@ -147,17 +147,15 @@ TEST_F(SimHostTest, MessageLoopDeliversPostedMessagesThenScriptEventsAsPlatformM
 {
     CreateMainWindow();
     VirtualEvents_SetScript({Event(0, VIRTUAL_EVENT_KEYDOWN, KEY_CODE_LEFT),
-                         Event(5, VIRTUAL_EVENT_KEYDOWN, KEY_CODE_RIGHT),
-                         Event(5, VIRTUAL_EVENT_KEYDOWN, KEY_CODE_UP),
-                         Event(7, VIRTUAL_EVENT_KEYDOWN, KEY_CODE_DOWN),
-                         Event(7, VIRTUAL_EVENT_KEYDOWN, KEY_CODE_SPACE),
-                         Event(8, VIRTUAL_EVENT_KEYDOWN, 0x41),
-                         Event(9, VIRTUAL_EVENT_KEYUP, KEY_CODE_LEFT),
-                         Event(10, VIRTUAL_EVENT_PAINT),
-                         Event(11, VIRTUAL_EVENT_MENU, CMD_NEW),
-                         Event(12, VIRTUAL_EVENT_CLOSE),
-                         Event(13, VIRTUAL_EVENT_PAINT)},
-                        -1);
+                             Event(5, VIRTUAL_EVENT_KEYDOWN, KEY_CODE_RIGHT),
+                             Event(5, VIRTUAL_EVENT_KEYDOWN, KEY_CODE_UP),
+                             Event(7, VIRTUAL_EVENT_KEYDOWN, KEY_CODE_DOWN),
+                             Event(7, VIRTUAL_EVENT_KEYDOWN, KEY_CODE_SPACE),
+                             Event(8, VIRTUAL_EVENT_KEYDOWN, 0x41),
+                             Event(9, VIRTUAL_EVENT_KEYUP, KEY_CODE_LEFT),
+                             Event(10, VIRTUAL_EVENT_PAINT), Event(11, VIRTUAL_EVENT_MENU, CMD_NEW),
+                             Event(12, VIRTUAL_EVENT_CLOSE), Event(13, VIRTUAL_EVENT_PAINT)},
+                            -1);
     EXPECT_EQ(Host_MessageLoop(), 0);
     EXPECT_EQ(seen, (std::vector<std::string>{"create", "start@0", "1@0", "2@5", "3@5", "4@7",
                                               "5@7", "6@8", "7@9", "8@10", "9@11", "quit@12"}));

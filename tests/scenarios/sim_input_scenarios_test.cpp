@@ -16,13 +16,12 @@ TEST(SimInputScript, EventTextIsTheWordsAfterTheTimeWithoutTheComment)
 {
     SimRunner runner;
     SimRequest request;
-    request.script =
-        "# a whole-line comment\n"
-        "\n"
-        "0   keydown \t left   # move\n"
-        "20 keyup 37\n"
-        "20 menu 260 #best\n"
-        "40\tmenu  258\n";
+    request.script = "# a whole-line comment\n"
+                     "\n"
+                     "0   keydown \t left   # move\n"
+                     "20 keyup 37\n"
+                     "20 menu 260 #best\n"
+                     "40\tmenu  258\n";
     const SimResult result = runner.Run(request);
     ASSERT_EQ(result.status, 0) << result.err;
     std::vector<std::string> texts;
@@ -31,7 +30,8 @@ TEST(SimInputScript, EventTextIsTheWordsAfterTheTimeWithoutTheComment)
         texts.push_back(event.String("event"));
         times.push_back(event.Ms());
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"keydown left", "keyup 37", "menu 260", "menu 258"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"keydown left", "keyup 37", "menu 260", "menu 258"}));
     EXPECT_EQ(times, (std::vector<long long>{0, 20, 20, 40}));
     // The key code 37 is the left arrow: the held direction was released.
     EXPECT_EQ(result.Events()[1].Int("moveDir"), -1);
@@ -39,7 +39,7 @@ TEST(SimInputScript, EventTextIsTheWordsAfterTheTimeWithoutTheComment)
 
 struct BadInput {
     const char* name;
-    const char* script; // null: no --script of the runner's own
+    const char* script;   // null: no --script of the runner's own
     const char* settings; // null: no --settings
     std::vector<std::string> arguments;
     std::vector<std::string> messageHas;
@@ -91,13 +91,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"SpeedOutOfRange", "0 options 3 0\n", nullptr, {}, {".txt:1:", "speed"}},
         BadInput{"SoundOutOfRange", "0 options 1 2\n", nullptr, {}, {".txt:1:", "sound"}},
         BadInput{"OptionsMissingSound", "0 options 1\n", nullptr, {}, {".txt:1:"}},
-        BadInput{"MissingScriptFile", nullptr, nullptr,
+        BadInput{"MissingScriptFile",
+                 nullptr,
+                 nullptr,
                  {"--script", "/nonexistent/vorlax.txt", "--screenshot", "SCREENSHOT"},
                  {"/nonexistent/vorlax.txt"}},
         BadInput{"UnknownOption", "", nullptr, {"--fast"}, {"--fast"}},
         BadInput{"MissingOptionValue", "", nullptr, {"--until"}, {"--until"}},
         BadInput{"BadUntil", "", nullptr, {"--until", "soon"}, {"soon"}},
         BadInput{"PositionalArgument", "", nullptr, {"game.txt"}, {"game.txt"}},
-        BadInput{"SettingsLineWithoutEquals", "0 paint\n", "SPEED=1\nBSTSCR0 1500\n",
-                 {"--screenshot", "SCREENSHOT"}, {"settings.txt:2"}}),
+        BadInput{"SettingsLineWithoutEquals",
+                 "0 paint\n",
+                 "SPEED=1\nBSTSCR0 1500\n",
+                 {"--screenshot", "SCREENSHOT"},
+                 {"settings.txt:2"}}),
     [](const ::testing::TestParamInfo<BadInput>& info) { return info.param.name; });

@@ -125,22 +125,24 @@ struct SimResult {
     {
         std::vector<TraceLine> ticks;
         for (const TraceLine& line : lines)
-            if (line.IsTick()) ticks.push_back(line);
+            if (line.IsTick())
+                ticks.push_back(line);
         return ticks;
     }
     std::vector<TraceLine> Events() const
     {
         std::vector<TraceLine> events;
         for (const TraceLine& line : lines)
-            if (line.IsEvent()) events.push_back(line);
+            if (line.IsEvent())
+                events.push_back(line);
         return events;
     }
 };
 
 struct SimRequest {
-    std::string script;          // written to a file and given with --script
+    std::string script; // written to a file and given with --script
     bool withScript = true;
-    std::string settings;        // written to a file and given with --settings
+    std::string settings; // written to a file and given with --settings
     bool withSettings = false;
     bool trace = true;
     std::vector<std::string> arguments; // further arguments, as they are

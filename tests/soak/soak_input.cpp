@@ -53,8 +53,8 @@ void KeyEvent(SoakRandom* random, VirtualEvent* event)
     const int key = pick < keyCount ? keys[pick] : static_cast<int>(Soak_Below(random, 256));
     const bool down = Soak_Below(random, 2) == 0;
     const char* name = KeyName(key);
-    const std::string text = std::string(down ? "keydown " : "keyup ") +
-                             (name != nullptr ? name : std::to_string(key));
+    const std::string text =
+        std::string(down ? "keydown " : "keyup ") + (name != nullptr ? name : std::to_string(key));
     Set(event, down ? VIRTUAL_EVENT_KEYDOWN : VIRTUAL_EVENT_KEYUP, key, 0, text);
 }
 

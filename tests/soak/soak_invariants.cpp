@@ -62,17 +62,17 @@ bool CheckFleet(const GameState& g, std::string* fault)
     if (live == 0)
         return Fail(fault, "no live invader: the next wave was not set up", 0);
     // The bounds index the grid: a bad one is a fault before anything else.
-    if (g.rowFirst < 0 || g.rowFirst > g.rowLast || g.rowLast >= FLEET_ROWS ||
-        g.colFirst < 0 || g.colFirst > g.colLast || g.colLast >= FLEET_COLUMNS)
-        return Fail(fault, "live rectangle rows %d..%d columns %d..%d out of the grid",
-                    g.rowFirst, g.rowLast, g.colFirst, g.colLast);
+    if (g.rowFirst < 0 || g.rowFirst > g.rowLast || g.rowLast >= FLEET_ROWS || g.colFirst < 0 ||
+        g.colFirst > g.colLast || g.colLast >= FLEET_COLUMNS)
+        return Fail(fault, "live rectangle rows %d..%d columns %d..%d out of the grid", g.rowFirst,
+                    g.rowLast, g.colFirst, g.colLast);
     for (int row = 0; row < FLEET_ROWS; ++row) {
         for (int column = 0; column < FLEET_COLUMNS; ++column) {
-            const bool inside = row >= g.rowFirst && row <= g.rowLast &&
-                                column >= g.colFirst && column <= g.colLast;
+            const bool inside = row >= g.rowFirst && row <= g.rowLast && column >= g.colFirst &&
+                                column <= g.colLast;
             if (!inside && Live(g, row, column))
-                return Fail(fault, "live cell row %d column %d outside rows %d..%d", row,
-                            column, g.rowFirst, g.rowLast);
+                return Fail(fault, "live cell row %d column %d outside rows %d..%d", row, column,
+                            g.rowFirst, g.rowLast);
         }
     }
     if (!RowHasLive(g, g.rowFirst) || !RowHasLive(g, g.rowLast))

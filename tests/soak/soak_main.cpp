@@ -13,15 +13,15 @@
 #include "app/app.h"
 #include "game/game.h"
 #include "game/game_lock.h"
-#include "platform/kob_thread.h"
-#include "platform/kob_window.h"
-#include "sim/autopilot.h"
 #include "hosts/virtual/dialogs.h"
 #include "hosts/virtual/events.h"
 #include "hosts/virtual/records.h"
-#include "hosts/virtual/threads.h"
 #include "hosts/virtual/settings.h"
+#include "hosts/virtual/threads.h"
 #include "hosts/virtual/windows.h"
+#include "platform/kob_thread.h"
+#include "platform/kob_window.h"
+#include "sim/autopilot.h"
 #include "tests/soak/soak_input.h"
 #include "tests/soak/soak_invariants.h"
 
@@ -175,8 +175,8 @@ bool ParseCommandLine(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         unsigned long long value = 0;
-        const bool known = std::strcmp(argv[i], "--seed") == 0 ||
-                           std::strcmp(argv[i], "--ticks") == 0;
+        const bool known =
+            std::strcmp(argv[i], "--seed") == 0 || std::strcmp(argv[i], "--ticks") == 0;
         if (!known || i + 1 >= argc || !ParseNumber(argv[i + 1], &value))
             return false;
         if (std::strcmp(argv[i], "--seed") == 0)

@@ -14,23 +14,27 @@ namespace {
 
 class SettingsStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ResetGameState();
         VirtualSettings_Reset();
         VirtualResetMessageBoxes();
     }
     void TearDown() override { VirtualSettings_Reset(); }
 
-    static void Store(const char* name, const std::string& bytes) {
+    static void Store(const char* name, const std::string& bytes)
+    {
         VirtualSettings_Put(SETTINGS_KEY_PATH, name, bytes);
     }
-    static void LoadAll() {
+    static void LoadAll()
+    {
         LoadBestScores();
         LoadOptions();
     }
 };
 
-TEST_F(SettingsStoreTest, FirstRunGivesNormalSpeedSoundOffAndZeros) {
+TEST_F(SettingsStoreTest, FirstRunGivesNormalSpeedSoundOffAndZeros)
+{
     // Values left over in the record must be replaced by the defaults.
     game.speed = 2;
     game.soundOn = 1;
@@ -55,7 +59,8 @@ struct StoredNumberCase {
 class StoredNumberTest : public SettingsStoreTest,
                          public ::testing::WithParamInterface<StoredNumberCase> {};
 
-TEST_P(StoredNumberTest, LoadsIntoEveryBestScoreAndLevel) {
+TEST_P(StoredNumberTest, LoadsIntoEveryBestScoreAndLevel)
+{
     const StoredNumberCase& c = GetParam();
     for (int i = 0; i < BEST_COUNT; ++i) {
         Store(SETTING_BEST_SCORES[i], c.stored);
@@ -82,12 +87,13 @@ struct ParseCase {
     int16_t expected;
 };
 
-TEST(ParseDecimalSettingTest, SkipsBlanksTakesSignAndKeepsLow16Bits) {
+TEST(ParseDecimalSettingTest, SkipsBlanksTakesSignAndKeepsLow16Bits)
+{
     const ParseCase cases[] = {
-        {"42", 42},       {" \t\n42", 42},     {"-7", -7},          {"+7", 7},
-        {"- 7", 0},       {"12abc", 12},       {"abc", 0},          {"", 0},
-        {"-", 0},         {"32767", 32767},    {"32768", -32768},   {"65535", -1},
-        {"70000", 4464},  {"-70000", -4464},   {"4294967296", 0},   {"007", 7},
+        {"42", 42},      {" \t\n42", 42},   {"-7", -7},        {"+7", 7},
+        {"- 7", 0},      {"12abc", 12},     {"abc", 0},        {"", 0},
+        {"-", 0},        {"32767", 32767},  {"32768", -32768}, {"65535", -1},
+        {"70000", 4464}, {"-70000", -4464}, {"4294967296", 0}, {"007", 7},
     };
     for (const ParseCase& c : cases)
         EXPECT_EQ(ParseDecimalSetting(c.text), c.expected) << '"' << c.text << '"';
@@ -100,16 +106,14 @@ struct OptionCase {
     int16_t expectedSound;
 };
 
-TEST_F(SettingsStoreTest, OptionsTakeTheFirstCharacterWithinTheirRanges) {
+TEST_F(SettingsStoreTest, OptionsTakeTheFirstCharacterWithinTheirRanges)
+{
     const OptionCase cases[] = {
-        {"2", "1", 2, 1},
-        {"0", "0", 0, 0},
-        {nullptr, "1", 1, 1},
-        {"22", "11", 1, 0}, // too long for the 2-byte buffer: the defaults
-        {"3", "2", 1, 0},   // out of range
-        {"", "", 1, 0},     // empty: first character minus '0' is negative
-        {"/", "/", 1, 0},
-        {"x", "x", 1, 0},
+        {"2", "1", 2, 1},     {"0", "0", 0, 0},
+        {nullptr, "1", 1, 1}, {"22", "11", 1, 0}, // too long for the 2-byte buffer: the defaults
+        {"3", "2", 1, 0},                         // out of range
+        {"", "", 1, 0},                           // empty: first character minus '0' is negative
+        {"/", "/", 1, 0},     {"x", "x", 1, 0},
     };
     for (const OptionCase& c : cases) {
         VirtualSettings_Reset();
@@ -124,7 +128,8 @@ TEST_F(SettingsStoreTest, OptionsTakeTheFirstCharacterWithinTheirRanges) {
     }
 }
 
-TEST_F(SettingsStoreTest, SavesEachValueWithItsNulInOrder) {
+TEST_F(SettingsStoreTest, SavesEachValueWithItsNulInOrder)
+{
     game.speed = 2;
     game.soundOn = 1;
     const int16_t scores[BEST_COUNT] = {1500, 300, 0};
@@ -142,7 +147,7 @@ TEST_F(SettingsStoreTest, SavesEachValueWithItsNulInOrder) {
     };
     // The names as they stand in the store, so what earlier runs saved still loads.
     const std::vector<Expected> expected = {
-        {"SPEED", std::string("2\0", 2)},          {"SOUND", std::string("1\0", 2)},
+        {"SPEED", std::string("2\0", 2)},         {"SOUND", std::string("1\0", 2)},
         {"BSTSCR0", std::string("   1500\0", 8)}, {"BSTLVL0", std::string("      3\0", 8)},
         {"BSTSCR1", std::string("    300\0", 8)}, {"BSTLVL1", std::string("      1\0", 8)},
         {"BSTSCR2", std::string("      0\0", 8)}, {"BSTLVL2", std::string("      0\0", 8)},
@@ -156,7 +161,8 @@ TEST_F(SettingsStoreTest, SavesEachValueWithItsNulInOrder) {
     }
 }
 
-TEST_F(SettingsStoreTest, SavedValuesLoadBackOnTheNextRun) {
+TEST_F(SettingsStoreTest, SavedValuesLoadBackOnTheNextRun)
+{
     game.speed = 0;
     game.soundOn = 1;
     const int16_t scores[BEST_COUNT] = {32767, 1500, -5};
@@ -178,7 +184,8 @@ TEST_F(SettingsStoreTest, SavedValuesLoadBackOnTheNextRun) {
     }
 }
 
-TEST_F(SettingsStoreTest, EveryFailedWriteIsShownAndTheRestStillAttempted) {
+TEST_F(SettingsStoreTest, EveryFailedWriteIsShownAndTheRestStillAttempted)
+{
     VirtualSettings_FailWrites(HOST_SETTING_FAILED);
     SaveOptions();
     SaveBestScores();

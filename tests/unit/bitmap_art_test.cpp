@@ -32,38 +32,48 @@ struct Picture {
     Rgb At(int x, int y) const { return pixels[y * width + x]; }
 };
 
-Picture Failed(const std::string& why) {
+Picture Failed(const std::string& why)
+{
     Picture p;
     p.error = why;
     return p;
 }
 
-std::vector<uint8_t> ReadBytes(const std::string& path) {
+std::vector<uint8_t> ReadBytes(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-uint32_t Get16(const std::vector<uint8_t>& b, size_t at) {
+uint32_t Get16(const std::vector<uint8_t>& b, size_t at)
+{
     return at + 2 <= b.size() ? b[at] | b[at + 1] << 8 : 0;
 }
 
-uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
+uint32_t Get32(const std::vector<uint8_t>& b, size_t at)
+{
     return Get16(b, at) | Get16(b, at + 2) << 16;
 }
 
 // Reads a BITMAPINFOHEADER at `at`, its 16-colour palette and bottom-up 4-bit
 // rows starting at `pixelsAt`. An icon's header height counts its AND mask too.
-Picture ReadDib(const std::vector<uint8_t>& b, size_t at, size_t pixelsAt, bool icon) {
+Picture ReadDib(const std::vector<uint8_t>& b, size_t at, size_t pixelsAt, bool icon)
+{
     Picture p;
-    if (Get32(b, at) != 40) return Failed("header is not 40 bytes");
+    if (Get32(b, at) != 40)
+        return Failed("header is not 40 bytes");
     const int32_t width = static_cast<int32_t>(Get32(b, at + 4));
     const int32_t rawHeight = static_cast<int32_t>(Get32(b, at + 8));
-    if (Get16(b, at + 12) != 1 || Get16(b, at + 14) != 4) return Failed("not 1 plane of 4 bits");
-    if (Get32(b, at + 16) != 0) return Failed("compressed");
-    if (width <= 0 || rawHeight <= 0) return Failed("not a bottom-up picture");
+    if (Get16(b, at + 12) != 1 || Get16(b, at + 14) != 4)
+        return Failed("not 1 plane of 4 bits");
+    if (Get32(b, at + 16) != 0)
+        return Failed("compressed");
+    if (width <= 0 || rawHeight <= 0)
+        return Failed("not a bottom-up picture");
     const int height = icon ? rawHeight / 2 : rawHeight;
     const size_t rowBytes = static_cast<size_t>((width * 4 + 31) / 32 * 4);
-    if (pixelsAt + rowBytes * height > b.size()) return Failed("truncated");
+    if (pixelsAt + rowBytes * height > b.size())
+        return Failed("truncated");
     p.width = width;
     p.height = height;
     p.pixels.resize(static_cast<size_t>(width) * height);
@@ -78,66 +88,68 @@ Picture ReadDib(const std::vector<uint8_t>& b, size_t at, size_t pixelsAt, bool 
     if (icon) { // the AND mask follows the colour rows: all clear, fully opaque
         const size_t maskAt = pixelsAt + rowBytes * height;
         const size_t maskBytes = static_cast<size_t>((width + 31) / 32 * 4) * height;
-        if (maskAt + maskBytes > b.size()) return Failed("mask truncated");
+        if (maskAt + maskBytes > b.size())
+            return Failed("mask truncated");
         for (size_t i = 0; i < maskBytes; ++i)
-            if (b[maskAt + i] != 0) return Failed("mask not all clear");
+            if (b[maskAt + i] != 0)
+                return Failed("mask not all clear");
     }
     return p;
 }
 
-Picture ReadBitmap(int id) {
+Picture ReadBitmap(int id)
+{
     const std::string path =
         std::string(VORLAX_SOURCE_DIR) + "/resources/bitmaps/" + std::to_string(id) + ".bmp";
     const std::vector<uint8_t> b = ReadBytes(path);
-    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return Failed(path + " is not a bitmap file");
-    if (Get32(b, 2) != b.size()) return Failed("file size field is wrong");
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M')
+        return Failed(path + " is not a bitmap file");
+    if (Get32(b, 2) != b.size())
+        return Failed("file size field is wrong");
     Picture p = ReadDib(b, 14, Get32(b, 10), false);
-    if (!p.error.empty()) p.error = path + ": " + p.error;
+    if (!p.error.empty())
+        p.error = path + ": " + p.error;
     return p;
 }
 
-Picture ReadIcon() {
-    const std::vector<uint8_t> b = ReadBytes(std::string(VORLAX_SOURCE_DIR) + "/resources/vorlax.ico");
+Picture ReadIcon()
+{
+    const std::vector<uint8_t> b =
+        ReadBytes(std::string(VORLAX_SOURCE_DIR) + "/resources/vorlax.ico");
     if (b.size() < 22 || Get16(b, 0) != 0 || Get16(b, 2) != 1 || Get16(b, 4) != 1)
         return Failed("not an icon file with one image");
-    if (b[6] != 32 || b[7] != 32 || Get16(b, 12) != 4) return Failed("directory entry is not 32x32x4");
+    if (b[6] != 32 || b[7] != 32 || Get16(b, 12) != 4)
+        return Failed("directory entry is not 32x32x4");
     const size_t at = Get32(b, 18);
-    if (at + Get32(b, 14) != b.size()) return Failed("image size or offset is wrong");
+    if (at + Get32(b, 14) != b.size())
+        return Failed("image size or offset is wrong");
     return ReadDib(b, at, at + 40 + 16 * 4, true);
 }
 
 // '.' for black, 'X' for anything else: what the collision tests see.
-std::vector<std::string> Mask(const Picture& p) {
+std::vector<std::string> Mask(const Picture& p)
+{
     std::vector<std::string> rows;
     for (int y = 0; y < p.height; ++y) {
         std::string row;
-        for (int x = 0; x < p.width; ++x) row += p.At(x, y).Black() ? '.' : 'X';
+        for (int x = 0; x < p.width; ++x)
+            row += p.At(x, y).Black() ? '.' : 'X';
         rows.push_back(row);
     }
     return rows;
 }
 
 const std::vector<std::string> CANNON_MASK = {
-    "................................",
-    "..............XXXX..............",
-    "..............XXXX..............",
-    "...............XX...............",
-    "...............XX...............",
-    "...............XX...............",
-    "...............XX...............",
-    "...............XX...............",
-    "...............XX...............",
-    "...............XX...............",
-    "...............XX...............",
-    "...........XXXXXXXXXX...........",
-    "..........XXXXXXXXXXXX..........",
-    ".........XXXXXXXXXXXXXX.........",
-    "........XXXXXXXXXXXXXXXX........",
-    ".......XXXXXXXXXXXXXXXXXX.......",
-    "......XXXXXXXXXXXXXXXXXXXX......",
-    "......XXXXXXXXXXXXXXXXXXXX......",
-    "......XXXXXXXXXXXXXXXXXXXX......",
-    "......XXXXXXXXXXXXXXXXXXXX......",
+    "................................", "..............XXXX..............",
+    "..............XXXX..............", "...............XX...............",
+    "...............XX...............", "...............XX...............",
+    "...............XX...............", "...............XX...............",
+    "...............XX...............", "...............XX...............",
+    "...............XX...............", "...........XXXXXXXXXX...........",
+    "..........XXXXXXXXXXXX..........", ".........XXXXXXXXXXXXXX.........",
+    "........XXXXXXXXXXXXXXXX........", ".......XXXXXXXXXXXXXXXXXX.......",
+    "......XXXXXXXXXXXXXXXXXXXX......", "......XXXXXXXXXXXXXXXXXXXX......",
+    "......XXXXXXXXXXXXXXXXXXXX......", "......XXXXXXXXXXXXXXXXXXXX......",
 };
 
 const std::vector<std::string> SHIELD_MASK = {
@@ -188,7 +200,8 @@ const BitmapSize SIZES[] = {
     {454, 32, 20}, {455, 20, 20}, {456, 16, 16},
 };
 
-TEST(BitmapArtTest, EveryBitmapIsA4BitPictureOfItsSize) {
+TEST(BitmapArtTest, EveryBitmapIsA4BitPictureOfItsSize)
+{
     for (const BitmapSize& size : SIZES) {
         SCOPED_TRACE(size.id);
         const Picture p = ReadBitmap(size.id);
@@ -198,7 +211,8 @@ TEST(BitmapArtTest, EveryBitmapIsA4BitPictureOfItsSize) {
     }
 }
 
-TEST(BitmapArtTest, CannonAndShieldOutlinesMatchTheirMasks) {
+TEST(BitmapArtTest, CannonAndShieldOutlinesMatchTheirMasks)
+{
     const struct {
         int id;
         const std::vector<std::string>* mask;
@@ -209,22 +223,26 @@ TEST(BitmapArtTest, CannonAndShieldOutlinesMatchTheirMasks) {
         ASSERT_EQ(p.error, "");
         const std::vector<std::string> mask = Mask(p);
         ASSERT_EQ(mask.size(), c.mask->size());
-        for (size_t y = 0; y < mask.size(); ++y) EXPECT_EQ(mask[y], (*c.mask)[y]) << "row " << y;
+        for (size_t y = 0; y < mask.size(); ++y)
+            EXPECT_EQ(mask[y], (*c.mask)[y]) << "row " << y;
     }
 }
 
-TEST(BitmapArtTest, ErasersAndBlanksAreAllBlack) {
+TEST(BitmapArtTest, ErasersAndBlanksAreAllBlack)
+{
     for (int id : {401, 403, 413, 455, 456}) {
         SCOPED_TRACE(id);
         const Picture p = ReadBitmap(id);
         ASSERT_EQ(p.error, "");
         for (int y = 0; y < p.height; ++y)
-            for (int x = 0; x < p.width; ++x) ASSERT_TRUE(p.At(x, y).Black()) << x << "," << y;
+            for (int x = 0; x < p.width; ++x)
+                ASSERT_TRUE(p.At(x, y).Black()) << x << "," << y;
     }
 }
 
 // Bombs stop on any non-black pixel: a black one in the ground would let them through.
-TEST(BitmapArtTest, GroundIsLightGreyWithDottedDarkGreyLines) {
+TEST(BitmapArtTest, GroundIsLightGreyWithDottedDarkGreyLines)
+{
     const Picture p = ReadBitmap(400);
     ASSERT_EQ(p.error, "");
     int darkInRow1 = 0, darkInColumn30 = 0;
@@ -245,7 +263,8 @@ TEST(BitmapArtTest, GroundIsLightGreyWithDottedDarkGreyLines) {
     EXPECT_LT(darkInColumn30, p.height);
 }
 
-TEST(BitmapArtTest, ShotIsWhiteOnTheLeftAndYellowOnTheRight) {
+TEST(BitmapArtTest, ShotIsWhiteOnTheLeftAndYellowOnTheRight)
+{
     const Picture p = ReadBitmap(402);
     ASSERT_EQ(p.error, "");
     for (int y = 0; y < p.height; ++y) {
@@ -266,7 +285,8 @@ const Bounds BOUNDS[] = {
     {412, 7, 24, 6, 27},  {435, 1, 27, 9, 20},
 };
 
-TEST(BitmapArtTest, PicturesStayInsideTheirBounds) {
+TEST(BitmapArtTest, PicturesStayInsideTheirBounds)
+{
     for (const Bounds& b : BOUNDS) {
         SCOPED_TRACE(b.id);
         const Picture p = ReadBitmap(b.id);
@@ -274,7 +294,8 @@ TEST(BitmapArtTest, PicturesStayInsideTheirBounds) {
         int inside = 0;
         for (int y = 0; y < p.height; ++y)
             for (int x = 0; x < p.width; ++x) {
-                if (p.At(x, y).Black()) continue;
+                if (p.At(x, y).Black())
+                    continue;
                 const bool in = x >= b.left && x <= b.right && y >= b.top && y <= b.bottom;
                 EXPECT_TRUE(in) << "non-black at " << x << "," << y;
                 inside += in;
@@ -284,7 +305,8 @@ TEST(BitmapArtTest, PicturesStayInsideTheirBounds) {
 }
 
 // The march and the banner animate by switching to the next id: two equal frames would freeze them.
-TEST(BitmapArtTest, AnimationFramesDiffer) {
+TEST(BitmapArtTest, AnimationFramesDiffer)
+{
     for (int first : {405, 407, 409, 411, 430, 432}) {
         SCOPED_TRACE(first);
         const Picture a = ReadBitmap(first), b = ReadBitmap(first + 1);
@@ -294,7 +316,8 @@ TEST(BitmapArtTest, AnimationFramesDiffer) {
     }
 }
 
-TEST(BitmapArtTest, ShieldAndSaucerUseOnlyTheirColours) {
+TEST(BitmapArtTest, ShieldAndSaucerUseOnlyTheirColours)
+{
     const struct {
         int id;
         std::vector<Rgb> colours; // every one of them used, nothing else but black
@@ -305,38 +328,53 @@ TEST(BitmapArtTest, ShieldAndSaucerUseOnlyTheirColours) {
         ASSERT_EQ(p.error, "");
         std::vector<int> used(c.colours.size(), 0);
         for (const Rgb& pixel : p.pixels) {
-            if (pixel.Black()) continue;
+            if (pixel.Black())
+                continue;
             size_t i = 0;
-            while (i < c.colours.size() && !(c.colours[i] == pixel)) ++i;
+            while (i < c.colours.size() && !(c.colours[i] == pixel))
+                ++i;
             ASSERT_LT(i, c.colours.size())
                 << "stray colour " << pixel.red << "," << pixel.green << "," << pixel.blue;
             ++used[i];
         }
-        for (size_t i = 0; i < used.size(); ++i) EXPECT_GT(used[i], 0) << "colour " << i << " unused";
+        for (size_t i = 0; i < used.size(); ++i)
+            EXPECT_GT(used[i], 0) << "colour " << i << " unused";
     }
 }
 
-TEST(BitmapArtTest, IconIsSilverFramedBlackWithGreenFigures) {
+TEST(BitmapArtTest, IconIsSilverFramedBlackWithGreenFigures)
+{
     const Picture p = ReadIcon();
     ASSERT_EQ(p.error, "");
     ASSERT_EQ(p.width, 32);
     ASSERT_EQ(p.height, 32);
     std::vector<std::string> expected(32, std::string(32, '.'));
     for (int i = 0; i < 32; ++i)
-        for (int edge : {0, 1, 30, 31}) expected[edge][i] = expected[i][edge] = 'S';
+        for (int edge : {0, 1, 30, 31})
+            expected[edge][i] = expected[i][edge] = 'S';
     const struct {
         int row, firstColumn, lastColumn;
         std::vector<int> columns; // used when not empty, instead of the range
     } green[] = {
-        {5, 0, 0, {7, 10, 14, 17}}, {8, 0, 0, {7, 10, 14, 17}}, // the crosses
-        {6, 0, 0, {8, 9, 15, 16}},  {7, 0, 0, {8, 9, 15, 16}},
-        {12, 8, 9, {}},  {13, 7, 10, {}}, {14, 7, 10, {}}, {15, 0, 0, {7, 10}}, // the invader
-        {23, 13, 13, {}}, {24, 12, 14, {}}, {25, 11, 15, {}}, {26, 11, 15, {}}, // the cannon
+        {5, 0, 0, {7, 10, 14, 17}},
+        {8, 0, 0, {7, 10, 14, 17}}, // the crosses
+        {6, 0, 0, {8, 9, 15, 16}},
+        {7, 0, 0, {8, 9, 15, 16}},
+        {12, 8, 9, {}},
+        {13, 7, 10, {}},
+        {14, 7, 10, {}},
+        {15, 0, 0, {7, 10}}, // the invader
+        {23, 13, 13, {}},
+        {24, 12, 14, {}},
+        {25, 11, 15, {}},
+        {26, 11, 15, {}}, // the cannon
     };
     for (const auto& g : green) {
         if (g.columns.empty())
-            for (int x = g.firstColumn; x <= g.lastColumn; ++x) expected[g.row][x] = 'G';
-        for (int x : g.columns) expected[g.row][x] = 'G';
+            for (int x = g.firstColumn; x <= g.lastColumn; ++x)
+                expected[g.row][x] = 'G';
+        for (int x : g.columns)
+            expected[g.row][x] = 'G';
     }
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {

@@ -15,23 +15,25 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-void Put16(Bytes& b, size_t at, unsigned v) {
+void Put16(Bytes& b, size_t at, unsigned v)
+{
     b[at] = static_cast<unsigned char>(v);
     b[at + 1] = static_cast<unsigned char>(v >> 8);
 }
-void Put32(Bytes& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+void Put32(Bytes& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
 // The test picture, 3 x 2 (an odd width, so rows need padding), as colours
 // 0x00BBGGRR with device rows from the top.
 constexpr int PICTURE_WIDTH = 3, PICTURE_HEIGHT = 2;
-const uint32_t PICTURE_PIXELS[PICTURE_HEIGHT][PICTURE_WIDTH] = {{0x000000FF, 0x0000FF00, 0x00FF0000},
-                                   {0x00FFFFFF, 0x00000000, 0x00808080}};
+const uint32_t PICTURE_PIXELS[PICTURE_HEIGHT][PICTURE_WIDTH] = {
+    {0x000000FF, 0x0000FF00, 0x00FF0000}, {0x00FFFFFF, 0x00000000, 0x00808080}};
 // Palette index of each picture pixel.
 const unsigned INDEX[PICTURE_HEIGHT][PICTURE_WIDTH] = {{1, 2, 3}, {4, 0, 5}};
-const uint32_t PALETTE[] = {0x00000000, 0x000000FF, 0x0000FF00,
-                             0x00FF0000, 0x00FFFFFF, 0x00808080};
+const uint32_t PALETTE[] = {0x00000000, 0x000000FF, 0x0000FF00, 0x00FF0000, 0x00FFFFFF, 0x00808080};
 
 struct Layout {
     const char* name;
@@ -41,7 +43,8 @@ struct Layout {
 };
 
 // Writes the test picture in the given layout.
-Bytes MakeBmp(const Layout& l) {
+Bytes MakeBmp(const Layout& l)
+{
     const size_t headerSize = l.coreHeader ? 12 : 40;
     const size_t entrySize = l.coreHeader ? 3 : 4;
     const size_t entries = l.bits <= 8 ? (1u << l.bits) : 0;
@@ -82,7 +85,8 @@ Bytes MakeBmp(const Layout& l) {
                 p[0] = static_cast<unsigned char>(PICTURE_PIXELS[row][x] >> 16);
                 p[1] = static_cast<unsigned char>(PICTURE_PIXELS[row][x] >> 8);
                 p[2] = static_cast<unsigned char>(PICTURE_PIXELS[row][x]);
-                if (l.bits == 32) p[3] = 0xAB; // the fourth byte is no part of the colour
+                if (l.bits == 32)
+                    p[3] = 0xAB; // the fourth byte is no part of the colour
             }
         }
     }
@@ -91,15 +95,18 @@ Bytes MakeBmp(const Layout& l) {
 
 // Decodes from a heap copy of exactly the file's size, so that a read past
 // its end is a fault the address sanitizer sees.
-int Decode(const Bytes& b, HostPixels* out) {
+int Decode(const Bytes& b, HostPixels* out)
+{
     std::unique_ptr<unsigned char[]> copy(new unsigned char[b.size() ? b.size() : 1]);
-    if (!b.empty()) std::memcpy(copy.get(), b.data(), b.size());
+    if (!b.empty())
+        std::memcpy(copy.get(), b.data(), b.size());
     return DecodeBmp(copy.get(), b.size(), out);
 }
 
 const Layout k4Bit = {"4-bit bottom-up", 4, false, false};
 
-TEST(BmpDecode, ReadsEveryLayout) {
+TEST(BmpDecode, ReadsEveryLayout)
+{
     const Layout layouts[] = {
         k4Bit,
         {"4-bit top-down", 4, true, false},
@@ -117,13 +124,15 @@ TEST(BmpDecode, ReadsEveryLayout) {
         ASSERT_EQ(p.height, PICTURE_HEIGHT);
         for (int y = 0; y < PICTURE_HEIGHT; ++y)
             for (int x = 0; x < PICTURE_WIDTH; ++x)
-                EXPECT_EQ(p.bits[y * p.stride + x], PICTURE_PIXELS[y][x]) << l.name << " " << x << "," << y;
+                EXPECT_EQ(p.bits[y * p.stride + x], PICTURE_PIXELS[y][x])
+                    << l.name << " " << x << "," << y;
         Host_FreePixels(&p);
     }
 }
 
 // 1 bit per pixel: a two-colour 10 x 1 row, whose bits span two bytes.
-TEST(BmpDecode, ReadsOneBitRows) {
+TEST(BmpDecode, ReadsOneBitRows)
+{
     Bytes b(14 + 40 + 8 + 4, 0);
     b[0] = 'B';
     b[1] = 'M';
@@ -162,7 +171,11 @@ const Corruption CORRUPTIONS[] = {
     {"signature", [](Bytes& b) { b[1] = 'A'; }, BMP_ERR_SIGNATURE},
     {"header size 20", [](Bytes& b) { Put32(b, 14, 20); }, BMP_ERR_HEADER},
     {"header size huge", [](Bytes& b) { Put32(b, 14, 0xFFFFFFF0u); }, BMP_ERR_HEADER},
-    {"header longer than the file", [](Bytes& b) { Put32(b, 14, 124); b.resize(100); },
+    {"header longer than the file",
+     [](Bytes& b) {
+         Put32(b, 14, 124);
+         b.resize(100);
+     },
      BMP_ERR_TRUNCATED},
     {"two planes", [](Bytes& b) { Put16(b, 26, 2); }, BMP_ERR_HEADER},
     {"width 0", [](Bytes& b) { Put32(b, 18, 0); }, BMP_ERR_SIZE},
@@ -170,13 +183,22 @@ const Corruption CORRUPTIONS[] = {
     {"height 0", [](Bytes& b) { Put32(b, 22, 0); }, BMP_ERR_SIZE},
     {"height most negative", [](Bytes& b) { Put32(b, 22, 0x80000000u); }, BMP_ERR_SIZE},
     {"width too large", [](Bytes& b) { Put32(b, 18, 20000); }, BMP_ERR_SIZE},
-    {"too many pixels", [](Bytes& b) { Put32(b, 18, 16384); Put32(b, 22, 16384); }, BMP_ERR_SIZE},
+    {"too many pixels",
+     [](Bytes& b) {
+         Put32(b, 18, 16384);
+         Put32(b, 22, 16384);
+     },
+     BMP_ERR_SIZE},
     {"16 bits per pixel", [](Bytes& b) { Put16(b, 28, 16); }, BMP_ERR_FORMAT},
     {"0 bits per pixel", [](Bytes& b) { Put16(b, 28, 0); }, BMP_ERR_FORMAT},
     {"run-length compressed", [](Bytes& b) { Put32(b, 30, 2); }, BMP_ERR_FORMAT},
     {"17 colours for 4 bits", [](Bytes& b) { Put32(b, 46, 17); }, BMP_ERR_PALETTE},
     {"huge colour count", [](Bytes& b) { Put32(b, 46, 0xFFFFFFFFu); }, BMP_ERR_PALETTE},
-    {"pixel beyond a short palette", [](Bytes& b) { Put32(b, 46, 4); Put32(b, 10, 14 + 40 + 16); },
+    {"pixel beyond a short palette",
+     [](Bytes& b) {
+         Put32(b, 46, 4);
+         Put32(b, 10, 14 + 40 + 16);
+     },
      BMP_ERR_PALETTE},
     {"pixels inside the palette", [](Bytes& b) { Put32(b, 10, 60); }, BMP_ERR_OFFSET},
     {"pixels inside the header", [](Bytes& b) { Put32(b, 10, 0); }, BMP_ERR_OFFSET},
@@ -184,7 +206,8 @@ const Corruption CORRUPTIONS[] = {
     {"pixels start too late", [](Bytes& b) { Put32(b, 10, 120); }, BMP_ERR_TRUNCATED},
 };
 
-TEST(BmpDecode, RejectsMalformedFiles) {
+TEST(BmpDecode, RejectsMalformedFiles)
+{
     for (const Corruption& c : CORRUPTIONS) {
         Bytes b = MakeBmp(k4Bit);
         c.apply(b);
@@ -197,8 +220,10 @@ TEST(BmpDecode, RejectsMalformedFiles) {
 
 // Every shorter prefix of a valid file fails; a sanitizer build sees any
 // read beyond the bytes given.
-TEST(BmpDecode, EveryTruncationFails) {
-    for (const Layout& l : {k4Bit, Layout{"24-bit", 24, true, false}, Layout{"core", 8, false, true}}) {
+TEST(BmpDecode, EveryTruncationFails)
+{
+    for (const Layout& l :
+         {k4Bit, Layout{"24-bit", 24, true, false}, Layout{"core", 8, false, true}}) {
         const Bytes whole = MakeBmp(l);
         for (size_t n = 0; n < whole.size(); ++n) {
             Bytes b(whole.begin(), whole.begin() + static_cast<long>(n));
@@ -210,7 +235,8 @@ TEST(BmpDecode, EveryTruncationFails) {
 
 // Random damage to the headers and palette: any outcome but a bad read or a
 // picture beyond the limits.
-TEST(BmpDecode, SurvivesDamagedHeaders) {
+TEST(BmpDecode, SurvivesDamagedHeaders)
+{
     const Bytes whole = MakeBmp(k4Bit);
     uint32_t seed = 12345;
     auto next = [&seed] {
@@ -220,7 +246,8 @@ TEST(BmpDecode, SurvivesDamagedHeaders) {
     for (int round = 0; round < 5000; ++round) {
         Bytes b = whole;
         const int changes = 1 + next() % 4;
-        for (int i = 0; i < changes; ++i) b[next() % 70] = static_cast<unsigned char>(next());
+        for (int i = 0; i < changes; ++i)
+            b[next() % 70] = static_cast<unsigned char>(next());
         HostPixels p;
         if (Decode(b, &p) == BMP_OK) {
             EXPECT_GT(p.width, 0);
@@ -231,17 +258,17 @@ TEST(BmpDecode, SurvivesDamagedHeaders) {
 }
 
 // The game's bitmaps decode at their catalogue sizes.
-TEST(BmpDecode, GameBitmapsDecode) {
+TEST(BmpDecode, GameBitmapsDecode)
+{
     struct Case {
         int id, w, h;
     };
     const Case cases[] = {
-        {400, 32, 12}, {401, 2, 8},   {402, 2, 8},   {403, 10, 20}, {404, 32, 20},
-        {405, 32, 28}, {406, 32, 28}, {407, 32, 28}, {408, 32, 28}, {409, 32, 28},
-        {410, 32, 28}, {411, 32, 28}, {412, 32, 28}, {413, 32, 32}, {430, 16, 16},
-        {431, 16, 16}, {432, 16, 16}, {433, 16, 16}, {434, 48, 32}, {435, 32, 24},
-        {450, 32, 20}, {451, 32, 20}, {452, 32, 20}, {453, 32, 20}, {454, 32, 20},
-        {455, 20, 20}, {456, 16, 16},
+        {400, 32, 12}, {401, 2, 8},   {402, 2, 8},   {403, 10, 20}, {404, 32, 20}, {405, 32, 28},
+        {406, 32, 28}, {407, 32, 28}, {408, 32, 28}, {409, 32, 28}, {410, 32, 28}, {411, 32, 28},
+        {412, 32, 28}, {413, 32, 32}, {430, 16, 16}, {431, 16, 16}, {432, 16, 16}, {433, 16, 16},
+        {434, 48, 32}, {435, 32, 24}, {450, 32, 20}, {451, 32, 20}, {452, 32, 20}, {453, 32, 20},
+        {454, 32, 20}, {455, 20, 20}, {456, 16, 16},
     };
     for (const Case& c : cases) {
         const EmbeddedResource* file = FindEmbeddedBitmap(c.id);

@@ -1,28 +1,34 @@
 #include <ostream>
 #include <thread>
 
-#include "tests/unit/game_fixture.h"
 #include "platform/kob_thread.h"
+#include "tests/unit/game_fixture.h"
 
 namespace {
 
-bool Lit(int16_t surface, int x, int row) { return Kob_GetPixel(surface, x, row + 1) != 0; }
+bool Lit(int16_t surface, int x, int row)
+{
+    return Kob_GetPixel(surface, x, row + 1) != 0;
+}
 
 } // namespace
 
 class BombsTest : public GameFixture {
 protected:
     // Play with every bomb waiting far off, so a test sets up only its own.
-    void StartQuiet() {
+    void StartQuiet()
+    {
         StartPlaying();
-        for (Bomb& b : game.bombs) b = Bomb{-100, -100, 30000};
+        for (Bomb& b : game.bombs)
+            b = Bomb{-100, -100, 30000};
     }
     // Only column 2 keeps invaders, in rows first..last.
-    static void OnlyColumnTwo(int first, int last) {
+    static void OnlyColumnTwo(int first, int last)
+    {
         for (int r = 0; r < FLEET_ROWS; ++r)
             for (int k = 0; k < FLEET_COLUMNS; ++k)
-                game.grid[r][k] = (k == 2 && r >= first && r <= last) ? fleetTemplate[r][k]
-                                                                       : int16_t{SPR_BLANK};
+                game.grid[r][k] =
+                    (k == 2 && r >= first && r <= last) ? fleetTemplate[r][k] : int16_t{SPR_BLANK};
         game.colFirst = game.colLast = 2;
         game.rowFirst = static_cast<int16_t>(first);
         game.rowLast = static_cast<int16_t>(last);
@@ -31,13 +37,14 @@ protected:
     }
 };
 
-TEST_F(BombsTest, DropsBelowTheLowestLiveInvaderOfTheColumn) {
+TEST_F(BombsTest, DropsBelowTheLowestLiveInvaderOfTheColumn)
+{
     struct Case {
         int first, last; // live rows of column 2
         int x, y;
     };
-    for (Case c : {Case{0, 3, 130, 241}, Case{0, 0, 130, 328}, Case{0, 1, 130, 299},
-                   Case{1, 2, 130, 270}}) {
+    for (Case c :
+         {Case{0, 3, 130, 241}, Case{0, 0, 130, 328}, Case{0, 1, 130, 299}, Case{1, 2, 130, 270}}) {
         StartQuiet();
         OnlyColumnTwo(c.first, c.last);
         game.bombs[0].countdown = 1;
@@ -61,7 +68,8 @@ TEST_F(BombsTest, DropsBelowTheLowestLiveInvaderOfTheColumn) {
     }
 }
 
-TEST_F(BombsTest, AnEmptyColumnRetriesAtTheNextCall) {
+TEST_F(BombsTest, AnEmptyColumnRetriesAtTheNextCall)
+{
     StartQuiet();
     OnlyColumnTwo(0, 3);
     game.grid[0][2] = game.grid[1][2] = game.grid[2][2] = game.grid[3][2] = SPR_BLANK;
@@ -74,20 +82,23 @@ TEST_F(BombsTest, AnEmptyColumnRetriesAtTheNextCall) {
     }
 }
 
-TEST_F(BombsTest, ADrawOfColumnEightIsAnEmptyColumn) {
+TEST_F(BombsTest, ADrawOfColumnEightIsAnEmptyColumn)
+{
     StartQuiet();
     game.bombs[0] = Bomb{77, 88, 1};
     // The generator starts afresh on a new thread; its 5554th raw number is
     // 32767, the only one that draws colLast + 1 = 8.
     int top = 0;
     std::thread check([&top] {
-        for (int i = 1; i < 5554; ++i) Kob_RandomRaw();
+        for (int i = 1; i < 5554; ++i)
+            Kob_RandomRaw();
         top = Kob_RandomRaw();
     });
     check.join();
     ASSERT_EQ(top, 32767) << "the generator's sequence changed";
     std::thread drop([] {
-        for (int i = 1; i < 5554; ++i) Kob_RandomRaw();
+        for (int i = 1; i < 5554; ++i)
+            Kob_RandomRaw();
         StepBombs();
     });
     drop.join();
@@ -102,13 +113,15 @@ struct CannonZone {
     bool destroys;
 };
 
-std::ostream& operator<<(std::ostream& out, const CannonZone& c) {
+std::ostream& operator<<(std::ostream& out, const CannonZone& c)
+{
     return out << "from " << c.startY << ", dx " << c.dx;
 }
 
 class BombCannonTest : public BombsTest, public ::testing::WithParamInterface<CannonZone> {};
 
-TEST_P(BombCannonTest, OnlyAProbeInsideTheZoneDestroysTheCannon) {
+TEST_P(BombCannonTest, OnlyAProbeInsideTheZoneDestroysTheCannon)
+{
     const CannonZone& c = GetParam();
     StartQuiet();
     game.cannonX = 200;
@@ -128,15 +141,16 @@ TEST_P(BombCannonTest, OnlyAProbeInsideTheZoneDestroysTheCannon) {
 }
 
 // A bomb from row r passes heights 52 - r and 48 - r beside the cannon.
-INSTANTIATE_TEST_SUITE_P(
-    BesideAndOnTheCannon, BombCannonTest,
-    ::testing::Values(CannonZone{60, 1, true}, CannonZone{60, 5, true}, CannonZone{60, 26, true},
-                      CannonZone{60, 31, true}, CannonZone{59, 3, false},
-                      CannonZone{58, 3, false}, CannonZone{57, 28, false},
-                      CannonZone{60, 0, false}, CannonZone{60, 32, false},
-                      CannonZone{83, 16, true}, CannonZone{83, 0, false}));
+INSTANTIATE_TEST_SUITE_P(BesideAndOnTheCannon, BombCannonTest,
+                         ::testing::Values(CannonZone{60, 1, true}, CannonZone{60, 5, true},
+                                           CannonZone{60, 26, true}, CannonZone{60, 31, true},
+                                           CannonZone{59, 3, false}, CannonZone{58, 3, false},
+                                           CannonZone{57, 28, false}, CannonZone{60, 0, false},
+                                           CannonZone{60, 32, false}, CannonZone{83, 16, true},
+                                           CannonZone{83, 0, false}));
 
-TEST_F(BombsTest, ACannonHitStopsTheStepForTheLaterBombs) {
+TEST_F(BombsTest, ACannonHitStopsTheStepForTheLaterBombs)
+{
     StartQuiet();
     game.cannonX = 200;
     DrawCannon();
@@ -154,7 +168,8 @@ TEST_F(BombsTest, ACannonHitStopsTheStepForTheLaterBombs) {
     }
 }
 
-TEST_F(BombsTest, OutsidePlayTheCannonZoneOnlyEndsTheBomb) {
+TEST_F(BombsTest, OutsidePlayTheCannonZoneOnlyEndsTheBomb)
+{
     for (int state : {PLAY_WAIT, PLAY_DYING, PLAY_OVER}) {
         StartQuiet();
         game.cannonX = 200;
@@ -172,7 +187,8 @@ TEST_F(BombsTest, OutsidePlayTheCannonZoneOnlyEndsTheBomb) {
     }
 }
 
-TEST_F(BombsTest, AShieldHitLeavesTheSameCrossOnBothSurfaces) {
+TEST_F(BombsTest, AShieldHitLeavesTheSameCrossOnBothSurfaces)
+{
     StartQuiet();
     const int x = 88, y = 110; // inside the first shield's solid part
     game.bombs[2] = Bomb{static_cast<int16_t>(x), static_cast<int16_t>(y + 4), 0};
@@ -194,7 +210,8 @@ TEST_F(BombsTest, AShieldHitLeavesTheSameCrossOnBothSurfaces) {
     }
 }
 
-TEST_F(BombsTest, AnotherScreenHitEndsTheBombAndLeavesWhatItHit) {
+TEST_F(BombsTest, AnotherScreenHitEndsTheBombAndLeavesWhatItHit)
+{
     StartQuiet();
     // The shot in flight under a falling bomb.
     Kob_DrawSprite(game.screenSurface, game.sheetSurface, SPR_SHOT, 420, 195, KOB_ROP_COPY);

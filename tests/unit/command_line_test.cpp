@@ -15,9 +15,11 @@ struct CommandLine {
     const char* error;                  // the reason's line when bad, else null
 };
 
-std::ostream& operator<<(std::ostream& out, const CommandLine& c) {
+std::ostream& operator<<(std::ostream& out, const CommandLine& c)
+{
     out << "[";
-    for (const char* argument : c.arguments) out << " \"" << argument << "\"";
+    for (const char* argument : c.arguments)
+        out << " \"" << argument << "\"";
     return out << " ]";
 }
 
@@ -44,7 +46,8 @@ const CommandLine commandLines[] = {
 
 class CommandLineTest : public ::testing::TestWithParam<CommandLine> {};
 
-TEST_P(CommandLineTest, ParsesOrSaysWhatIsWrong) {
+TEST_P(CommandLineTest, ParsesOrSaysWhatIsWrong)
+{
     const CommandLine& c = GetParam();
     AppOptions options;
     options.tickLog = "left over from before";

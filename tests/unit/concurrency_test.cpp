@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "game/game_lock.h"
-#include "tests/unit/game_fixture.h"
 #include "hosts/virtual/records.h"
 #include "hosts/virtual/threads.h"
+#include "tests/unit/game_fixture.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ using ConcurrencyTest = GameFixture;
 constexpr long TICKS = 1000;
 constexpr long ROUNDS = 20000;
 
-TEST_F(ConcurrencyTest, TickToneAndWindowThreadsShareTheGameSafely) {
+TEST_F(ConcurrencyTest, TickToneAndWindowThreadsShareTheGameSafely)
+{
     VirtualScheduler_Reset(); // this thread is the window thread
     VirtualResetSound();
     {
@@ -48,8 +49,12 @@ TEST_F(ConcurrencyTest, TickToneAndWindowThreadsShareTheGameSafely) {
     while (round < ROUNDS || ticks.load(std::memory_order_relaxed) < TICKS) {
         ++round;
         FireShot(0);
-        if (round % 2) OnLeftKeyDown(0); else OnRightKeyDown(0);
-        if (round % 3 == 0) OnLeftKeyUp(0);
+        if (round % 2)
+            OnLeftKeyDown(0);
+        else
+            OnRightKeyDown(0);
+        if (round % 3 == 0)
+            OnLeftKeyUp(0);
         if (round % 5 == 0) {
             GameLock lock(GameMutex());
             RedrawPlayfield();

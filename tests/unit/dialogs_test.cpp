@@ -14,8 +14,8 @@ namespace {
 
 // What the driver does with the next dialog; each test sets it.
 struct DriverPlan {
-    std::vector<int> clicks; // items clicked in order
-    bool closeAtEnd = false;  // then the close button
+    std::vector<int> clicks;     // items clicked in order
+    bool closeAtEnd = false;     // then the close button
     std::vector<int> checksSeen; // check state of the five choices at the start
     int endedAfter = -1;         // index of the click that ended the dialog
 };
@@ -24,7 +24,8 @@ DriverPlan plan;
 constexpr int CHOICE_ITEMS[] = {ITEM_SPEED_SLOW, ITEM_SPEED_NORMAL, ITEM_SPEED_TURBO,
                                 ITEM_SOUND_OFF, ITEM_SOUND_ON};
 
-void Drive(HostWindow dialog, int) {
+void Drive(HostWindow dialog, int)
+{
     plan.checksSeen.clear();
     for (int item : CHOICE_ITEMS)
         plan.checksSeen.push_back(Host_GetCheck(dialog, item));
@@ -44,7 +45,8 @@ const KobHandler noRows[1] = {{0, 0, nullptr}};
 
 class DialogsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ResetGameState();
         Kob_ResetWindows();
         VirtualWindows_Reset();
@@ -58,27 +60,32 @@ protected:
         ASSERT_EQ(slot, 0);
         owner = slot;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         VirtualDialogs_SetDriver(nullptr);
         VirtualDialogs_Reset();
         VirtualWindows_Reset();
         Kob_ResetWindows();
     }
 
-    static VirtualDialogShown LastShown() {
+    static VirtualDialogShown LastShown()
+    {
         const std::vector<VirtualDialogShown> shown = VirtualDialogs_Shown();
         return shown.empty() ? VirtualDialogShown{} : shown.back();
     }
-    static std::string ItemText(const VirtualDialogShown& shown, int id) {
+    static std::string ItemText(const VirtualDialogShown& shown, int id)
+    {
         for (const VirtualDialogItemState& item : shown.items)
-            if (item.id == id) return item.text;
+            if (item.id == id)
+                return item.text;
         return "<no item>";
     }
 
     int owner = -1;
 };
 
-TEST_F(DialogsTest, OptionsOpensWithTheCurrentChoicesChecked) {
+TEST_F(DialogsTest, OptionsOpensWithTheCurrentChoicesChecked)
+{
     for (int16_t speed = 0; speed <= 2; ++speed) {
         for (int16_t sound = 0; sound <= 1; ++sound) {
             game.speed = speed;
@@ -95,7 +102,8 @@ TEST_F(DialogsTest, OptionsOpensWithTheCurrentChoicesChecked) {
     }
 }
 
-TEST_F(DialogsTest, OkAndTheCloseButtonBothStoreTheCheckedChoices) {
+TEST_F(DialogsTest, OkAndTheCloseButtonBothStoreTheCheckedChoices)
+{
     struct Case {
         const char* what;
         std::vector<int> clicks;
@@ -108,7 +116,10 @@ TEST_F(DialogsTest, OkAndTheCloseButtonBothStoreTheCheckedChoices) {
         {"Normal only, close", {ITEM_SPEED_NORMAL}, true, 1, 1},
         {"Turbo then Slow, OK", {ITEM_SPEED_TURBO, ITEM_SPEED_SLOW, ITEM_OK}, false, 0, 1},
         {"Escape's cancel and a group box do nothing before OK",
-         {ITEM_SPEED_TURBO, 2, ITEM_SPEED_GROUP, ITEM_OK}, false, 2, 1},
+         {ITEM_SPEED_TURBO, 2, ITEM_SPEED_GROUP, ITEM_OK},
+         false,
+         2,
+         1},
     };
     for (const Case& c : cases) {
         game.speed = 1;
@@ -123,7 +134,8 @@ TEST_F(DialogsTest, OkAndTheCloseButtonBothStoreTheCheckedChoices) {
     }
 }
 
-TEST_F(DialogsTest, OnlyTheOkItemEndsADialogAmongItsButtons) {
+TEST_F(DialogsTest, OnlyTheOkItemEndsADialogAmongItsButtons)
+{
     const struct {
         int (*open)(int);
         int templateId;
@@ -143,7 +155,8 @@ TEST_F(DialogsTest, OnlyTheOkItemEndsADialogAmongItsButtons) {
     }
 }
 
-TEST_F(DialogsTest, BestScoreShowsZeroPaddedScoresAndLevels) {
+TEST_F(DialogsTest, BestScoreShowsZeroPaddedScoresAndLevels)
+{
     struct Case {
         int16_t scores[BEST_COUNT];
         int16_t levels[BEST_COUNT];
@@ -171,7 +184,8 @@ TEST_F(DialogsTest, BestScoreShowsZeroPaddedScoresAndLevels) {
     }
 }
 
-TEST_F(DialogsTest, OpeningAndClosingManyTimesAlwaysWorks) {
+TEST_F(DialogsTest, OpeningAndClosingManyTimesAlwaysWorks)
+{
     const struct {
         int (*open)(int);
         int templateId;
@@ -194,7 +208,8 @@ TEST_F(DialogsTest, OpeningAndClosingManyTimesAlwaysWorks) {
     }
 }
 
-TEST_F(DialogsTest, NoFreeSlotShowsNothing) {
+TEST_F(DialogsTest, NoFreeSlotShowsNothing)
+{
     for (int i = 1; i < KOB_WINDOW_COUNT; ++i)
         ASSERT_EQ(Kob_RegisterWindow(1000 + i, 0, noRows, 0), 0);
     EXPECT_EQ(OpenAboutDialog(owner), 0);

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/kob_window.h"
-#include "resources/ids.h"
 #include "game/game_state.h"
 #include "hosts/virtual/dialogs.h"
 #include "hosts/virtual/records.h"
 #include "hosts/virtual/settings.h"
 #include "hosts/virtual/windows.h"
+#include "platform/kob_window.h"
+#include "resources/ids.h"
 
 namespace {
 
@@ -27,20 +27,23 @@ struct Call {
 std::vector<Call> calls;
 
 template <int N>
-int Record(int slot, KobPoint* point) {
-    Call call{N, slot, point != nullptr, {0, 0}, kobWindows[slot].resourceId,
-              kobWindows[slot].window};
+int Record(int slot, KobPoint* point)
+{
+    Call call{
+        N, slot, point != nullptr, {0, 0}, kobWindows[slot].resourceId, kobWindows[slot].window};
     if (point != nullptr)
         call.point = *point;
     calls.push_back(call);
     return 0;
 }
 
-HostWindow FakeWindow(uintptr_t n) {
+HostWindow FakeWindow(uintptr_t n)
+{
     return reinterpret_cast<HostWindow>(n);
 }
 
-uintptr_t Halves(unsigned high, unsigned low) {
+uintptr_t Halves(unsigned high, unsigned low)
+{
     return (static_cast<uintptr_t>(high & 0xFFFF) << 16) | (low & 0xFFFF);
 }
 
@@ -80,7 +83,8 @@ constexpr int16_t windowRowCount = sizeof windowRows / sizeof windowRows[0];
 
 class WindowTableTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         calls.clear();
         Kob_ResetWindows();
     }
@@ -97,15 +101,16 @@ struct WindowCase {
     int expected; // handler number, or NONE
 };
 
-TEST_F(WindowProcedureTest, EachMessageRunsOnlyItsFirstMatchingRow) {
+TEST_F(WindowProcedureTest, EachMessageRunsOnlyItsFirstMatchingRow)
+{
     const WindowCase cases[] = {
         {"menu New", MSG_COMMAND, CMD_NEW, 0, 1},
         {"menu Quit", MSG_COMMAND, CMD_QUIT, 0, 3},
         {"menu Options has no row", MSG_COMMAND, CMD_OPTIONS, 0, NONE},
         {"accelerator (notification 1, no control)", MSG_COMMAND, Halves(1, CMD_NEW), 0, 1},
         {"control of New's number clicked", MSG_COMMAND, CMD_NEW, 0x5000, 4},
-        {"control notification other than 0 is a menu event", MSG_COMMAND, Halves(1, 300),
-         0x5000, 20},
+        {"control notification other than 0 is a menu event", MSG_COMMAND, Halves(1, 300), 0x5000,
+         20},
         {"identifier 0xFFFF is item -1", MSG_COMMAND, 0xFFFF, 0, 21},
         {"left arrow down", MSG_KEYDOWN, KEY_CODE_LEFT, 0, 6},
         {"left arrow up", MSG_KEYUP, KEY_CODE_LEFT, 0, 7},
@@ -144,7 +149,8 @@ TEST_F(WindowProcedureTest, EachMessageRunsOnlyItsFirstMatchingRow) {
     }
 }
 
-TEST_F(WindowProcedureTest, MouseButtonsPassThePointFromTheSecondArgument) {
+TEST_F(WindowProcedureTest, MouseButtonsPassThePointFromTheSecondArgument)
+{
     struct MouseCase {
         unsigned message;
         unsigned x, y;
@@ -173,7 +179,8 @@ TEST_F(WindowProcedureTest, MouseButtonsPassThePointFromTheSecondArgument) {
     }
 }
 
-TEST_F(WindowProcedureTest, CreateRecordsTheWindowBeforeItsHandlerRuns) {
+TEST_F(WindowProcedureTest, CreateRecordsTheWindowBeforeItsHandlerRuns)
+{
     ASSERT_EQ(Kob_RegisterWindow(TABLE_ID, windowRowCount, windowRows, 0), 0);
     Kob_FonctionFenetreGeneral(FakeWindow(0x4321), MSG_CREATE, 0, 0, 0);
     ASSERT_EQ(calls.size(), 1u);
@@ -182,7 +189,8 @@ TEST_F(WindowProcedureTest, CreateRecordsTheWindowBeforeItsHandlerRuns) {
     EXPECT_EQ(Kob_SlotWindow(0), FakeWindow(0x4321));
 }
 
-TEST_F(WindowProcedureTest, DestroyFreesTheSlotButStillDispatchesThroughItsTable) {
+TEST_F(WindowProcedureTest, DestroyFreesTheSlotButStillDispatchesThroughItsTable)
+{
     ASSERT_EQ(Kob_RegisterWindow(TABLE_ID, windowRowCount, windowRows, 0), 0);
     Kob_FonctionFenetreGeneral(FakeWindow(0x100), MSG_DESTROY, 0, 0, 0);
     ASSERT_EQ(calls.size(), 1u);
@@ -197,7 +205,8 @@ TEST_F(WindowProcedureTest, DestroyFreesTheSlotButStillDispatchesThroughItsTable
 // The Windows host's shared entry point finds its slot this way: only a slot
 // in use whose recorded window it is, so a window never recorded, the free
 // slots' empty windows and a destroyed window's slot are none.
-TEST_F(WindowProcedureTest, WindowSlotIsTheSlotInUseThatRecordedTheWindow) {
+TEST_F(WindowProcedureTest, WindowSlotIsTheSlotInUseThatRecordedTheWindow)
+{
     ASSERT_EQ(Kob_RegisterWindow(1, 0, nullptr, 0), 0);
     ASSERT_EQ(Kob_RegisterWindow(TABLE_ID, windowRowCount, windowRows, 0), 0);
     Kob_FonctionFenetreGeneral(FakeWindow(0x100), MSG_CREATE, 0, 0, 0);
@@ -213,7 +222,8 @@ TEST_F(WindowProcedureTest, WindowSlotIsTheSlotInUseThatRecordedTheWindow) {
     EXPECT_EQ(Kob_WindowSlot(FakeWindow(0x100)), 0);
 }
 
-TEST_F(WindowProcedureTest, RowsBeyondTheHandlerCountAreNotSearched) {
+TEST_F(WindowProcedureTest, RowsBeyondTheHandlerCountAreNotSearched)
+{
     // Only the first four rows: menu Quit matches, the control click does not.
     ASSERT_EQ(Kob_RegisterWindow(TABLE_ID, 4, windowRows, 0), 0);
     Kob_FonctionFenetreGeneral(FakeWindow(0x100), MSG_COMMAND, CMD_QUIT, 0, 0);
@@ -239,7 +249,8 @@ constexpr int16_t dialogRowCount = sizeof dialogRows / sizeof dialogRows[0];
 
 using DialogProcedureTest = WindowTableTest;
 
-TEST_F(DialogProcedureTest, EachMessageRunsOnlyItsFirstMatchingRow) {
+TEST_F(DialogProcedureTest, EachMessageRunsOnlyItsFirstMatchingRow)
+{
     const WindowCase cases[] = {
         {"button OK", MSG_COMMAND, ITEM_OK, 0x77, 1},
         {"the button after OK has no row", MSG_COMMAND, ITEM_OK + 1, 0x77, NONE},
@@ -271,7 +282,8 @@ TEST_F(DialogProcedureTest, EachMessageRunsOnlyItsFirstMatchingRow) {
     }
 }
 
-TEST_F(DialogProcedureTest, InitRecordsTheDialogAndDestroyFreesWithoutAnEvent) {
+TEST_F(DialogProcedureTest, InitRecordsTheDialogAndDestroyFreesWithoutAnEvent)
+{
     ASSERT_EQ(Kob_RegisterWindow(DLG_OPTIONS, dialogRowCount, dialogRows, 0), 0);
     Kob_FonctionDialogueGeneral(FakeWindow(0x200), MSG_INITDIALOG, 0, 0, 0);
     ASSERT_EQ(calls.size(), 1u);
@@ -286,7 +298,8 @@ TEST_F(DialogProcedureTest, InitRecordsTheDialogAndDestroyFreesWithoutAnEvent) {
     EXPECT_EQ(Kob_FindWindow(DLG_BEST), 0);
 }
 
-TEST_F(WindowTableTest, FiveSlotsThenTableFull) {
+TEST_F(WindowTableTest, FiveSlotsThenTableFull)
+{
     for (int i = 0; i < KOB_WINDOW_COUNT; ++i)
         ASSERT_EQ(Kob_RegisterWindow(100 + i, 0, nullptr, 0), 0) << i;
     EXPECT_EQ(Kob_RegisterWindow(200, 0, nullptr, 0), 3);
@@ -300,7 +313,8 @@ TEST_F(WindowTableTest, FiveSlotsThenTableFull) {
     EXPECT_EQ(Kob_FindWindow(200), 2);
 }
 
-TEST_F(WindowTableTest, FindGivesTheLowestSlotOfANumber) {
+TEST_F(WindowTableTest, FindGivesTheLowestSlotOfANumber)
+{
     ASSERT_EQ(Kob_RegisterWindow(5, 0, nullptr, 0), 0);
     ASSERT_EQ(Kob_RegisterWindow(DLG_OPTIONS, 0, nullptr, 0), 0);
     ASSERT_EQ(Kob_RegisterWindow(DLG_OPTIONS, 0, nullptr, 0), 0);
@@ -308,33 +322,40 @@ TEST_F(WindowTableTest, FindGivesTheLowestSlotOfANumber) {
     EXPECT_EQ(Kob_FindWindow(6), -1);
 }
 
-TEST(TranslateKeyTest, OnlyTheArrowsAreTranslated) {
+TEST(TranslateKeyTest, OnlyTheArrowsAreTranslated)
+{
     const struct {
         int virtualKey;
         int expected;
     } cases[] = {
-        {KEY_CODE_LEFT, KOB_KEY_LEFT},   {KEY_CODE_UP, KOB_KEY_UP},
-        {KEY_CODE_RIGHT, KOB_KEY_RIGHT}, {KEY_CODE_DOWN, KOB_KEY_DOWN},
-        {KEY_CODE_SPACE, KEY_CODE_SPACE}, {0x41, 0x41},
-        {0x24, 0x24},                    {0x29, 0x29},
+        {KEY_CODE_LEFT, KOB_KEY_LEFT},
+        {KEY_CODE_UP, KOB_KEY_UP},
+        {KEY_CODE_RIGHT, KOB_KEY_RIGHT},
+        {KEY_CODE_DOWN, KOB_KEY_DOWN},
+        {KEY_CODE_SPACE, KEY_CODE_SPACE},
+        {0x41, 0x41},
+        {0x24, 0x24},
+        {0x29, 0x29},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Kob_TranslateKey(c.virtualKey), c.expected) << c.virtualKey;
 }
 
-TEST(PostEventTest, CloseAndPaintArePostedAsThePlatformsMessages) {
+TEST(PostEventTest, CloseAndPaintArePostedAsThePlatformsMessages)
+{
     const struct {
         int event;
         unsigned message;
     } cases[] = {
-        {KOB_EV_CLOSE, MSG_CLOSE}, {KOB_EV_PAINT, MSG_PAINT}, {0x400, 0x400},
+        {KOB_EV_CLOSE, MSG_CLOSE},  {KOB_EV_PAINT, MSG_PAINT},      {0x400, 0x400},
         {KOB_EV_MENU, KOB_EV_MENU}, {KOB_EV_CREATE, KOB_EV_CREATE},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Kob_EventMessage(c.event), c.message) << c.event;
 }
 
-TEST_F(WindowTableTest, PostedMenuCodeIsMatchedOnTheEventAlone) {
+TEST_F(WindowTableTest, PostedMenuCodeIsMatchedOnTheEventAlone)
+{
     // Kob_PostEvent sends KOB_EV_MENU unchanged: as a message of 0x600 it
     // reaches the first row with that event whatever its item.
     const KobHandler rows[] = {
@@ -349,26 +370,30 @@ TEST_F(WindowTableTest, PostedMenuCodeIsMatchedOnTheEventAlone) {
 
 class HostWindowsTest : public WindowTableTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         WindowTableTest::SetUp();
         VirtualWindows_Reset();
         VirtualDialogs_Reset();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         VirtualDialogs_SetDriver(nullptr);
         VirtualDialogs_Reset();
         VirtualWindows_Reset();
         kobDrawWindow = nullptr;
         WindowTableTest::TearDown();
     }
-    static VirtualWindowInfo Info(int slot) {
+    static VirtualWindowInfo Info(int slot)
+    {
         VirtualWindowInfo info;
         EXPECT_TRUE(VirtualWindows_Info(Kob_SlotWindow(slot), &info)) << "slot " << slot;
         return info;
     }
 };
 
-TEST_F(HostWindowsTest, CreateNamesTheClassAndUsesTheNumberForMenuAndIcon) {
+TEST_F(HostWindowsTest, CreateNamesTheClassAndUsesTheNumberForMenuAndIcon)
+{
     const struct {
         int resourceId;
         int flags;
@@ -399,14 +424,16 @@ TEST_F(HostWindowsTest, CreateNamesTheClassAndUsesTheNumberForMenuAndIcon) {
     }
 }
 
-TEST_F(HostWindowsTest, CreateOfAnUnregisteredNumberMakesNothing) {
+TEST_F(HostWindowsTest, CreateOfAnUnregisteredNumberMakesNothing)
+{
     int slot = 0;
     EXPECT_EQ(Kob_CreateWindow(MAIN_RESOURCE_ID, "Vorlax 2.0", &slot, 2), -1);
     EXPECT_EQ(slot, -1);
     EXPECT_EQ(VirtualWindows_Main(), nullptr);
 }
 
-TEST_F(HostWindowsTest, MoveAlwaysGoesTo20_20AndSizeKeepsThePosition) {
+TEST_F(HostWindowsTest, MoveAlwaysGoesTo20_20AndSizeKeepsThePosition)
+{
     ASSERT_EQ(Kob_RegisterWindow(MAIN_RESOURCE_ID, windowRowCount, windowRows, 0), 0);
     int slot = -1;
     Kob_CreateWindow(MAIN_RESOURCE_ID, "Vorlax 2.0", &slot, 2);
@@ -432,7 +459,8 @@ TEST_F(HostWindowsTest, MoveAlwaysGoesTo20_20AndSizeKeepsThePosition) {
     EXPECT_EQ(moved.height, 200);
 }
 
-TEST_F(HostWindowsTest, DrawWindowAndPaintBracketUseTheSlotsWindow) {
+TEST_F(HostWindowsTest, DrawWindowAndPaintBracketUseTheSlotsWindow)
+{
     ASSERT_EQ(Kob_RegisterWindow(MAIN_RESOURCE_ID, windowRowCount, windowRows, 0), 0);
     int slot = -1;
     Kob_CreateWindow(MAIN_RESOURCE_ID, "Vorlax 2.0", &slot, 2);
@@ -444,7 +472,8 @@ TEST_F(HostWindowsTest, DrawWindowAndPaintBracketUseTheSlotsWindow) {
 }
 
 // A dialog table whose close request ends the dialog, as the program's do.
-int EndOnClose(int slot, KobPoint*) {
+int EndOnClose(int slot, KobPoint*)
+{
     Kob_EndDialog(slot, 0);
     return 0;
 }
@@ -462,7 +491,8 @@ struct CheckPlan {
 };
 CheckPlan checkPlan;
 
-void CheckAndClose(HostWindow dialog, int) {
+void CheckAndClose(HostWindow dialog, int)
+{
     for (int item = ITEM_SPEED_SLOW; item <= ITEM_SPEED_TURBO; ++item)
         Host_SetCheck(dialog, item, 0);
     for (const ItemCheck& check : checkPlan.checks)
@@ -472,7 +502,8 @@ void CheckAndClose(HostWindow dialog, int) {
     VirtualDialogs_Close(dialog);
 }
 
-TEST_F(HostWindowsTest, CheckedIndexGivesTheFirstCheckedOffsetOrTheCount) {
+TEST_F(HostWindowsTest, CheckedIndexGivesTheFirstCheckedOffsetOrTheCount)
+{
     const struct {
         std::vector<ItemCheck> checks;
         int expected;
@@ -498,7 +529,8 @@ TEST_F(HostWindowsTest, CheckedIndexGivesTheFirstCheckedOffsetOrTheCount) {
     }
 }
 
-TEST_F(HostWindowsTest, ShowDialogNeedsARegisteredNumberAndAKnownTemplate) {
+TEST_F(HostWindowsTest, ShowDialogNeedsARegisteredNumberAndAKnownTemplate)
+{
     EXPECT_EQ(Kob_ShowDialog(-1, DLG_OPTIONS), 1);
     EXPECT_TRUE(VirtualDialogs_Shown().empty());
 
@@ -509,7 +541,8 @@ TEST_F(HostWindowsTest, ShowDialogNeedsARegisteredNumberAndAKnownTemplate) {
     EXPECT_EQ(Kob_FindWindow(999), 0);
 }
 
-TEST_F(HostWindowsTest, ProgramWithoutAMainWindowEndsWithAnErrorBox) {
+TEST_F(HostWindowsTest, ProgramWithoutAMainWindowEndsWithAnErrorBox)
+{
     // Take every window the host can make, so the main window cannot be.
     for (int made = 0; made < 64; ++made) {
         Kob_ResetWindows();

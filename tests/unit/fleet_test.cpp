@@ -8,7 +8,8 @@
 
 namespace {
 
-void KillCell(int row, int col) {
+void KillCell(int row, int col)
+{
     game.grid[row][col] = SPR_BLANK;
     game.aliveCount = static_cast<int16_t>(game.aliveCount - 1);
 }
@@ -23,19 +24,22 @@ struct Landing {
     int landingStep; // the step that ends the game
 };
 
-std::ostream& operator<<(std::ostream& out, const Landing& c) {
+std::ostream& operator<<(std::ostream& out, const Landing& c)
+{
     return out << "level " << c.level << ", " << c.rowsAlive << " rows";
 }
 
 class FleetLandingTest : public GameFixture, public ::testing::WithParamInterface<Landing> {};
 
-TEST_P(FleetLandingTest, TurnsEvery33StepsAndLandsAtTheCannonsHeight) {
+TEST_P(FleetLandingTest, TurnsEvery33StepsAndLandsAtTheCannonsHeight)
+{
     const Landing& c = GetParam();
     StartPlaying();
     game.level = static_cast<int16_t>(c.level);
     NewWave();
     for (int r = c.rowsAlive; r < FLEET_ROWS; ++r)
-        for (int k = 0; k < FLEET_COLUMNS; ++k) KillCell(r, k);
+        for (int k = 0; k < FLEET_COLUMNS; ++k)
+            KillCell(r, k);
     game.rowLast = static_cast<int16_t>(c.rowsAlive - 1);
     SetStepPeriod();
     const int16_t best[3] = {700, 500, 200};
@@ -52,14 +56,16 @@ TEST_P(FleetLandingTest, TurnsEvery33StepsAndLandsAtTheCannonsHeight) {
         const int dir = game.fleetDir;
         StepFleet();
         DrawFleet();
-        if (game.fleetY == fleetY) continue;
+        if (game.fleetY == fleetY)
+            continue;
         turns.push_back(step);
         EXPECT_EQ(game.fleetY, fleetY - 28);
         // Placed against the turning line: 224 at the right, 32 at the left.
         EXPECT_EQ(game.fleetX, dir == MOVE_RIGHT ? 224 : 32) << "step " << step;
     }
     std::vector<int> expected;
-    for (int s = 30; s <= c.landingStep; s += 33) expected.push_back(s);
+    for (int s = 30; s <= c.landingStep; s += 33)
+        expected.push_back(s);
     EXPECT_EQ(turns, expected);
     EXPECT_EQ(step, c.landingStep);
     EXPECT_EQ(game.playState, PLAY_OVER);
@@ -67,7 +73,8 @@ TEST_P(FleetLandingTest, TurnsEvery33StepsAndLandsAtTheCannonsHeight) {
 
     // The game is over; nothing enters the best table, the fleet stands.
     const int fleetY = game.fleetY;
-    for (int t = 0; t < 30; ++t) TickWork();
+    for (int t = 0; t < 30; ++t)
+        TickWork();
     EXPECT_EQ(game.fleetY, fleetY);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(game.bestScore[i], best[i]);
@@ -82,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(ByLevel, FleetLandingTest,
                                            // no bottom row: one edge lower
                                            Landing{1, 3, 261}));
 
-TEST_F(FleetTest, DeadEdgeColumnsWidenTheSweep) {
+TEST_F(FleetTest, DeadEdgeColumnsWidenTheSweep)
+{
     struct Case {
         int dir;
         int colFirst, colLast;
@@ -99,7 +107,8 @@ TEST_F(FleetTest, DeadEdgeColumnsWidenTheSweep) {
         StartPlaying();
         for (int k = 0; k < FLEET_COLUMNS; ++k)
             if (k < c.colFirst || k > c.colLast)
-                for (int r = 0; r < FLEET_ROWS; ++r) KillCell(r, k);
+                for (int r = 0; r < FLEET_ROWS; ++r)
+                    KillCell(r, k);
         game.colFirst = static_cast<int16_t>(c.colFirst);
         game.colLast = static_cast<int16_t>(c.colLast);
         game.fleetDir = static_cast<int16_t>(c.dir);
@@ -129,12 +138,14 @@ TEST_F(FleetTest, DeadEdgeColumnsWidenTheSweep) {
     }
 }
 
-TEST_F(FleetTest, MarchRunsOnAcrossGames) {
+TEST_F(FleetTest, MarchRunsOnAcrossGames)
+{
     StartPlaying();
     game.soundOn = 1;
     game.marchNote = 0;
     ClearTones();
-    for (int s = 0; s < 5; ++s) StepFleet();
+    for (int s = 0; s < 5; ++s)
+        StepFleet();
     NewGame();
     game.playState = PLAY_RUN;
     StepFleet();
@@ -150,7 +161,8 @@ TEST_F(FleetTest, MarchRunsOnAcrossGames) {
     EXPECT_EQ(game.marchNote, 3);
 }
 
-TEST_F(FleetTest, ShrinkScansOnlyTheBoundsTheKillLiesOn) {
+TEST_F(FleetTest, ShrinkScansOnlyTheBoundsTheKillLiesOn)
+{
     struct Bounds {
         int rowFirst, rowLast, colFirst, colLast;
         bool operator==(const Bounds&) const = default;
@@ -163,16 +175,22 @@ TEST_F(FleetTest, ShrinkScansOnlyTheBoundsTheKillLiesOn) {
     };
     std::vector<std::pair<int, int>> topRows, bottomRow, leftColumn, rightColumns, corner;
     for (int k = 0; k < FLEET_COLUMNS; ++k) {
-        if (k != 5) topRows.push_back({0, k});
+        if (k != 5)
+            topRows.push_back({0, k});
         topRows.push_back({1, k});
-        if (k != 2) bottomRow.push_back({3, k});
-        if (k != 0) corner.push_back({0, k});
+        if (k != 2)
+            bottomRow.push_back({3, k});
+        if (k != 0)
+            corner.push_back({0, k});
     }
     for (int r = 0; r < FLEET_ROWS; ++r) {
-        if (r != 2) leftColumn.push_back({r, 0});
-        if (r != 1) rightColumns.push_back({r, 7});
+        if (r != 2)
+            leftColumn.push_back({r, 0});
+        if (r != 1)
+            rightColumns.push_back({r, 7});
         rightColumns.push_back({r, 6});
-        if (r != 0) corner.push_back({r, 0});
+        if (r != 0)
+            corner.push_back({r, 0});
     }
     const Case cases[] = {
         {"inside", {}, 1, 3, {0, 3, 0, 7}},
@@ -185,7 +203,8 @@ TEST_F(FleetTest, ShrinkScansOnlyTheBoundsTheKillLiesOn) {
     };
     for (const Case& c : cases) {
         StartPlaying();
-        for (auto [r, k] : c.deadBefore) KillCell(r, k);
+        for (auto [r, k] : c.deadBefore)
+            KillCell(r, k);
         KillCell(c.row, c.col);
         ShrinkFleetBounds(static_cast<int16_t>(c.row), static_cast<int16_t>(c.col));
         const Bounds got{game.rowFirst, game.rowLast, game.colFirst, game.colLast};
@@ -196,12 +215,15 @@ TEST_F(FleetTest, ShrinkScansOnlyTheBoundsTheKillLiesOn) {
 
 // What the bombs and the built-in player ask of a column: only the live rows
 // count, and a column outside the grid holds nobody.
-TEST_F(FleetTest, LiveColumnsAndTheirLowestRowSeeOnlyTheLiveRows) {
+TEST_F(FleetTest, LiveColumnsAndTheirLowestRowSeeOnlyTheLiveRows)
+{
     StartPlaying();
     // Column 2 keeps only row 0 alive, column 5 only row 3; column 6 is dead.
     for (int r = 0; r < FLEET_ROWS; ++r) {
-        if (r != 0) KillCell(r, 2);
-        if (r != 3) KillCell(r, 5);
+        if (r != 0)
+            KillCell(r, 2);
+        if (r != 3)
+            KillCell(r, 5);
         KillCell(r, 6);
     }
     struct Case {
@@ -210,9 +232,9 @@ TEST_F(FleetTest, LiveColumnsAndTheirLowestRowSeeOnlyTheLiveRows) {
         int lowest;
     };
     const Case cases[] = {
-        {0, 3, 0, true, 3},   {0, 3, 2, true, 0},   {0, 3, 5, true, 3},  {0, 3, 6, false, -1},
-        {1, 3, 2, false, -1}, {0, 2, 5, false, -1}, {1, 2, 0, true, 2},  {0, 3, -1, false, -1},
-        {0, 3, FLEET_COLUMNS, false, -1},
+        {0, 3, 0, true, 3},   {0, 3, 2, true, 0},    {0, 3, 5, true, 3},
+        {0, 3, 6, false, -1}, {1, 3, 2, false, -1},  {0, 2, 5, false, -1},
+        {1, 2, 0, true, 2},   {0, 3, -1, false, -1}, {0, 3, FLEET_COLUMNS, false, -1},
     };
     for (const Case& c : cases) {
         game.rowFirst = static_cast<int16_t>(c.rowFirst);

@@ -15,7 +15,8 @@
 
 class GameFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ResetGameState();
         Kob_ResetSurfaces();
         kobDrawWindow = nullptr;
@@ -29,14 +30,16 @@ protected:
         LoadSprites();
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         Kob_FreeSurface(game.screenSurface);
         Kob_FreeSurface(game.sheetSurface);
         Kob_FreeSurface(game.shieldSurface);
     }
 
     // The first game as the start event sets it running.
-    void StartPlaying() {
+    void StartPlaying()
+    {
         NewGame();
         game.playState = PLAY_RUN;
     }
@@ -45,15 +48,18 @@ protected:
     static uint32_t Shield(int x, int y) { return Kob_GetPixel(game.shieldSurface, x, y); }
 
     // True when any pixel of the w x h rectangle at bottom-up (x, y) is lit.
-    static bool AnyLit(int16_t surface, int x, int y, int w, int h) {
+    static bool AnyLit(int16_t surface, int x, int y, int w, int h)
+    {
         for (int j = y; j < y + h; ++j)
             for (int i = x; i < x + w; ++i)
-                if (Kob_GetPixel(surface, i, j + 1) != 0) return true;
+                if (Kob_GetPixel(surface, i, j + 1) != 0)
+                    return true;
         return false;
     }
 
     // The tones queued since the ring was last emptied, oldest first.
-    static std::vector<ToneRequest> QueuedTones() {
+    static std::vector<ToneRequest> QueuedTones()
+    {
         std::vector<ToneRequest> tones;
         for (int i = game.toneRead; i != game.toneWrite; i = (i + 1) % TONE_RING_SIZE)
             tones.push_back(toneQueue[i]);

@@ -14,19 +14,22 @@ const char* const BANNER[12] = {
 
 class GameOverTest : public GameFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         GameFixture::SetUp();
         ASSERT_EQ(
             Kob_CreateSurface(game.screenSurface, &scratch, PLAYFIELD_WIDTH, PLAYFIELD_HEIGHT), 0);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         Kob_FreeSurface(scratch);
         GameFixture::TearDown();
     }
 
     // True when the screen's w x h rectangle at (x, y) shows what the
     // scratch surface shows there.
-    bool SameAsScratch(int x, int y, int w, int h) const {
+    bool SameAsScratch(int x, int y, int w, int h) const
+    {
         for (int j = y; j < y + h; ++j)
             for (int i = x; i < x + w; ++i)
                 if (Kob_GetPixel(game.screenSurface, i, j + 1) != Kob_GetPixel(scratch, i, j + 1))
@@ -34,11 +37,13 @@ protected:
         return true;
     }
     void ClearScratch() const { ClearCells(scratch, 0, 0, 16, 15); }
-    void DrawOnScratch(int id, int x, int y) const {
+    void DrawOnScratch(int id, int x, int y) const
+    {
         Kob_DrawSprite(scratch, game.sheetSurface, id, x, y, KOB_ROP_COPY);
     }
     // The first n banner columns flush with the right edge, in the given frame.
-    void BannerOnScratch(int n, int frame) const {
+    void BannerOnScratch(int n, int frame) const
+    {
         ClearScratch();
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < 12; ++j) {
@@ -49,7 +54,8 @@ protected:
     int16_t scratch = -1;
 };
 
-TEST_F(GameOverTest, ExplosionShowsFiveFramesWithFallingTones) {
+TEST_F(GameOverTest, ExplosionShowsFiveFramesWithFallingTones)
+{
     StartPlaying();
     game.cannonX = 200;
     DrawCannon();
@@ -79,10 +85,12 @@ TEST_F(GameOverTest, ExplosionShowsFiveFramesWithFallingTones) {
     EXPECT_EQ(game.cannonX, 200) << "the next cannon starts where this one was";
     EXPECT_EQ(TakeTickPause(), 100);
     // Every bomb waits its reload, less the redraw's count.
-    for (const Bomb& b : game.bombs) EXPECT_EQ(b.countdown, game.bombReload - 1);
+    for (const Bomb& b : game.bombs)
+        EXPECT_EQ(b.countdown, game.bombReload - 1);
 }
 
-TEST_F(GameOverTest, ThreeLossesEndTheGameAndEnterTheScore) {
+TEST_F(GameOverTest, ThreeLossesEndTheGameAndEnterTheScore)
+{
     struct Loss {
         int lives;
         int state;
@@ -122,17 +130,16 @@ TEST_F(GameOverTest, ThreeLossesEndTheGameAndEnterTheScore) {
     }
 }
 
-TEST_F(GameOverTest, InsertBestScoreKeepsTheTableOrdered) {
+TEST_F(GameOverTest, InsertBestScoreKeepsTheTableOrdered)
+{
     struct Case {
         int score, level;
         int scores[3], levels[3]; // the table afterwards
     };
     const Case cases[] = {
-        {800, 4, {800, 700, 500}, {4, 3, 2}},
-        {600, 4, {700, 600, 500}, {3, 4, 2}},
+        {800, 4, {800, 700, 500}, {4, 3, 2}}, {600, 4, {700, 600, 500}, {3, 4, 2}},
         {500, 4, {700, 500, 500}, {3, 2, 4}}, // equal to the second: goes third
-        {201, 4, {700, 500, 201}, {3, 2, 4}},
-        {200, 4, {700, 500, 200}, {3, 2, 1}},
+        {201, 4, {700, 500, 201}, {3, 2, 4}}, {200, 4, {700, 500, 200}, {3, 2, 1}},
         {-5, 4, {700, 500, 200}, {3, 2, 1}},
     };
     for (const Case& c : cases) {
@@ -145,19 +152,23 @@ TEST_F(GameOverTest, InsertBestScoreKeepsTheTableOrdered) {
         }
     }
     // A first game of 0 points against an empty table enters nothing.
-    for (int i = 0; i < 3; ++i) game.bestScore[i] = game.bestLevel[i] = 0;
+    for (int i = 0; i < 3; ++i)
+        game.bestScore[i] = game.bestLevel[i] = 0;
     InsertBestScore(0, 1);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(game.bestLevel[i], 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(game.bestLevel[i], 0);
 }
 
-TEST_F(GameOverTest, BannerSlidesInFromTheRightOneColumnPerAction) {
+TEST_F(GameOverTest, BannerSlidesInFromTheRightOneColumnPerAction)
+{
     StartPlaying();
     game.playState = PLAY_OVER;
     game.stepTimer = 0;
     // What the end of the game left on the screen.
     std::vector<uint32_t> before(PLAYFIELD_WIDTH * PLAYFIELD_HEIGHT);
     Kob_CopySurfacePixels(game.screenSurface, before.data());
-    for (int t = 1; t <= 10; ++t) TickWork();
+    for (int t = 1; t <= 10; ++t)
+        TickWork();
     std::vector<uint32_t> now(PLAYFIELD_WIDTH * PLAYFIELD_HEIGHT);
     Kob_CopySurfacePixels(game.screenSurface, now.data());
     EXPECT_TRUE(now == before) << "drawn before the 11th tick";
@@ -165,7 +176,8 @@ TEST_F(GameOverTest, BannerSlidesInFromTheRightOneColumnPerAction) {
 
     int frame = game.animFrame;
     for (int action = 1; action <= 25; ++action) {
-        for (int t = 1; t < 11 && action > 1; ++t) TickWork();
+        for (int t = 1; t < 11 && action > 1; ++t)
+            TickWork();
         TickWork();
         frame = 1 - frame;
         ASSERT_EQ(game.animFrame, frame) << "action " << action;
@@ -185,7 +197,8 @@ TEST_F(GameOverTest, BannerSlidesInFromTheRightOneColumnPerAction) {
     }
 }
 
-TEST_F(GameOverTest, TheCountLeftByThePaceDecidesTheFirstAction) {
+TEST_F(GameOverTest, TheCountLeftByThePaceDecidesTheFirstAction)
+{
     struct Case {
         int stepTimer;
         int firstActionTick;
@@ -203,7 +216,8 @@ TEST_F(GameOverTest, TheCountLeftByThePaceDecidesTheFirstAction) {
     }
 }
 
-TEST_F(GameOverTest, ARepaintDuringGameOverBlanksTheBannerUntilTheNextAction) {
+TEST_F(GameOverTest, ARepaintDuringGameOverBlanksTheBannerUntilTheNextAction)
+{
     StartPlaying();
     game.playState = PLAY_OVER;
     game.stepTimer = 10;
@@ -211,6 +225,7 @@ TEST_F(GameOverTest, ARepaintDuringGameOverBlanksTheBannerUntilTheNextAction) {
     ASSERT_EQ(game.bannerColumns, 2);
     RedrawPlayfield();
     EXPECT_FALSE(AnyLit(game.screenSurface, 464, 174, 16, 192));
-    for (int t = 0; t < 11; ++t) TickWork();
+    for (int t = 0; t < 11; ++t)
+        TickWork();
     EXPECT_TRUE(AnyLit(game.screenSurface, 448, 174, 32, 192));
 }

@@ -5,10 +5,12 @@
 
 using PlayfieldTest = GameFixture;
 
-TEST_F(PlayfieldTest, CatalogueFillsTwoRowsOfTheSheet) {
+TEST_F(PlayfieldTest, CatalogueFillsTwoRowsOfTheSheet)
+{
     ASSERT_EQ(kobSheet.count, 26);
     // The first row: 17 cells from 401 at x = 0 to 452 ending at x = 472.
-    for (int i = 0; i < 17; ++i) EXPECT_EQ(kobSprites[i].y, 0) << kobSprites[i].id;
+    for (int i = 0; i < 17; ++i)
+        EXPECT_EQ(kobSprites[i].y, 0) << kobSprites[i].id;
     EXPECT_EQ(kobSprites[0].id, 401);
     EXPECT_EQ(kobSprites[0].x, 0);
     EXPECT_EQ(kobSprites[16].id, 452);
@@ -26,31 +28,36 @@ TEST_F(PlayfieldTest, CatalogueFillsTwoRowsOfTheSheet) {
     }
 }
 
-TEST_F(PlayfieldTest, ShieldsStandAloneOnTheShieldSurface) {
+TEST_F(PlayfieldTest, ShieldsStandAloneOnTheShieldSurface)
+{
     // Something on the shield surface before, to see the blank.
     Kob_DrawSprite(game.shieldSurface, game.sheetSurface, SPR_GROUND, 0, 300, KOB_ROP_COPY);
     BuildShields();
-    EXPECT_NE(Shield(68, 97), 0u);  // the first shield's bottom-left pixel
+    EXPECT_NE(Shield(68, 97), 0u); // the first shield's bottom-left pixel
     EXPECT_EQ(Shield(67, 97), 0u);
     EXPECT_EQ(Shield(68, 96), 0u);
     EXPECT_FALSE(AnyLit(game.shieldSurface, 0, 300, 32, 12));
-    for (int x : {68, 205, 342}) EXPECT_NE(Shield(x + 20, 110), 0u) << x;
+    for (int x : {68, 205, 342})
+        EXPECT_NE(Shield(x + 20, 110), 0u) << x;
 }
 
-TEST_F(PlayfieldTest, ClearCellsBlanksTheWholeSurface) {
+TEST_F(PlayfieldTest, ClearCellsBlanksTheWholeSurface)
+{
     NewGame();
     ClearCells(game.screenSurface, 0, 0, 16, 15);
     EXPECT_FALSE(AnyLit(game.screenSurface, 0, 0, PLAYFIELD_WIDTH, PLAYFIELD_HEIGHT));
 }
 
-TEST_F(PlayfieldTest, NegativeSpanDrawsNothing) {
+TEST_F(PlayfieldTest, NegativeSpanDrawsNothing)
+{
     NewGame();
     ClearCells(game.screenSurface, 0, 0, -1, 15);
     // The ground is still there.
     EXPECT_TRUE(AnyLit(game.screenSurface, 0, 36, PLAYFIELD_WIDTH, 12));
 }
 
-TEST_F(PlayfieldTest, SpareCannonsFollowTheLives) {
+TEST_F(PlayfieldTest, SpareCannonsFollowTheLives)
+{
     struct Case {
         int lives;
         int drawn;
@@ -66,7 +73,8 @@ TEST_F(PlayfieldTest, SpareCannonsFollowTheLives) {
 }
 
 // What the score line's text looks like, drawn by itself.
-static std::vector<uint32_t> TextPicture(const char* text, int x) {
+static std::vector<uint32_t> TextPicture(const char* text, int x)
+{
     int16_t scratch = -1;
     Kob_CreateSurface(game.screenSurface, &scratch, PLAYFIELD_WIDTH, PLAYFIELD_HEIGHT);
     ClearCells(scratch, 0, 0, 16, 15);
@@ -74,19 +82,23 @@ static std::vector<uint32_t> TextPicture(const char* text, int x) {
     Kob_DrawText(scratch, x, 10, text);
     std::vector<uint32_t> pixels;
     for (int y = 10; y < 30; ++y)
-        for (int i = x; i < x + 60; ++i) pixels.push_back(Kob_GetPixel(scratch, i, y + 1));
+        for (int i = x; i < x + 60; ++i)
+            pixels.push_back(Kob_GetPixel(scratch, i, y + 1));
     Kob_FreeSurface(scratch);
     return pixels;
 }
 
-static std::vector<uint32_t> ScreenPicture(int x) {
+static std::vector<uint32_t> ScreenPicture(int x)
+{
     std::vector<uint32_t> pixels;
     for (int y = 10; y < 30; ++y)
-        for (int i = x; i < x + 60; ++i) pixels.push_back(Kob_GetPixel(game.screenSurface, i, y + 1));
+        for (int i = x; i < x + 60; ++i)
+            pixels.push_back(Kob_GetPixel(game.screenSurface, i, y + 1));
     return pixels;
 }
 
-TEST_F(PlayfieldTest, ScoreLineShowsPaddedNumbers) {
+TEST_F(PlayfieldTest, ScoreLineShowsPaddedNumbers)
+{
     NewGame();
     game.score = 250;
     game.level = 1;
@@ -101,14 +113,16 @@ TEST_F(PlayfieldTest, ScoreLineShowsPaddedNumbers) {
     EXPECT_EQ(ScreenPicture(350), TextPicture("0000001", 350));
 }
 
-TEST_F(PlayfieldTest, OpeningPlayfieldFollowsTheLayout) {
+TEST_F(PlayfieldTest, OpeningPlayfieldFollowsTheLayout)
+{
     NewGame();
-    EXPECT_TRUE(AnyLit(game.screenSurface, 100, 48, 32, 20));   // cannon
-    EXPECT_FALSE(AnyLit(game.screenSurface, 0, 48, 100, 20));   // nothing else on its row
+    EXPECT_TRUE(AnyLit(game.screenSurface, 100, 48, 32, 20));            // cannon
+    EXPECT_FALSE(AnyLit(game.screenSurface, 0, 48, 100, 20));            // nothing else on its row
     EXPECT_TRUE(AnyLit(game.screenSurface, 0, 36, PLAYFIELD_WIDTH, 12)); // ground
-    for (int x = 0; x < PLAYFIELD_WIDTH; ++x) // every ground pixel lit
+    for (int x = 0; x < PLAYFIELD_WIDTH; ++x)                            // every ground pixel lit
         ASSERT_NE(Screen(x, 37), 0u) << x;
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(AnyLit(game.screenSurface, 68 + 137 * i, 96, 48, 32));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(AnyLit(game.screenSurface, 68 + 137 * i, 96, 48, 32));
     for (int r = 0; r < 4; ++r)
         for (int k = 0; k < 8; ++k)
             EXPECT_TRUE(AnyLit(game.screenSurface, 50 + 32 * k, 328 - 28 * r, 32, 28)) << r << k;
@@ -117,7 +131,8 @@ TEST_F(PlayfieldTest, OpeningPlayfieldFollowsTheLayout) {
     EXPECT_FALSE(AnyLit(game.screenSurface, 0, 132, PLAYFIELD_WIDTH, 100));
 }
 
-TEST_F(PlayfieldTest, DeadCellOnSecondFrameKeepsWhatTheScreenShowed) {
+TEST_F(PlayfieldTest, DeadCellOnSecondFrameKeepsWhatTheScreenShowed)
+{
     NewGame();
     game.grid[0][0] = SPR_BLANK;
     const int x = game.fleetX, y = game.fleetY;
@@ -130,7 +145,8 @@ TEST_F(PlayfieldTest, DeadCellOnSecondFrameKeepsWhatTheScreenShowed) {
     EXPECT_FALSE(AnyLit(game.screenSurface, x, y, 32, 28));
 }
 
-TEST_F(PlayfieldTest, RepaintKeepsErosionExceptUnderLiveInvaders) {
+TEST_F(PlayfieldTest, RepaintKeepsErosionExceptUnderLiveInvaders)
+{
     NewGame();
     // A hole in the first shield, and a live invader's cell over the third.
     Kob_DrawSprite(game.shieldSurface, game.sheetSurface, SPR_SHOT_ERASE, 80, 110, KOB_ROP_COPY);

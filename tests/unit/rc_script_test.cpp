@@ -185,13 +185,18 @@ TEST_F(ResourceScript, MenuHasEveryEntryInOrder)
     for (int i = 0; i < mainMenuCount; ++i) {
         const MenuEntry& e = mainMenu[i];
         switch (e.kind) {
-        case MENU_POPUP: expected.push_back(std::string("POPUP \"") + e.text + "\""); break;
+        case MENU_POPUP:
+            expected.push_back(std::string("POPUP \"") + e.text + "\"");
+            break;
         case MENU_ITEM:
             expected.push_back(std::string("MENUITEM \"") + e.text + "\", " +
                                std::to_string(e.command));
             break;
-        case MENU_SEPARATOR: expected.push_back("MENUITEM SEPARATOR"); break;
-        case MENU_END_POPUP: break;
+        case MENU_SEPARATOR:
+            expected.push_back("MENUITEM SEPARATOR");
+            break;
+        case MENU_END_POPUP:
+            break;
         }
     }
     std::vector<std::string> found;
@@ -234,8 +239,9 @@ TEST_F(ResourceScript, DialogsMatchTheirTemplates)
             const bool button = item.kind == ITEM_DEFPUSHBUTTON || item.kind == ITEM_PUSHBUTTON ||
                                 item.kind == ITEM_GROUPBOX || item.kind == ITEM_AUTORADIOBUTTON;
             EXPECT_EQ(c.className, button ? "\"Button\"" : "\"Static\"");
-            const char* kindStyle[] = {"BS_DEFPUSHBUTTON", "BS_PUSHBUTTON", "BS_GROUPBOX",
-                                       "BS_AUTORADIOBUTTON", "SS_LEFT", "SS_CENTER", "SS_ICON"};
+            const char* kindStyle[] = {
+                "BS_DEFPUSHBUTTON", "BS_PUSHBUTTON", "BS_GROUPBOX", "BS_AUTORADIOBUTTON",
+                "SS_LEFT",          "SS_CENTER",     "SS_ICON"};
             EXPECT_TRUE(HasFlag(c.style, kindStyle[item.kind])) << c.style;
             EXPECT_EQ(HasFlag(c.style, "WS_TABSTOP"), item.tabStop) << c.style;
             EXPECT_EQ(HasFlag(c.style, "WS_GROUP"), item.group) << c.style;

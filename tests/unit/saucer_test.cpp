@@ -6,13 +6,16 @@
 class SaucerTest : public GameFixture {
 protected:
     // Play with no bomb dropping for the length of a test.
-    void StartQuiet() {
+    void StartQuiet()
+    {
         StartPlaying();
-        for (Bomb& b : game.bombs) b = Bomb{-100, -100, 30000};
+        for (Bomb& b : game.bombs)
+            b = Bomb{-100, -100, 30000};
     }
     static bool ShipCellLit(int x) { return AnyLit(game.screenSurface, x, 376, 32, 24); }
     // A flying ship at x, hit by the shot.
-    static void HitShipAt(int x) {
+    static void HitShipAt(int x)
+    {
         game.saucerState = SAUCER_FLYING;
         game.saucerX = static_cast<int16_t>(x);
         Kob_DrawSprite(game.screenSurface, game.sheetSurface, SPR_SAUCER, x, 376, KOB_ROP_COPY);
@@ -20,7 +23,8 @@ protected:
     }
 };
 
-TEST_F(SaucerTest, LaunchedOnTick800AndAgainEvery1024) {
+TEST_F(SaucerTest, LaunchedOnTick800AndAgainEvery1024)
+{
     StartQuiet();
     std::vector<int> launches;
     for (int tick = 1; tick <= 3000; ++tick) {
@@ -35,7 +39,8 @@ TEST_F(SaucerTest, LaunchedOnTick800AndAgainEvery1024) {
     EXPECT_EQ(launches, (std::vector<int>{800, 1824, 2848}));
 }
 
-TEST_F(SaucerTest, CrossesFrom446To2ThenClearsItsCellAtZero) {
+TEST_F(SaucerTest, CrossesFrom446To2ThenClearsItsCellAtZero)
+{
     StartQuiet();
     game.saucerTimer = 0;
     StepSaucer(); // the launch
@@ -54,13 +59,14 @@ TEST_F(SaucerTest, CrossesFrom446To2ThenClearsItsCellAtZero) {
     EXPECT_FALSE(AnyLit(game.screenSurface, 0, 376, 32, 24));
 }
 
-TEST_F(SaucerTest, BonusFollowsTheShotsFired) {
+TEST_F(SaucerTest, BonusFollowsTheShotsFired)
+{
     struct Case {
         int shotsFired;
         int bonus;
     };
-    for (Case c : {Case{0, 300}, Case{1, 50}, Case{2, 50}, Case{3, 100}, Case{6, 200},
-                   Case{8, 100}, Case{11, 200}, Case{13, 100}, Case{15, 50}}) {
+    for (Case c : {Case{0, 300}, Case{1, 50}, Case{2, 50}, Case{3, 100}, Case{6, 200}, Case{8, 100},
+                   Case{11, 200}, Case{13, 100}, Case{15, 50}}) {
         StartQuiet();
         game.score = 120;
         game.shotsFired = static_cast<int16_t>(c.shotsFired);
@@ -74,7 +80,8 @@ TEST_F(SaucerTest, BonusFollowsTheShotsFired) {
     }
 }
 
-TEST_F(SaucerTest, BonusShowsFor19TicksWithRisingTonesThenClears) {
+TEST_F(SaucerTest, BonusShowsFor19TicksWithRisingTonesThenClears)
+{
     StartQuiet();
     game.soundOn = 1;
     HitShipAt(200);
@@ -97,13 +104,15 @@ TEST_F(SaucerTest, BonusShowsFor19TicksWithRisingTonesThenClears) {
     EXPECT_EQ(game.saucerTimer, 1);
     EXPECT_FALSE(ShipCellLit(200));
     // The next ship comes 800 steps later.
-    for (int i = 1; i < 800; ++i) StepSaucer();
+    for (int i = 1; i < 800; ++i)
+        StepSaucer();
     EXPECT_EQ(game.saucerState, SAUCER_IDLE);
     StepSaucer();
     EXPECT_EQ(game.saucerState, SAUCER_FLYING);
 }
 
-TEST_F(SaucerTest, TheShotsHitIsCountedInTheSameTick) {
+TEST_F(SaucerTest, TheShotsHitIsCountedInTheSameTick)
+{
     StartQuiet();
     game.saucerState = SAUCER_FLYING;
     game.saucerX = 200;
@@ -118,7 +127,8 @@ TEST_F(SaucerTest, TheShotsHitIsCountedInTheSameTick) {
     EXPECT_EQ(game.score, 100);
 }
 
-TEST_F(SaucerTest, BonusStopsTheScoreAt32767) {
+TEST_F(SaucerTest, BonusStopsTheScoreAt32767)
+{
     StartQuiet();
     game.score = 32700;
     HitShipAt(100);

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/kob_settings.h"
-#include "platform/kob_window.h"
 #include "hosts/virtual/records.h"
 #include "hosts/virtual/settings.h"
+#include "platform/kob_settings.h"
+#include "platform/kob_window.h"
 #include "resources/ui_resources.h"
 
 namespace {
@@ -69,14 +69,17 @@ TEST_F(SettingsTest, WriteStoresTheTextAndItsNulUnderTheProgramsKey)
 // A read of stored bytes into a buffer of some size.
 struct ReadCase {
     const char* name;
-    std::string stored;  // bytes as stored; "<none>" for no value
+    std::string stored; // bytes as stored; "<none>" for no value
     int size;
     const char* defaultText;
     const char* expected;
     int result;
 };
 
-void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ReadCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class SettingsReadTest : public SettingsTest, public ::testing::WithParamInterface<ReadCase> {};
 
@@ -97,18 +100,17 @@ TEST_P(SettingsReadTest, AlwaysLeavesATerminatedStringInsideTheBuffer)
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, SettingsReadTest,
-    ::testing::Values(
-        ReadCase{"Fits", "2\0"s, 2, "1", "2", 0},
-        ReadCase{"TooLongForBuffer", "22\0"s, 2, "1", "1", 2},
-        // Stored without its NUL and filling the buffer: no room to end it.
-        ReadCase{"NoRoomForNul", "22"s, 2, "1", "1", 2},
-        // Stored without its NUL, with room left: ended here.
-        ReadCase{"NulAdded", "2"s, 2, "1", "2", 0},
-        ReadCase{"EmptyValue", "\0"s, 2, "1", "", 0},
-        ReadCase{"ValueMissing", "<none>", 8, "0", "0", 2},
-        // A default longer than the buffer is cut, still terminated.
-        ReadCase{"LongDefaultCut", "<none>", 4, "123456", "123", 2},
-        ReadCase{"LeadingBlanksKept", "   1500\0"s, 8, "0", "   1500", 0}),
+    ::testing::Values(ReadCase{"Fits", "2\0"s, 2, "1", "2", 0},
+                      ReadCase{"TooLongForBuffer", "22\0"s, 2, "1", "1", 2},
+                      // Stored without its NUL and filling the buffer: no room to end it.
+                      ReadCase{"NoRoomForNul", "22"s, 2, "1", "1", 2},
+                      // Stored without its NUL, with room left: ended here.
+                      ReadCase{"NulAdded", "2"s, 2, "1", "2", 0},
+                      ReadCase{"EmptyValue", "\0"s, 2, "1", "", 0},
+                      ReadCase{"ValueMissing", "<none>", 8, "0", "0", 2},
+                      // A default longer than the buffer is cut, still terminated.
+                      ReadCase{"LongDefaultCut", "<none>", 4, "123456", "123", 2},
+                      ReadCase{"LeadingBlanksKept", "   1500\0"s, 8, "0", "   1500", 0}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
 
 TEST_F(SettingsTest, FailedWritesShowOneSystemErrorBoxEach)
@@ -118,7 +120,8 @@ TEST_F(SettingsTest, FailedWritesShowOneSystemErrorBoxEach)
         int result;
     };
     VirtualSetLastErrorText("Access is denied.");
-    for (const FailureCase& c : {FailureCase{HOST_SETTING_NO_KEY, 2}, FailureCase{HOST_SETTING_FAILED, 0}}) {
+    for (const FailureCase& c :
+         {FailureCase{HOST_SETTING_NO_KEY, 2}, FailureCase{HOST_SETTING_FAILED, 0}}) {
         VirtualResetMessageBoxes();
         VirtualSetLastErrorText("Access is denied.");
         VirtualSettings_FailWrites(c.failure);
@@ -149,11 +152,16 @@ struct KindCase {
 TEST_F(SettingsTest, KindLetterChoosesCaptionSoundAndStyleInEitherCase)
 {
     const KindCase kinds[] = {
-        {'C', "Attention", 0x20, 0x11},   {'c', "Attention", 0x20, 0x11},
-        {'E', "Erreur", 0x30, 0x10},      {'e', "Erreur", 0x30, 0x10},
-        {'I', "Information", 0x10, 0x40}, {'i', "Information", 0x10, 0x40},
-        {'W', "Attention", 0x30, 0x10},   {'w', "Attention", 0x30, 0x10},
-        {'X', "", 0x30, 0x10},            {'q', "", 0x30, 0x10},
+        {'C', "Attention", 0x20, 0x11},
+        {'c', "Attention", 0x20, 0x11},
+        {'E', "Erreur", 0x30, 0x10},
+        {'e', "Erreur", 0x30, 0x10},
+        {'I', "Information", 0x10, 0x40},
+        {'i', "Information", 0x10, 0x40},
+        {'W', "Attention", 0x30, 0x10},
+        {'w', "Attention", 0x30, 0x10},
+        {'X', "", 0x30, 0x10},
+        {'q', "", 0x30, 0x10},
         {'\0', "", 0x30, 0x10},
     };
     for (const KindCase& k : kinds) {
@@ -212,11 +220,14 @@ TEST_F(SettingsTest, LoadTextReportsWhetherAnythingWasLoaded)
 struct FileCase {
     const char* name;
     std::string text;
-    int badLine; // 0: accepted
+    int badLine;                                             // 0: accepted
     std::vector<std::pair<std::string, std::string>> values; // name, bytes
 };
 
-void PrintTo(const FileCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const FileCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class SettingsFileTest : public SettingsTest, public ::testing::WithParamInterface<FileCase> {};
 
@@ -240,21 +251,24 @@ TEST_P(SettingsFileTest, ParsesValuesOrNamesTheBadLine)
 
 INSTANTIATE_TEST_SUITE_P(
     SettingsFile, SettingsFileTest,
-    ::testing::Values(
-        FileCase{"Empty", "", 0, {}},
-        FileCase{"LeadingBlanksKept", "BSTSCR0=   1500\nBSTLVL0=      3\n", 0,
-                 {{"BSTSCR0", "   1500\0"s}, {"BSTLVL0", "      3\0"s}}},
-        FileCase{"CommentsAndBlankLinesSkipped", "# best scores\n\nSPEED=2\n#SOUND=1\n", 0,
-                 {{"SPEED", "2\0"s}, {"SOUND", "<none>"}, {"#SOUND", "<none>"}}},
-        FileCase{"ValueAfterTheFirstEquals", "SPEED=2=3", 0, {{"SPEED", "2=3\0"s}}},
-        FileCase{"EmptyValue", "SOUND=\n", 0, {{"SOUND", "\0"s}}},
-        FileCase{"TrailingBlanksKept", "SPEED=2  \n", 0, {{"SPEED", "2  \0"s}}},
-        FileCase{"LaterLineWins", "SPEED=0\nSPEED=2\n", 0, {{"SPEED", "2\0"s}}},
-        FileCase{"NoEquals", "SPEED=1\nSOUND\n", 2, {}},
-        FileCase{"EmptyName", "# x\n=1\n", 2, {}},
-        FileCase{"ControlByte", "SPEED=1\nSOUND=1\nBSTSCR0=1\t2\n", 3, {}},
-        FileCase{"CarriageReturn", "SPEED=1\r\n", 1, {}},
-        FileCase{"Nul", "SPEED=1\nSOUND=\0"s + "1\n", 2, {}}),
+    ::testing::Values(FileCase{"Empty", "", 0, {}},
+                      FileCase{"LeadingBlanksKept",
+                               "BSTSCR0=   1500\nBSTLVL0=      3\n",
+                               0,
+                               {{"BSTSCR0", "   1500\0"s}, {"BSTLVL0", "      3\0"s}}},
+                      FileCase{"CommentsAndBlankLinesSkipped",
+                               "# best scores\n\nSPEED=2\n#SOUND=1\n",
+                               0,
+                               {{"SPEED", "2\0"s}, {"SOUND", "<none>"}, {"#SOUND", "<none>"}}},
+                      FileCase{"ValueAfterTheFirstEquals", "SPEED=2=3", 0, {{"SPEED", "2=3\0"s}}},
+                      FileCase{"EmptyValue", "SOUND=\n", 0, {{"SOUND", "\0"s}}},
+                      FileCase{"TrailingBlanksKept", "SPEED=2  \n", 0, {{"SPEED", "2  \0"s}}},
+                      FileCase{"LaterLineWins", "SPEED=0\nSPEED=2\n", 0, {{"SPEED", "2\0"s}}},
+                      FileCase{"NoEquals", "SPEED=1\nSOUND\n", 2, {}},
+                      FileCase{"EmptyName", "# x\n=1\n", 2, {}},
+                      FileCase{"ControlByte", "SPEED=1\nSOUND=1\nBSTSCR0=1\t2\n", 3, {}},
+                      FileCase{"CarriageReturn", "SPEED=1\r\n", 1, {}},
+                      FileCase{"Nul", "SPEED=1\nSOUND=\0"s + "1\n", 2, {}}),
     [](const ::testing::TestParamInfo<FileCase>& info) { return info.param.name; });
 
 TEST_F(SettingsTest, FileRoundTripKeepsValuesByteForByte)

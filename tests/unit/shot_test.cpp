@@ -6,14 +6,19 @@
 namespace {
 
 // A lit 2 x 5 block with its bottom-left pixel at (x, row).
-void Dot(int16_t surface, int x, int row) {
+void Dot(int16_t surface, int x, int row)
+{
     Kob_DrawSprite(surface, game.sheetSurface, SPR_SHOT, x, row, KOB_ROP_COPY);
 }
 
 // Pixel (x, row) itself: a read sees the row below the point it is given.
-bool Lit(int16_t surface, int x, int row) { return Kob_GetPixel(surface, x, row + 1) != 0; }
+bool Lit(int16_t surface, int x, int row)
+{
+    return Kob_GetPixel(surface, x, row + 1) != 0;
+}
 
-std::vector<uint32_t> Pixels(int16_t surface) {
+std::vector<uint32_t> Pixels(int16_t surface)
+{
     std::vector<uint32_t> pixels(PLAYFIELD_WIDTH * PLAYFIELD_HEIGHT);
     Kob_CopySurfacePixels(surface, pixels.data());
     return pixels;
@@ -24,7 +29,8 @@ std::vector<uint32_t> Pixels(int16_t surface) {
 class ShotTest : public GameFixture {
 protected:
     // Play with black surfaces and the full formation in the record.
-    void StartOnBlack() {
+    void StartOnBlack()
+    {
         StartPlaying();
         ClearCells(game.screenSurface, 0, 0, 16, 15);
         ClearCells(game.shieldSurface, 0, 0, 16, 15);
@@ -35,13 +41,15 @@ protected:
         }
     }
     // A shot whose next move brings it to (x, y).
-    static void PlaceShot(int x, int y) {
+    static void PlaceShot(int x, int y)
+    {
         game.shotX = static_cast<int16_t>(x);
         game.shotY = static_cast<int16_t>(y - 8);
     }
 };
 
-TEST_F(ShotTest, ClimbsFrom76To388AndLeaves) {
+TEST_F(ShotTest, ClimbsFrom76To388AndLeaves)
+{
     StartPlaying();
     game.soundOn = 1;
     ClearTones();
@@ -69,7 +77,8 @@ TEST_F(ShotTest, ClimbsFrom76To388AndLeaves) {
     EXPECT_FALSE(Lit(game.screenSurface, 420, 388));
 }
 
-TEST_F(ShotTest, FireCountsAndSoundsInEveryStateButOnlyWithoutAShotInFlight) {
+TEST_F(ShotTest, FireCountsAndSoundsInEveryStateButOnlyWithoutAShotInFlight)
+{
     for (int state : {PLAY_WAIT, PLAY_RUN, PLAY_DYING, PLAY_OVER}) {
         StartPlaying();
         game.playState = static_cast<int16_t>(state);
@@ -89,7 +98,8 @@ TEST_F(ShotTest, FireCountsAndSoundsInEveryStateButOnlyWithoutAShotInFlight) {
     }
 }
 
-TEST_F(ShotTest, APlacedShotWaitsForPlay) {
+TEST_F(ShotTest, APlacedShotWaitsForPlay)
+{
     NewGame();
     FireShot(0);
     TickWork();
@@ -101,7 +111,8 @@ TEST_F(ShotTest, APlacedShotWaitsForPlay) {
     EXPECT_EQ(game.shotY, 76);
 }
 
-TEST_F(ShotTest, ShieldHitByProbeThreeMakesTheSameHoleOnBothSurfaces) {
+TEST_F(ShotTest, ShieldHitByProbeThreeMakesTheSameHoleOnBothSurfaces)
+{
     StartPlaying();
     const int x = 78; // inside the first shield's solid part
     // Carve the shield copy so that only probe 3, (x + 1, 106), sees it.
@@ -121,7 +132,8 @@ TEST_F(ShotTest, ShieldHitByProbeThreeMakesTheSameHoleOnBothSurfaces) {
             EXPECT_TRUE(Lit(s, col, 99)) << "below the hole, " << col;
             EXPECT_TRUE(Lit(s, col, 115)) << "above the hole, " << col;
         }
-        for (int row = 100; row <= 114; ++row) EXPECT_TRUE(Lit(s, x + 3, row)) << row;
+        for (int row = 100; row <= 114; ++row)
+            EXPECT_TRUE(Lit(s, x + 3, row)) << row;
     }
     EXPECT_EQ(game.aliveCount, 32);
 }
@@ -135,11 +147,15 @@ struct CellHit {
     int row, col;     // the invader destroyed, row -1 for none
 };
 
-std::ostream& operator<<(std::ostream& out, const CellHit& c) { return out << c.what; }
+std::ostream& operator<<(std::ostream& out, const CellHit& c)
+{
+    return out << c.what;
+}
 
 class ShotCellTest : public ShotTest, public ::testing::WithParamInterface<CellHit> {};
 
-TEST_P(ShotCellTest, TheHitPointsCellDecides) {
+TEST_P(ShotCellTest, TheHitPointsCellDecides)
+{
     const CellHit& c = GetParam();
     StartOnBlack();
     if (c.blankCell) {
@@ -167,26 +183,27 @@ TEST_P(ShotCellTest, TheHitPointsCellDecides) {
 // fleetX 50, fleetY 328: column 3 spans x 146..177, row 0 y 328..355, row 1 300..327.
 INSTANTIATE_TEST_SUITE_P(
     ByProbe, ShotCellTest,
-    ::testing::Values(
-        CellHit{"probe 0", 156, 324, 0, false, 1, 3},
-        CellHit{"probe 3 counts as 3 lower, not 2", 156, 326, 3, false, 0, 3},
-        CellHit{"probe 2 at the same height", 156, 326, 2, false, 1, 3},
-        CellHit{"probe 1", 156, 300, 1, false, 1, 3},
-        CellHit{"probe 0 a row lower", 156, 300, 0, false, 2, 3},
-        CellHit{"row 3", 156, 248, 1, false, 3, 3},
-        CellHit{"below the formation", 156, 244, 0, false, -1, 0},
-        CellHit{"above row 0, truncated into it", 156, 372, 0, false, 0, 3},
-        CellHit{"left of the formation truncates to column 0", 30, 324, 0, false, 1, 0},
-        CellHit{"32 left of the formation is outside", 18, 324, 0, false, -1, 0},
-        CellHit{"right of the formation", 306, 324, 0, false, -1, 0},
-        CellHit{"a blank cell", 156, 324, 0, true, -1, 0}));
+    ::testing::Values(CellHit{"probe 0", 156, 324, 0, false, 1, 3},
+                      CellHit{"probe 3 counts as 3 lower, not 2", 156, 326, 3, false, 0, 3},
+                      CellHit{"probe 2 at the same height", 156, 326, 2, false, 1, 3},
+                      CellHit{"probe 1", 156, 300, 1, false, 1, 3},
+                      CellHit{"probe 0 a row lower", 156, 300, 0, false, 2, 3},
+                      CellHit{"row 3", 156, 248, 1, false, 3, 3},
+                      CellHit{"below the formation", 156, 244, 0, false, -1, 0},
+                      CellHit{"above row 0, truncated into it", 156, 372, 0, false, 0, 3},
+                      CellHit{"left of the formation truncates to column 0", 30, 324, 0, false, 1,
+                              0},
+                      CellHit{"32 left of the formation is outside", 18, 324, 0, false, -1, 0},
+                      CellHit{"right of the formation", 306, 324, 0, false, -1, 0},
+                      CellHit{"a blank cell", 156, 324, 0, true, -1, 0}));
 
-TEST_F(ShotTest, BombMatchNeedsItsStoredPlaceJustAboveTheShot) {
+TEST_F(ShotTest, BombMatchNeedsItsStoredPlaceJustAboveTheShot)
+{
     struct Case {
         int dx, dy; // bomb's stored place relative to the shot
         bool match;
     };
-    const Case cases[] = {{0, 0, true},   {0, 3, true},   {1, 2, true},  {0, 4, false},
+    const Case cases[] = {{0, 0, true},   {0, 3, true},   {1, 2, true}, {0, 4, false},
                           {0, -1, false}, {-1, 0, false}, {2, 0, false}};
     for (const Case& c : cases) {
         StartOnBlack();
@@ -209,7 +226,8 @@ TEST_F(ShotTest, BombMatchNeedsItsStoredPlaceJustAboveTheShot) {
     }
 }
 
-TEST_F(ShotTest, AMatchedBombIsErased) {
+TEST_F(ShotTest, AMatchedBombIsErased)
+{
     StartOnBlack();
     Dot(game.screenSurface, 156, 319);
     game.bombs[0] = Bomb{157, 326, 0};
@@ -219,7 +237,8 @@ TEST_F(ShotTest, AMatchedBombIsErased) {
     EXPECT_FALSE(AnyLit(game.screenSurface, 157, 326, 2, 5));
 }
 
-TEST_F(ShotTest, FiredFromTheRightEndTheShotEndsAsAShieldHit) {
+TEST_F(ShotTest, FiredFromTheRightEndTheShotEndsAsAShieldHit)
+{
     for (int cannonX : {464, 476}) {
         StartPlaying();
         game.cannonX = static_cast<int16_t>(cannonX);
@@ -234,7 +253,8 @@ TEST_F(ShotTest, FiredFromTheRightEndTheShotEndsAsAShieldHit) {
     }
 }
 
-TEST_F(ShotTest, InTheShipsBandOnlyAFlyingShipIsHit) {
+TEST_F(ShotTest, InTheShipsBandOnlyAFlyingShipIsHit)
+{
     struct Case {
         int state;
         int y;
@@ -257,10 +277,12 @@ TEST_F(ShotTest, InTheShipsBandOnlyAFlyingShipIsHit) {
     }
 }
 
-TEST_F(ShotTest, LastInvaderStartsTheNextLevel) {
+TEST_F(ShotTest, LastInvaderStartsTheNextLevel)
+{
     StartOnBlack();
     for (auto& row : game.grid)
-        for (int16_t& cell : row) cell = SPR_BLANK;
+        for (int16_t& cell : row)
+            cell = SPR_BLANK;
     game.grid[3][3] = SPR_ALIEN_D;
     game.rowFirst = game.rowLast = 3;
     game.colFirst = game.colLast = 3;
@@ -278,7 +300,8 @@ TEST_F(ShotTest, LastInvaderStartsTheNextLevel) {
     EXPECT_EQ(game.playState, PLAY_RUN);
 }
 
-TEST_F(ShotTest, KillRedrawsTheScoreAndBlanksTheCell) {
+TEST_F(ShotTest, KillRedrawsTheScoreAndBlanksTheCell)
+{
     StartPlaying();
     DrawFleet();
     game.score = 32750;
@@ -295,7 +318,8 @@ TEST_F(ShotTest, KillRedrawsTheScoreAndBlanksTheCell) {
     EXPECT_TRUE(Pixels(game.screenSurface) == after);
 }
 
-TEST_F(ShotTest, ScoreStopsAt32767) {
+TEST_F(ShotTest, ScoreStopsAt32767)
+{
     struct Case {
         int start, points, result;
     };

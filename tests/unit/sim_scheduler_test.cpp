@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
 #include "hosts/virtual/threads.h"
+#include "platform/host.h"
 
 namespace {
 
@@ -182,8 +182,8 @@ TEST_F(SimSchedulerTest, WakingTheWindowEndsItsEventWaitAtThatMs)
     Note("window");
     EXPECT_FALSE(VirtualScheduler_WaitForEvent(20));
     Note("window");
-    EXPECT_EQ(journal,
-              (std::vector<std::string>{"woke the window@12", "window@12", "after@13", "window@20"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"woke the window@12", "window@12", "after@13",
+                                                 "window@20"}));
 }
 
 } // namespace

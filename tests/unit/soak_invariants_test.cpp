@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "tests/unit/game_fixture.h"
 #include "tests/soak/soak_invariants.h"
+#include "tests/unit/game_fixture.h"
 
 namespace {
 
@@ -42,11 +42,25 @@ const Damage damages[] = {
     {"left column emptied, bound kept", [] { KillColumn(0); }, "bounding column"},
     {"right column emptied, bound kept", [] { KillColumn(7); }, "bounding column"},
     {"bound past the grid", [] { game.colLast = 8; }, "out of the grid"},
-    {"bounds crossed", [] { game.rowFirst = 3; game.rowLast = 2; }, "out of the grid"},
+    {"bounds crossed",
+     [] {
+         game.rowFirst = 3;
+         game.rowLast = 2;
+     },
+     "out of the grid"},
     {"cell blanked, count kept", [] { game.grid[2][3] = SPR_BLANK; }, "aliveCount"},
-    {"count lowered, period kept", [] { game.grid[2][3] = SPR_BLANK; --game.aliveCount; },
+    {"count lowered, period kept",
+     [] {
+         game.grid[2][3] = SPR_BLANK;
+         --game.aliveCount;
+     },
      "stepPeriod"},
-    {"formation empty", [] { for (int r = 0; r < FLEET_ROWS; ++r) KillRow(r); }, "no live"},
+    {"formation empty",
+     [] {
+         for (int r = 0; r < FLEET_ROWS; ++r)
+             KillRow(r);
+     },
+     "no live"},
     {"fleet without direction", [] { game.fleetDir = MOVE_NONE; }, "fleetDir"},
     {"unknown held key", [] { game.moveDir = 0; }, "moveDir"},
     {"cannon past the left bound", [] { game.cannonX = 3; }, "cannonX"},
@@ -72,14 +86,22 @@ const Damage edges[] = {
     {"score at its limit", [] { game.score = 32767; }, nullptr},
     {"last cannon lost", [] { game.lives = 0; }, nullptr},
     {"banner whole", [] { game.bannerColumns = 24; }, nullptr},
-    {"tone indices at the ring's end", [] { game.toneWrite = 49; game.toneRead = 49; }, nullptr},
-    {"one invader left in a corner", [] {
+    {"tone indices at the ring's end",
+     [] {
+         game.toneWrite = 49;
+         game.toneRead = 49;
+     },
+     nullptr},
+    {"one invader left in a corner",
+     [] {
          for (int r = 0; r < FLEET_ROWS; ++r)
              for (int c = 0; c < FLEET_COLUMNS; ++c)
-                 if (r != 3 || c != 7) KillCell(r, c);
+                 if (r != 3 || c != 7)
+                     KillCell(r, c);
          game.rowFirst = game.rowLast = 3;
          game.colFirst = game.colLast = 7;
-     }, nullptr},
+     },
+     nullptr},
     {"inner column emptied", [] { KillColumn(4); }, nullptr},
 };
 

@@ -17,26 +17,30 @@ constexpr uint32_t YELLOW = 0x0000FFFF;
 
 class SurfaceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         Kob_ResetSurfaces();
         kobDrawWindow = nullptr;
         ASSERT_EQ(Kob_OpenWindowSurface(&screen, 480, 400), KOB_OK);
     }
     void TearDown() override { Kob_ResetSurfaces(); }
 
-    int16_t Memory(int w, int h) {
+    int16_t Memory(int w, int h)
+    {
         int16_t s = -1;
         EXPECT_EQ(Kob_CreateSurface(screen, &s, w, h), KOB_OK);
         return s;
     }
 
     // Writes one pixel at a device position (row 0 at the top).
-    static void Poke(int16_t s, int deviceX, int deviceY, uint32_t colour) {
+    static void Poke(int16_t s, int deviceX, int deviceY, uint32_t colour)
+    {
         HostPixels& p = kobSurfaces[s].dc;
         p.bits[deviceY * p.stride + deviceX] = colour;
     }
 
-    static std::vector<uint32_t> Pixels(int16_t s) {
+    static std::vector<uint32_t> Pixels(int16_t s)
+    {
         std::vector<uint32_t> out(static_cast<size_t>(kobSurfaces[s].width) *
                                   kobSurfaces[s].height);
         EXPECT_TRUE(Kob_CopySurfacePixels(s, out.data()));
@@ -44,7 +48,8 @@ protected:
     }
 
     // A white w x h rectangle at bottom-up (x, y): NOT of a black source.
-    void PaintWhite(int16_t target, int x, int y, int w, int h) {
+    void PaintWhite(int16_t target, int x, int y, int w, int h)
+    {
         int16_t black = Memory(w, h);
         EXPECT_EQ(Kob_Blit(black, target, 0, 0, w, h, x, y, KOB_ROP_NOTCOPY), KOB_OK);
         Kob_FreeSurface(black);
@@ -53,7 +58,8 @@ protected:
     int16_t screen = -1;
 };
 
-TEST_F(SurfaceTest, NewSurfacesAreRecordedWithTheirFlagsAndSize) {
+TEST_F(SurfaceTest, NewSurfacesAreRecordedWithTheirFlagsAndSize)
+{
     int16_t memory = Memory(100, 50);
     EXPECT_EQ(kobSurfaces[screen].flags, 3);
     EXPECT_EQ(kobSurfaces[memory].flags, 5);
@@ -65,7 +71,8 @@ TEST_F(SurfaceTest, NewSurfacesAreRecordedWithTheirFlagsAndSize) {
 }
 
 // Device row H - y: y = 1 .. H inside, 0 and H + 1 outside.
-TEST_F(SurfaceTest, PixelReadsUseRowHeightMinusY) {
+TEST_F(SurfaceTest, PixelReadsUseRowHeightMinusY)
+{
     Poke(screen, 7, 399, 0x00000011); // bottom row
     Poke(screen, 7, 0, 0x00000022);   // top row
     Poke(screen, 7, 200, 0x00000033);
@@ -74,16 +81,24 @@ TEST_F(SurfaceTest, PixelReadsUseRowHeightMinusY) {
         uint32_t expected;
     };
     const Case cases[] = {
-        {7, 0, KOB_CLR_INVALID}, {7, 1, 0x11},   {7, 400, 0x22}, {7, 401, KOB_CLR_INVALID},
-        {7, 200, 0x33},          {7, -5, KOB_CLR_INVALID},       {-1, 1, KOB_CLR_INVALID},
-        {480, 1, KOB_CLR_INVALID}, {479, 1, 0},  {8, 1, 0},
+        {7, 0, KOB_CLR_INVALID},
+        {7, 1, 0x11},
+        {7, 400, 0x22},
+        {7, 401, KOB_CLR_INVALID},
+        {7, 200, 0x33},
+        {7, -5, KOB_CLR_INVALID},
+        {-1, 1, KOB_CLR_INVALID},
+        {480, 1, KOB_CLR_INVALID},
+        {479, 1, 0},
+        {8, 1, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Kob_GetPixel(screen, c.x, c.y), c.expected) << c.x << "," << c.y;
 }
 
 // Each side of a copy converts with its own surface's recorded height.
-TEST_F(SurfaceTest, CopyConvertsEachRectangleWithItsOwnHeight) {
+TEST_F(SurfaceTest, CopyConvertsEachRectangleWithItsOwnHeight)
+{
     int16_t small = Memory(40, 100);
     Poke(small, 5, 99, 0x00123456); // bottom-up (5, 0) on the 100-high source
     EXPECT_EQ(Kob_Blit(small, screen, 5, 0, 1, 1, 20, 30, KOB_ROP_COPY), KOB_OK);
@@ -91,21 +106,28 @@ TEST_F(SurfaceTest, CopyConvertsEachRectangleWithItsOwnHeight) {
     EXPECT_EQ(kobSurfaces[screen].dc.bits[369 * 480 + 20], 0x00123456u);
     // A 3 x 2 rectangle at (10, 0) covers device rows 398..399.
     PaintWhite(screen, 10, 0, 3, 2);
-    for (int y : {1, 2}) EXPECT_EQ(Kob_GetPixel(screen, 12, y), WHITE) << y;
+    for (int y : {1, 2})
+        EXPECT_EQ(Kob_GetPixel(screen, 12, y), WHITE) << y;
     EXPECT_EQ(Kob_GetPixel(screen, 12, 3), 0u);
     EXPECT_EQ(Kob_GetPixel(screen, 13, 1), 0u);
 }
 
-TEST_F(SurfaceTest, RasterOperationsCombineSourceWithTarget) {
+TEST_F(SurfaceTest, RasterOperationsCombineSourceWithTarget)
+{
     constexpr uint32_t s = 0x00CC5533, d = 0x00AA0F0F;
     struct Case {
         int rop;
         uint32_t expected;
     };
     const Case cases[] = {
-        {KOB_ROP_COPY, s},         {KOB_ROP_AND, s & d}, {KOB_ROP_OR, s | d},
-        {KOB_ROP_XOR, s ^ d},      {KOB_ROP_NOTCOPY, 0x0033AACC},
-        {0, s},                    {-1, s},              {6, s},
+        {KOB_ROP_COPY, s},
+        {KOB_ROP_AND, s & d},
+        {KOB_ROP_OR, s | d},
+        {KOB_ROP_XOR, s ^ d},
+        {KOB_ROP_NOTCOPY, 0x0033AACC},
+        {0, s},
+        {-1, s},
+        {6, s},
         {1000, s},
     };
     int16_t source = Memory(4, 4);
@@ -118,32 +140,38 @@ TEST_F(SurfaceTest, RasterOperationsCombineSourceWithTarget) {
 }
 
 // The game blanks 17 x 16 cells of 32 x 28 over the 480 x 400 playfield.
-TEST_F(SurfaceTest, CopiesAreClippedToTheTarget) {
+TEST_F(SurfaceTest, CopiesAreClippedToTheTarget)
+{
     int16_t neighbour = Memory(480, 400);
     PaintWhite(screen, 0, 0, 544, 448);
-    for (uint32_t p : Pixels(screen)) ASSERT_EQ(p, WHITE);
-    for (uint32_t p : Pixels(neighbour)) ASSERT_EQ(p, 0u);
+    for (uint32_t p : Pixels(screen))
+        ASSERT_EQ(p, WHITE);
+    for (uint32_t p : Pixels(neighbour))
+        ASSERT_EQ(p, 0u);
 
     struct Case {
         int x, y, w, h;
         int lit; // pixels drawn inside the 480 x 400 target
     };
     const Case cases[] = {
-        {475, 395, 10, 10, 25}, {-3, -2, 5, 4, 4},   {470, -5, 20, 8, 30},
-        {480, 0, 5, 5, 0},      {0, 400, 5, 5, 0},   {-5, 0, 5, 5, 0},
+        {475, 395, 10, 10, 25}, {-3, -2, 5, 4, 4},
+        {470, -5, 20, 8, 30},   {480, 0, 5, 5, 0},
+        {0, 400, 5, 5, 0},      {-5, 0, 5, 5, 0},
         {0, -5, 5, 5, 0},       {-100, -100, 700, 700, 480 * 400},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(Kob_Blit(neighbour, screen, 0, 0, 544, 448, 0, 0, KOB_ROP_COPY), KOB_OK);
         PaintWhite(screen, c.x, c.y, c.w, c.h);
         int lit = 0;
-        for (uint32_t p : Pixels(screen)) lit += p != 0;
+        for (uint32_t p : Pixels(screen))
+            lit += p != 0;
         EXPECT_EQ(lit, c.lit) << c.x << "," << c.y << " " << c.w << "x" << c.h;
     }
 }
 
 // Source pixels beyond the source surface copy as black.
-TEST_F(SurfaceTest, SourceOutsideItsSurfaceCopiesBlack) {
+TEST_F(SurfaceTest, SourceOutsideItsSurfaceCopiesBlack)
+{
     int16_t source = Memory(4, 4);
     PaintWhite(source, 0, 0, 4, 4);
     PaintWhite(screen, 0, 0, 8, 8);
@@ -154,12 +182,14 @@ TEST_F(SurfaceTest, SourceOutsideItsSurfaceCopiesBlack) {
 }
 
 // A copy within one surface reads its whole source before writing.
-TEST_F(SurfaceTest, OverlappingCopyWithinOneSurface) {
+TEST_F(SurfaceTest, OverlappingCopyWithinOneSurface)
+{
     struct Case {
         int from, to;
     };
     for (Case c : {Case{0, 1}, Case{1, 0}}) {
-        for (int x = 0; x < 5; ++x) Poke(screen, x, 399, x < 4 ? 0x10u + x : 0);
+        for (int x = 0; x < 5; ++x)
+            Poke(screen, x, 399, x < 4 ? 0x10u + x : 0);
         EXPECT_EQ(Kob_Blit(screen, screen, c.from, 0, 4 - c.from, 1, c.to, 0, KOB_ROP_COPY), 0);
         for (int i = 0; i < 4 - c.from; ++i)
             EXPECT_EQ(Kob_GetPixel(screen, c.to + i, 1), 0x10u + c.from + i)
@@ -167,9 +197,11 @@ TEST_F(SurfaceTest, OverlappingCopyWithinOneSurface) {
     }
 }
 
-TEST_F(SurfaceTest, EleventhSurfaceRequestFindsTheTableFull) {
+TEST_F(SurfaceTest, EleventhSurfaceRequestFindsTheTableFull)
+{
     std::vector<int16_t> made;
-    for (int i = 1; i < KOB_SURFACE_COUNT; ++i) made.push_back(Memory(8, 8));
+    for (int i = 1; i < KOB_SURFACE_COUNT; ++i)
+        made.push_back(Memory(8, 8));
     EXPECT_EQ(made.back(), 9);
     int16_t handle = 5;
     EXPECT_EQ(Kob_CreateSurface(screen, &handle, 8, 8), KOB_ERR_FULL);
@@ -184,7 +216,8 @@ TEST_F(SurfaceTest, EleventhSurfaceRequestFindsTheTableFull) {
 }
 
 // A failed create names the entry it would have taken, which stays free.
-TEST_F(SurfaceTest, FailedCreateLeavesTheEntryFree) {
+TEST_F(SurfaceTest, FailedCreateLeavesTheEntryFree)
+{
     struct Case {
         int w, h;
     };
@@ -205,7 +238,8 @@ TEST_F(SurfaceTest, FailedCreateLeavesTheEntryFree) {
 }
 
 // A freed entry, a handle outside 0..9 and -1 all count as not in use.
-TEST_F(SurfaceTest, OperationsOnSurfacesNotInUse) {
+TEST_F(SurfaceTest, OperationsOnSurfacesNotInUse)
+{
     int16_t freed = Memory(16, 16);
     ASSERT_EQ(Kob_FreeSurface(freed), KOB_OK);
     int w = 0;
@@ -225,7 +259,8 @@ TEST_F(SurfaceTest, OperationsOnSurfacesNotInUse) {
     }
 }
 
-TEST_F(SurfaceTest, PenAndTextColoursAreRecorded) {
+TEST_F(SurfaceTest, PenAndTextColoursAreRecorded)
+{
     EXPECT_EQ(Kob_SetPen(screen, 2, 0, KOB_PEN_SOLID), KOB_OK);
     EXPECT_EQ(kobSurfaces[screen].colour, 2u);
     EXPECT_EQ(kobSurfaces[screen].textColour, 2u);
@@ -242,12 +277,14 @@ struct LitBox {
     uint32_t colour = 0;
 };
 
-LitBox FindLit(int16_t s) {
+LitBox FindLit(int16_t s)
+{
     LitBox box;
     for (int y = 1; y <= kobSurfaces[s].height; ++y)
         for (int x = 0; x < kobSurfaces[s].width; ++x) {
             uint32_t p = Kob_GetPixel(s, x, y);
-            if (p == 0) continue;
+            if (p == 0)
+                continue;
             box.colour = p;
             box.top = std::max(box.top, y);
             box.bottom = std::min(box.bottom, y);
@@ -259,7 +296,8 @@ LitBox FindLit(int16_t s) {
 
 // The text box's bottom edge lies at y whatever the font's height: its
 // bottom row is read at y + 1, its top row at y + height.
-TEST_F(SurfaceTest, TextBoxSitsOnItsBottomEdge) {
+TEST_F(SurfaceTest, TextBoxSitsOnItsBottomEdge)
+{
     int w = 0, h = 0;
     ASSERT_EQ(Kob_TextExtent(screen, &w, &h, "_g"), KOB_OK);
     ASSERT_GT(h, 0);
@@ -286,7 +324,8 @@ TEST_F(SurfaceTest, TextBoxSitsOnItsBottomEdge) {
 }
 
 // The score line's texts fit the game's cells and its 60 x 20 score field.
-TEST_F(SurfaceTest, TextExtentMeasuresTheWholeString) {
+TEST_F(SurfaceTest, TextExtentMeasuresTheWholeString)
+{
     struct Case {
         const char* text;
         int maxWidth, maxHeight;
@@ -309,7 +348,8 @@ TEST_F(SurfaceTest, TextExtentMeasuresTheWholeString) {
 }
 
 // Text reaching past the surface is clipped; the pixels inside still show.
-TEST_F(SurfaceTest, TextIsClippedToTheSurface) {
+TEST_F(SurfaceTest, TextIsClippedToTheSurface)
+{
     int16_t s = Memory(12, 10);
     Kob_SetTextColor(s, static_cast<int>(WHITE));
     struct Case {
@@ -321,7 +361,8 @@ TEST_F(SurfaceTest, TextIsClippedToTheSurface) {
     EXPECT_NE(FindLit(s).right, -1);
 }
 
-TEST_F(SurfaceTest, CopyOfPixelsMatchesReads) {
+TEST_F(SurfaceTest, CopyOfPixelsMatchesReads)
+{
     Poke(screen, 3, 0, 0x00ABCDEF);
     std::vector<uint32_t> pixels = Pixels(screen);
     EXPECT_EQ(pixels[3], 0x00ABCDEFu);
@@ -331,7 +372,8 @@ TEST_F(SurfaceTest, CopyOfPixelsMatchesReads) {
 // A picture carries the size it was copied with; a window's is the window
 // surface shown in it, never a memory surface; a surface not in use leaves
 // the picture as it was.
-TEST_F(SurfaceTest, PicturesCarryTheirSurfacesSizeAndPixels) {
+TEST_F(SurfaceTest, PicturesCarryTheirSurfacesSizeAndPixels)
+{
     const HostWindow window = reinterpret_cast<HostWindow>(uintptr_t{0x40});
     kobDrawWindow = window;
     int16_t shown = -1;
@@ -379,7 +421,8 @@ TEST_F(SurfaceTest, PicturesCarryTheirSurfacesSizeAndPixels) {
 
 // A window surface remade at another size while a host copies it: size and
 // pixels come from one lock hold, so a copy never mixes two surfaces.
-TEST_F(SurfaceTest, WindowPictureIsWholeWhileItsSurfaceIsRemade) {
+TEST_F(SurfaceTest, WindowPictureIsWholeWhileItsSurfaceIsRemade)
+{
     const HostWindow window = reinterpret_cast<HostWindow>(uintptr_t{0x40});
     kobDrawWindow = window;
     int16_t shown = -1;
@@ -395,33 +438,38 @@ TEST_F(SurfaceTest, WindowPictureIsWholeWhileItsSurfaceIsRemade) {
     HostPicture picture;
     bool whole = true;
     while (!done && whole) {
-        if (!Kob_CopyWindowPicture(window, &picture)) continue;
+        if (!Kob_CopyWindowPicture(window, &picture))
+            continue;
         const bool wide = picture.width == 32 && picture.height == 16;
         const bool tall = picture.width == 16 && picture.height == 32;
         whole = (wide || tall) && picture.pixels.size() == 512u;
     }
     remaker.join();
     kobDrawWindow = nullptr;
-    EXPECT_TRUE(whole) << picture.width << " x " << picture.height << ", "
-                       << picture.pixels.size() << " pixels";
+    EXPECT_TRUE(whole) << picture.width << " x " << picture.height << ", " << picture.pixels.size()
+                       << " pixels";
     EXPECT_TRUE(Kob_CopyWindowPicture(window, &picture));
 }
 
 // Two threads combining into one surface at once: each copy is whole, so an
 // even number of XORs leaves every pixel as it was.
-TEST_F(SurfaceTest, ConcurrentCopiesOnOneSurfaceAreWhole) {
+TEST_F(SurfaceTest, ConcurrentCopiesOnOneSurfaceAreWhole)
+{
     int16_t source = Memory(64, 64);
     PaintWhite(source, 0, 0, 64, 64);
     std::atomic<bool> go{false};
     auto work = [&] {
-        while (!go) std::this_thread::yield();
-        for (int i = 0; i < 200; ++i) Kob_Blit(source, screen, 0, 0, 64, 64, 0, 0, KOB_ROP_XOR);
+        while (!go)
+            std::this_thread::yield();
+        for (int i = 0; i < 200; ++i)
+            Kob_Blit(source, screen, 0, 0, 64, 64, 0, 0, KOB_ROP_XOR);
     };
     std::thread a(work), b(work);
     go = true;
     a.join();
     b.join();
-    for (uint32_t p : Pixels(screen)) ASSERT_EQ(p, 0u);
+    for (uint32_t p : Pixels(screen))
+        ASSERT_EQ(p, 0u);
 }
 
 } // namespace

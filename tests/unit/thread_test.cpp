@@ -3,8 +3,8 @@
 
 #include <atomic>
 
-#include "platform/kob_thread.h"
 #include "hosts/virtual/threads.h"
+#include "platform/kob_thread.h"
 
 namespace {
 

@@ -19,11 +19,13 @@ namespace {
 std::string calls;
 
 template <char Name>
-void Observer() {
+void Observer()
+{
     calls += std::string(1, Name) + "@" + std::to_string(VirtualScheduler_Now()) + " ";
 }
 
-void RemovesItself() {
+void RemovesItself()
+{
     Observer<'S'>();
     RemoveTickObserver(RemovesItself);
 }
@@ -31,15 +33,18 @@ void RemovesItself() {
 const TickObserver everyObserver[] = {Observer<'A'>, Observer<'B'>, Observer<'C'>,
                                       Observer<'D'>, Observer<'E'>, RemovesItself};
 
-void RemoveAll() {
-    for (TickObserver observer : everyObserver) RemoveTickObserver(observer);
+void RemoveAll()
+{
+    for (TickObserver observer : everyObserver)
+        RemoveTickObserver(observer);
 }
 
 // The real tick thread in virtual time, at 20 ms a tick; this thread is the
 // window thread.
 class TickObserversTest : public GameFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         GameFixture::SetUp();
         VirtualScheduler_Reset();
         Kob_ResetThreads();
@@ -47,10 +52,12 @@ protected:
         calls.clear();
         TakeTickPause();
         StartPlaying();
-        for (Bomb& b : game.bombs) b.countdown = 30000;
+        for (Bomb& b : game.bombs)
+            b.countdown = 30000;
         game.speed = 1;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (tickThread >= 0 && tickThread < KOB_THREAD_COUNT && kobThreads[tickThread].inUse)
             StopGameTick(0);
         RemoveAll();
@@ -59,7 +66,8 @@ protected:
     }
 };
 
-TEST_F(TickObserversTest, EveryObserverIsCalledAfterEachPassInTheOrderAdded) {
+TEST_F(TickObserversTest, EveryObserverIsCalledAfterEachPassInTheOrderAdded)
+{
     ASSERT_TRUE(AddTickObserver(Observer<'C'>));
     ASSERT_TRUE(AddTickObserver(Observer<'A'>));
     ASSERT_TRUE(AddTickObserver(Observer<'B'>));
@@ -80,7 +88,8 @@ TEST_F(TickObserversTest, EveryObserverIsCalledAfterEachPassInTheOrderAdded) {
     EXPECT_EQ(calls, "C@80 B@80 A@80 ");
 }
 
-TEST_F(TickObserversTest, AnObserverMayRemoveItselfDuringAPass) {
+TEST_F(TickObserversTest, AnObserverMayRemoveItselfDuringAPass)
+{
     ASSERT_TRUE(AddTickObserver(Observer<'A'>));
     ASSERT_TRUE(AddTickObserver(RemovesItself));
     ASSERT_TRUE(AddTickObserver(Observer<'B'>));
@@ -89,7 +98,8 @@ TEST_F(TickObserversTest, AnObserverMayRemoveItselfDuringAPass) {
     EXPECT_EQ(calls, "A@20 S@20 B@20 A@40 B@40 ");
 }
 
-TEST_F(TickObserversTest, TheListRefusesNullTwinsAndMoreThanItHolds) {
+TEST_F(TickObserversTest, TheListRefusesNullTwinsAndMoreThanItHolds)
+{
     EXPECT_FALSE(AddTickObserver(nullptr));
     ASSERT_TRUE(AddTickObserver(Observer<'A'>));
     EXPECT_FALSE(AddTickObserver(Observer<'A'>)) << "the same observer twice";
@@ -118,7 +128,8 @@ std::atomic<int> heldCalls{0};
 std::atomic<bool> removeReturned{false};
 std::atomic<bool> removeReturnedBeforeTheCallEnded{false};
 
-void HeldObserver() {
+void HeldObserver()
+{
     // The first call waits to be let go; the others only count.
     if (heldCalls.fetch_add(1) == 0) {
         entered.set_value();
@@ -127,7 +138,8 @@ void HeldObserver() {
     }
 }
 
-TEST(TickObserverRemoval, WaitsForACallUnderWayOnAnotherThread) {
+TEST(TickObserverRemoval, WaitsForACallUnderWayOnAnotherThread)
+{
     std::promise<void> letGo;
     release = letGo.get_future().share();
     ASSERT_TRUE(AddTickObserver(HeldObserver));
@@ -142,7 +154,8 @@ TEST(TickObserverRemoval, WaitsForACallUnderWayOnAnotherThread) {
     // calls the observer; after that the removal can only be waiting.
     for (int before = heldCalls.load();; before = heldCalls.load()) {
         NotifyTickObservers();
-        if (heldCalls.load() == before) break;
+        if (heldCalls.load() == before)
+            break;
     }
     letGo.set_value();
     ticker.join();

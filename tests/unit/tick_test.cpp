@@ -3,25 +3,28 @@
 #include <ostream>
 #include <vector>
 
-#include "tests/unit/game_fixture.h"
-#include "platform/kob_settings.h"
-#include "platform/kob_thread.h"
+#include "game/game_lock.h"
 #include "hosts/virtual/records.h"
 #include "hosts/virtual/threads.h"
-#include "game/game_lock.h"
+#include "platform/kob_settings.h"
+#include "platform/kob_thread.h"
+#include "tests/unit/game_fixture.h"
 
 namespace {
 
 // The plain part of the record, to see whether a tick changed anything.
-std::vector<unsigned char> RecordBytes() {
+std::vector<unsigned char> RecordBytes()
+{
     std::vector<unsigned char> bytes(offsetof(GameState, soundOn));
     std::memcpy(bytes.data(), static_cast<const void*>(&game), bytes.size());
     return bytes;
 }
 
 // No bomb drops for the length of a test.
-void HoldBombs() {
-    for (Bomb& b : game.bombs) b.countdown = 30000;
+void HoldBombs()
+{
+    for (Bomb& b : game.bombs)
+        b.countdown = 30000;
 }
 
 } // namespace
@@ -34,18 +37,21 @@ struct CannonRun {
     int end;
 };
 
-std::ostream& operator<<(std::ostream& out, const CannonRun& c) {
+std::ostream& operator<<(std::ostream& out, const CannonRun& c)
+{
     return out << (c.moveDir == MOVE_LEFT ? "left" : "right") << " to " << c.end;
 }
 
 class CannonRangeTest : public GameFixture, public ::testing::WithParamInterface<CannonRun> {};
 
-TEST_P(CannonRangeTest, HeldKeyMovesFourPixelsATickToTheBound) {
+TEST_P(CannonRangeTest, HeldKeyMovesFourPixelsATickToTheBound)
+{
     const CannonRun& c = GetParam();
     StartPlaying();
     HoldBombs();
     game.moveDir = static_cast<int16_t>(c.moveDir);
-    for (int t = 1; t < c.ticks; ++t) TickWork();
+    for (int t = 1; t < c.ticks; ++t)
+        TickWork();
     EXPECT_NE(game.cannonX, c.end) << "stopped too early";
     TickWork();
     EXPECT_EQ(game.cannonX, c.end);
@@ -58,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(BothWays, CannonRangeTest,
                          ::testing::Values(CannonRun{MOVE_RIGHT, 94, 476},
                                            CannonRun{MOVE_LEFT, 24, 4}));
 
-TEST_F(TickTest, TheLastKeyEventDecidesTheDirection) {
+TEST_F(TickTest, TheLastKeyEventDecidesTheDirection)
+{
     struct KeyStep {
         int (*handler)(int, KobPoint*);
         int moveDir;
@@ -83,7 +90,8 @@ TEST_F(TickTest, TheLastKeyEventDecidesTheDirection) {
     }
 }
 
-TEST_F(TickTest, WaitingEndsOnTheFirstTickThatFindsAKeyAndMovesNothingThen) {
+TEST_F(TickTest, WaitingEndsOnTheFirstTickThatFindsAKeyAndMovesNothingThen)
+{
     NewGame();
     HoldBombs();
     const auto start = RecordBytes();
@@ -111,13 +119,15 @@ TEST_F(TickTest, WaitingEndsOnTheFirstTickThatFindsAKeyAndMovesNothingThen) {
     EXPECT_EQ(game.animFrame, 1);
 }
 
-TEST_F(TickTest, FormationStepsOnceEveryAliveCountTicks) {
+TEST_F(TickTest, FormationStepsOnceEveryAliveCountTicks)
+{
     struct Case {
         int alive;
         std::vector<int> stepTicks; // within the first 70 ticks
     };
     std::vector<int> everyTick;
-    for (int t = 1; t <= 70; ++t) everyTick.push_back(t);
+    for (int t = 1; t <= 70; ++t)
+        everyTick.push_back(t);
     const Case cases[] = {{32, {1, 33, 65}}, {1, everyTick}};
     for (const Case& c : cases) {
         StartPlaying();
@@ -126,7 +136,8 @@ TEST_F(TickTest, FormationStepsOnceEveryAliveCountTicks) {
         if (c.alive == 1) {
             // Only the bottom-left invader is left.
             for (auto& row : game.grid)
-                for (int16_t& cell : row) cell = SPR_BLANK;
+                for (int16_t& cell : row)
+                    cell = SPR_BLANK;
             game.grid[3][0] = SPR_ALIEN_D;
             game.rowFirst = game.rowLast = 3;
             game.colFirst = game.colLast = 0;
@@ -141,13 +152,15 @@ TEST_F(TickTest, FormationStepsOnceEveryAliveCountTicks) {
             TickWork();
             const bool stepped = game.fleetX != fleetX || game.fleetY != fleetY;
             EXPECT_EQ(QueuedTones().size(), stepped ? 1u : 0u) << "tick " << t;
-            if (stepped) seen.push_back(t);
+            if (stepped)
+                seen.push_back(t);
         }
         EXPECT_EQ(seen, c.stepTicks) << c.alive << " alive";
     }
 }
 
-TEST_F(TickTest, AKillThatLowersThePeriodStepsTheFormationOnTheNextTick) {
+TEST_F(TickTest, AKillThatLowersThePeriodStepsTheFormationOnTheNextTick)
+{
     StartPlaying();
     HoldBombs();
     game.stepTimer = 20; // counted towards a 31-tick period
@@ -161,7 +174,8 @@ TEST_F(TickTest, AKillThatLowersThePeriodStepsTheFormationOnTheNextTick) {
     EXPECT_EQ(game.fleetX, fleetX + 6);
 }
 
-TEST_F(TickTest, DelayFollowsTheSpeedAndAStrangeSpeedCountsAsNormal) {
+TEST_F(TickTest, DelayFollowsTheSpeedAndAStrangeSpeedCountsAsNormal)
+{
     struct Case {
         int speed;
         int delay;
@@ -173,7 +187,8 @@ TEST_F(TickTest, DelayFollowsTheSpeedAndAStrangeSpeedCountsAsNormal) {
     }
 }
 
-TEST_F(TickTest, OtherStatesDoNotPlay) {
+TEST_F(TickTest, OtherStatesDoNotPlay)
+{
     struct Case {
         int state;
         bool bannerCounts; // PLAY_OVER counts towards the banner's next action
@@ -195,19 +210,23 @@ TEST_F(TickTest, OtherStatesDoNotPlay) {
     }
 }
 
-TEST_F(TickTest, PauseIsTakenOnce) {
+TEST_F(TickTest, PauseIsTakenOnce)
+{
     EXPECT_EQ(TakeTickPause(), 0);
     RequestTickPause(100);
     EXPECT_EQ(TakeTickPause(), 100);
     EXPECT_EQ(TakeTickPause(), 0);
 }
 
-static unsigned IdleWorker(void*) {
-    while (!Kob_StopRequested()) Kob_Sleep(10);
+static unsigned IdleWorker(void*)
+{
+    while (!Kob_StopRequested())
+        Kob_Sleep(10);
     return 0;
 }
 
-TEST_F(TickTest, AFailedStartShowsTheErrorBoxAndLeavesNoThreadToStop) {
+TEST_F(TickTest, AFailedStartShowsTheErrorBoxAndLeavesNoThreadToStop)
+{
     // The box a kind-E message of text 1 with the code 1 and 0 shows.
     VirtualResetMessageBoxes();
     Kob_MessageBox(0, 1, KOB_THREAD_NO_SLOT, 0, 'E');
@@ -244,14 +263,18 @@ TEST_F(TickTest, AFailedStartShowsTheErrorBoxAndLeavesNoThreadToStop) {
 namespace {
 
 std::vector<long long> observedTicks;
-void ObserveTick() { observedTicks.push_back(VirtualScheduler_Now()); }
+void ObserveTick()
+{
+    observedTicks.push_back(VirtualScheduler_Now());
+}
 
 } // namespace
 
 // The tick thread itself, in virtual time: this thread is the window thread.
 class TickThreadTest : public GameFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         GameFixture::SetUp();
         VirtualScheduler_Reset();
         Kob_ResetThreads();
@@ -259,7 +282,8 @@ protected:
         ASSERT_TRUE(AddTickObserver(ObserveTick));
         TakeTickPause();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (tickThread >= 0 && tickThread < KOB_THREAD_COUNT && kobThreads[tickThread].inUse)
             StopGameTick(0);
         RemoveTickObserver(ObserveTick);
@@ -268,7 +292,8 @@ protected:
     }
 };
 
-TEST_F(TickThreadTest, SleepsTheSpeedsDelayAndStopsBetweenTicks) {
+TEST_F(TickThreadTest, SleepsTheSpeedsDelayAndStopsBetweenTicks)
+{
     StartPlaying();
     HoldBombs();
     game.speed = 1;
@@ -290,7 +315,8 @@ TEST_F(TickThreadTest, SleepsTheSpeedsDelayAndStopsBetweenTicks) {
     EXPECT_EQ(StopGameTick(0), KOB_THREAD_UNUSED);
 }
 
-TEST_F(TickThreadTest, TheExplosionsPauseFollowsTheWorkOutsideTheLock) {
+TEST_F(TickThreadTest, TheExplosionsPauseFollowsTheWorkOutsideTheLock)
+{
     StartPlaying();
     game.speed = 1;
     CannonHit();

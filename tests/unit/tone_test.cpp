@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "game/game_state.h"
+#include "hosts/virtual/records.h"
+#include "hosts/virtual/threads.h"
 #include "platform/kob_pit.h"
 #include "platform/kob_thread.h"
 #include "platform/kob_tone.h"
-#include "hosts/virtual/records.h"
-#include "hosts/virtual/threads.h"
 
 namespace {
 
@@ -204,7 +204,10 @@ struct SpeakerCase {
     std::vector<std::pair<int, int>> writes; // port, byte
 };
 
-void PrintTo(const SpeakerCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const SpeakerCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class SpeakerOnTest : public ToneTest, public ::testing::WithParamInterface<SpeakerCase> {};
 
@@ -226,7 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
         // 1193181 / 220 = 5423 = 0x152F: the speaker on, then the timer.
         SpeakerCase{"Off220", 0x00, 220, {{0x61, 0x03}, {0x43, 0xB6}, {0x42, 0x2F}, {0x42, 0x15}}},
         // Other bits of port 0x61 are kept.
-        SpeakerCase{"OffOtherBits", 0x30, 220, {{0x61, 0x33}, {0x43, 0xB6}, {0x42, 0x2F}, {0x42, 0x15}}},
+        SpeakerCase{
+            "OffOtherBits", 0x30, 220, {{0x61, 0x33}, {0x43, 0xB6}, {0x42, 0x2F}, {0x42, 0x15}}},
         // Already on: only the new divisor, 2711 = 0x0A97.
         SpeakerCase{"On440", 0x03, 440, {{0x42, 0x97}, {0x42, 0x0A}}},
         // One of the two bits set counts as on.
@@ -288,7 +292,10 @@ struct PitCase {
     double frequency;
 };
 
-void PrintTo(const PitCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const PitCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class PitTest : public ::testing::TestWithParam<PitCase> {
 protected:
@@ -308,7 +315,9 @@ TEST_P(PitTest, PortWritesSetDivisorAndGate)
 INSTANTIATE_TEST_SUITE_P(
     Pit, PitTest,
     ::testing::Values(
-        PitCase{"Tone220", {{0x61, 3}, {0x43, 0xB6}, {0x42, 0x2F}, {0x42, 0x15}}, 5423,
+        PitCase{"Tone220",
+                {{0x61, 3}, {0x43, 0xB6}, {0x42, 0x2F}, {0x42, 0x15}},
+                5423,
                 1193181.0 / 5423},
         // The gate and the speaker bit must both be set.
         PitCase{"GateOnly", {{0x61, 1}, {0x43, 0xB6}, {0x42, 0x2F}, {0x42, 0x15}}, 5423, 0.0},
@@ -317,18 +326,21 @@ INSTANTIATE_TEST_SUITE_P(
         // A new command restarts the low/high byte order.
         PitCase{"CommandRestartsByteOrder",
                 {{0x61, 3}, {0x43, 0xB6}, {0x42, 0x11}, {0x43, 0xB6}, {0x42, 0x97}, {0x42, 0x0A}},
-                2711, 1193181.0 / 2711},
+                2711,
+                1193181.0 / 2711},
         // A second divisor without a new command: low then high again.
         PitCase{"DivisorRewritten",
                 {{0x61, 3}, {0x43, 0xB6}, {0x42, 0x2F}, {0x42, 0x15}, {0x42, 0x97}, {0x42, 0x0A}},
-                2711, 1193181.0 / 2711},
+                2711,
+                1193181.0 / 2711},
         // Commands for other channels leave channel 2 alone.
         PitCase{"OtherChannel",
-                {{0x61, 3}, {0x43, 0xB6}, {0x42, 0x2F}, {0x43, 0x36}, {0x42, 0x15}}, 5423,
+                {{0x61, 3}, {0x43, 0xB6}, {0x42, 0x2F}, {0x43, 0x36}, {0x42, 0x15}},
+                5423,
                 1193181.0 / 5423},
         // Switched off again.
-        PitCase{"Off", {{0x61, 3}, {0x43, 0xB6}, {0x42, 0x2F}, {0x42, 0x15}, {0x61, 0}}, 5423,
-                0.0}),
+        PitCase{
+            "Off", {{0x61, 3}, {0x43, 0xB6}, {0x42, 0x2F}, {0x42, 0x15}, {0x61, 0}}, 5423, 0.0}),
     [](const ::testing::TestParamInfo<PitCase>& info) { return info.param.name; });
 
 TEST(PitPortTest, ControlPortReadsBackAndCommandSetsMode)

@@ -5,7 +5,8 @@
 
 using WaveTest = GameFixture;
 
-TEST_F(WaveTest, NewGameSetsUpTheFirstLevel) {
+TEST_F(WaveTest, NewGameSetsUpTheFirstLevel)
+{
     game.marchNote = 2;
     game.bestScore[0] = 900;
     NewGame();
@@ -37,13 +38,15 @@ TEST_F(WaveTest, NewGameSetsUpTheFirstLevel) {
     EXPECT_EQ(game.bannerColumns, 1);
     EXPECT_EQ(game.bannerWidth, 24);
     // The set-up's redraw counts the waiting bombs down once.
-    for (int i = 0; i < BOMB_COUNT; ++i) EXPECT_EQ(game.bombs[i].countdown, 30 - i) << i;
+    for (int i = 0; i < BOMB_COUNT; ++i)
+        EXPECT_EQ(game.bombs[i].countdown, 30 - i) << i;
     // Things a new game leaves alone.
     EXPECT_EQ(game.marchNote, 2);
     EXPECT_EQ(game.bestScore[0], 900);
 }
 
-TEST_F(WaveTest, NewGameFromAnyStateReturnsToWaiting) {
+TEST_F(WaveTest, NewGameFromAnyStateReturnsToWaiting)
+{
     for (int state : {PLAY_RUN, PLAY_DYING, PLAY_OVER}) {
         StartPlaying();
         game.playState = static_cast<int16_t>(state);
@@ -67,7 +70,8 @@ struct ClearedWave {
 
 class ClearedWaveTest : public GameFixture, public ::testing::WithParamInterface<ClearedWave> {};
 
-TEST_P(ClearedWaveTest, NextWaveStartsLowerAndReloadsFaster) {
+TEST_P(ClearedWaveTest, NextWaveStartsLowerAndReloadsFaster)
+{
     const ClearedWave& c = GetParam();
     StartPlaying();
     // Play through the earlier levels as the shot does: level + 1, then NewWave.
@@ -96,7 +100,8 @@ TEST_P(ClearedWaveTest, NextWaveStartsLowerAndReloadsFaster) {
     EXPECT_EQ(game.aliveCount, 32);
     EXPECT_EQ(game.stepPeriod, 31);
     EXPECT_EQ(game.grid[1][2], 409);
-    for (int i = 0; i < BOMB_COUNT; ++i) EXPECT_EQ(game.bombs[i].countdown, 30 - i);
+    for (int i = 0; i < BOMB_COUNT; ++i)
+        EXPECT_EQ(game.bombs[i].countdown, 30 - i);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ClearedWaveTest,
@@ -108,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, ClearedWaveTest,
                              return "Level" + std::to_string(info.param.level);
                          });
 
-TEST_F(WaveTest, StepPeriodFollowsTheLiveCount) {
+TEST_F(WaveTest, StepPeriodFollowsTheLiveCount)
+{
     for (int alive : {32, 16, 1, 0}) {
         game.aliveCount = static_cast<int16_t>(alive);
         SetStepPeriod();

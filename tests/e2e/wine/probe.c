@@ -6,8 +6,8 @@
  *   probe dialog TITLE         the dialog's controls: id, centre, check, text
  *   probe value KEY NAME       one value under HKCU\KEY: type, bytes, text
  * Exit status 0 when the thing asked for exists, 1 when it does not. */
-#include <windows.h>
 #include <stdio.h>
+#include <windows.h>
 
 static int Window(void)
 {
@@ -25,8 +25,8 @@ static int Window(void)
     printf("style %08lx\n", (unsigned long)GetWindowLongA(window, GWL_STYLE));
     /* Menus are private to their process under Wine: the bar is seen by its
      * handle and by the room it takes between the caption and the client. */
-    const int bar = origin.y - outer.top - GetSystemMetrics(SM_CYCAPTION) -
-                    GetSystemMetrics(SM_CYFIXEDFRAME);
+    const int bar =
+        origin.y - outer.top - GetSystemMetrics(SM_CYCAPTION) - GetSystemMetrics(SM_CYFIXEDFRAME);
     printf("menubar %s %d\n", GetMenu(window) ? "yes" : "no", bar);
     return 0;
 }
