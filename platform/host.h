@@ -184,6 +184,11 @@ int Host_LoadString(int id, char* buffer, int size);
 // argc and argv as a C main has them: the program's name, then the arguments
 // the host left to the program (kept for Kob_CommandLine; none by default).
 int Kob_RunProgram(HostInstance instance, int argc = 0, const char* const* argv = nullptr);
+// The session is ending (logoff, shutdown, a request to terminate): runs the
+// exit hook now, as a quit would, so the options and best scores are saved
+// before the platform ends the process. Once only: the exit hook does not run
+// again when the loop ends afterwards. Window thread.
+void Kob_EndSession();
 // The instance handed to Kob_RunProgram. Recorded before the start hook, so
 // before any other thread exists; constant after.
 HostInstance Kob_ProgramInstance();

@@ -9,12 +9,23 @@
 namespace {
 
 const int32_t* mainWindowSlot = nullptr;
+// Set once the exit hook has run: an ended session and the end of the loop
+// both lead there, and the settings are saved once.
+bool exitHookRan = false;
 // The entry's own arguments, which outlive the program's run.
 std::span<const char* const> commandLine;
 
 bool MainWindowExists()
 {
     return mainWindowSlot != nullptr && Kob_SlotWindow(*mainWindowSlot) != nullptr;
+}
+
+void RunExitHookOnce()
+{
+    if (exitHookRan)
+        return;
+    exitHookRan = true;
+    AppExit();
 }
 
 } // namespace
@@ -29,8 +40,14 @@ std::span<const char* const> Kob_CommandLine()
     return commandLine;
 }
 
+void Kob_EndSession()
+{
+    RunExitHookOnce();
+}
+
 int Kob_RunProgram(HostInstance instance, int argc, const char* const* argv)
 {
+    exitHookRan = false;
     kobInstance = instance;
     commandLine = argc > 1 && argv != nullptr
                       ? std::span<const char* const>(argv + 1, static_cast<size_t>(argc - 1))
@@ -47,6 +64,6 @@ int Kob_RunProgram(HostInstance instance, int argc, const char* const* argv)
         return 1;
     }
     const int exitCode = Host_MessageLoop();
-    AppExit();
+    RunExitHookOnce();
     return exitCode;
 }
