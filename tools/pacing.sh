@@ -18,15 +18,10 @@ speeds=(0 1 2)
 names=(slow normal turbo)
 case $which in qt|wine|both) ;; *) echo "usage: $0 [qt|wine|both]" >&2; exit 2 ;; esac
 
-work=$(mktemp -d /tmp/vorlax-pacing.XXXXXX)
-xvfb_pid=
-cleanup() {
-    [ -d "$work/prefix" ] && WINEPREFIX="$work/prefix" timeout 10 wineserver -k 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    if [ "${PACING_KEEP:-0}" = 1 ]; then echo "work directory kept: $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-trap 'exit 1' TERM INT
+# The X server, the Wine prefix and their cleanup are the end-to-end tests' own.
+source "$root/tests/e2e/lib.sh"
+e2e_init pacing "${PACING_KEEP:-0}"
+work=$E2E_WORK
 
 logs=()
 note() { echo "pacing: $*" >&2; }
@@ -49,7 +44,7 @@ run_qt() {
         # The log is flushed as it goes: ending the program by a signal loses
         # at most the last hundred ticks.
         XDG_CONFIG_HOME="$config" XDG_RUNTIME_DIR="$work" QT_QPA_PLATFORM=offscreen \
-            VORLAX_TICK_LOG="$log" timeout -s TERM "$seconds" "$exe" >"$work/qt-${names[$i]}.out" 2>&1
+            timeout -s TERM "$seconds" "$exe" --tick-log "$log" >"$work/qt-${names[$i]}.out" 2>&1
         logs+=("qt-${names[$i]}=$log")
     done
 }
@@ -64,23 +59,8 @@ run_wine() {
     local exe="$build/bin/vorlax.exe"
     [ -f "$exe" ] || { note "no program at $exe"; return 1; }
 
-    local display=
-    for n in $(seq 161 230); do
-        if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-    done
-    [ -n "$display" ] || { note "no free X display"; return 1; }
-    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=$display
-    local waited=0
-    until xdpyinfo >/dev/null 2>&1; do
-        sleep 0.2; waited=$((waited + 1))
-        [ "$waited" -ge 50 ] && { note "Xvfb did not start"; return 1; }
-    done
-
-    export WINEPREFIX="$work/prefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    timeout 120 wineboot -i >"$work/wineboot.log" 2>&1 && timeout 60 wineserver -w ||
-        { note "cannot make the Wine prefix"; return 1; }
+    e2e_start_display 1024x768 || { note "Xvfb did not start"; return 1; }
+    e2e_wine_prefix || { note "cannot make the Wine prefix"; return 1; }
     local key='HKCU\Software\Brenmoor\VRX'
     for i in "${!speeds[@]}"; do
         local log="$work/wine-${names[$i]}.log"
@@ -90,7 +70,7 @@ run_wine() {
         timeout 30 wineserver -w
         note "Wine at speed ${speeds[$i]} for ${seconds} s"
         # The program sees the log's path as Windows names it (drive Z: is /).
-        (cd "$work" && VORLAX_TICK_LOG="Z:${log//\//\\}" exec wine "$exe" >"$work/wine-${names[$i]}.out" 2>&1) &
+        (cd "$work" && exec wine "$exe" --tick-log "Z:${log//\//\\}" >"$work/wine-${names[$i]}.out" 2>&1) &
         local game=$!
         sleep "$seconds"
         # The log is flushed every hundred ticks, so ending Wine by force

@@ -1,74 +1,49 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Real sound: a PulseAudio server of our own with a null sink records what the
 # program plays while the formation marches with sound on; the recording must
 # hold the four march notes (280, 240, 230 and 220 Hz). The window runs under
 # Xvfb so that direction keys can start play again after a lost cannon.
 # Without any sound server the program must run on silently.
 # Usage: sound.sh VORLAX_BINARY
-set -u
+set -uo pipefail
 program=${1:?usage: sound.sh VORLAX_BINARY}
-work=$(mktemp -d)
-passed=0
-failed=0
-check() { # name, command...
-    name=$1
-    shift
-    if "$@"; then passed=$((passed + 1)); echo "ok   $name"; else failed=$((failed + 1)); echo "FAIL $name"; fi
-}
-cleanup() {
-    [ -n "${game:-}" ] && kill "$game" 2>/dev/null
-    [ -n "${recorder:-}" ] && kill "$recorder" 2>/dev/null
-    [ -n "${silent:-}" ] && kill "$silent" 2>/dev/null
-    [ -n "${display_server:-}" ] && kill "$display_server" 2>/dev/null
-    XDG_RUNTIME_DIR=$work/run pulseaudio --kill 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
+source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
+e2e_init qt-sound
+e2e_limit_run 240
+work=$E2E_WORK
 
 # Settings of a player who switched sound on.
-mkdir -p "$work/config/Brenmoor" "$work/run" "$work/quiet"
+mkdir -p "$work/config/Brenmoor"
+mkdir -p -m 700 "$work/quiet"
 printf '[General]\nSOUND=1\nSPEED=1\n' >"$work/config/Brenmoor/VRX.conf"
 
-export XDG_RUNTIME_DIR=$work/run HOME=$work
-timeout 60 pulseaudio -D --exit-idle-time=-1 --disallow-exit -n \
-    --load="module-null-sink sink_name=nul" --load="module-native-protocol-unix" \
-    >"$work/pulse.log" 2>&1
-for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-server_runs() { pactl info >/dev/null 2>&1; }
-check "the sound server runs" server_runs
-pactl set-default-sink nul
+export HOME=$work
+e2e_start_pulse
+e2e_check "the sound server runs" e2e_pulse_runs
 
-display=:$((190 + $$ % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-display_server=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+e2e_start_display 1024x768 || e2e_die "start Xvfb"
 
-timeout 30 parec -d nul.monitor --raw --format=s16le --rate=44100 --channels=1 \
+parec -d nul.monitor --raw --format=s16le --rate=44100 --channels=1 \
     --latency-msec=20 >"$work/rec.raw" 2>"$work/parec.log" &
 recorder=$!
-sleep 0.5
+recording() { pactl list short source-outputs 2>/dev/null | grep -q .; }
+e2e_wait_for 30 recording || echo "the recorder did not connect: $(cat "$work/parec.log")"
 XDG_CONFIG_HOME=$work/config timeout 60 "$program" >"$work/game.log" 2>&1 &
 game=$!
-window=""
-for _ in $(seq 100); do
-    window=$(xdotool search --name '^Vorlax 2\.0$' 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
+window=
+find_window() { window=$(e2e_window '^Vorlax 2\.0$') && [ -n "$window" ]; }
+e2e_wait_for 30 find_window
 [ -n "$window" ] && xdotool windowfocus --sync "$window" 2>/dev/null
 # About ten seconds of play: the cannon goes left and right.
 for _ in $(seq 16); do
     xdotool keydown Left; sleep 0.3; xdotool keyup Left
     xdotool keydown Right; sleep 0.3; xdotool keyup Right
 done
-check "the program ran with sound on" kill -0 "$game"
+e2e_check "the program ran with sound on" kill -0 "$game"
 kill "$game" 2>/dev/null
 wait "$game" 2>/dev/null
-game=""
 kill -INT "$recorder" 2>/dev/null # lets it write what it holds
 wait "$recorder" 2>/dev/null
-recorder=""
 echo "recorded $(wc -c <"$work/rec.raw") bytes"
 
 # Each stretch of sound is one tone; its pitch from the mean distance of
@@ -100,19 +75,21 @@ echo "tones heard (start s, length ms, Hz):"
 sed 's/^/  /' "$work/tones.txt"
 heard() { awk -v want="$1" '$3 > want - 3 && $3 < want + 3 { found = 1 } END { exit !found }' "$work/tones.txt"; }
 for note in 280 240 230 220; do
-    check "the march note of $note Hz is heard" heard "$note"
+    e2e_check "the march note of $note Hz is heard" heard "$note"
 done
-check "march notes are short" awk '$3 > 215 && $3 < 285 && $2 > 60 { bad = 1 } END { exit bad }' "$work/tones.txt"
+e2e_check "march notes are short" awk '$3 > 215 && $3 < 285 && $2 > 60 { bad = 1 } END { exit bad }' "$work/tones.txt"
 
-# No sound server at all: silent, and still running.
-XDG_RUNTIME_DIR=$work/quiet XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=offscreen \
+# No sound server at all: silent, and still running once its formation has
+# marched, the march notes being asked for on the way.
+XDG_RUNTIME_DIR=$work/quiet XDG_CONFIG_HOME=$work/config \
     PULSE_SERVER=unix:$work/quiet/none timeout 30 "$program" >"$work/silent.log" 2>&1 &
 silent=$!
-sleep 3
-check "without a sound server the program runs on" kill -0 "$silent"
+shown() { find_window && e2e_drawn "$window" "$1"; }
+marched() { shown "$work/later.png" && e2e_differ "$work/first.png" "$work/later.png"; }
+runs_on() { e2e_wait_for 30 shown "$work/first.png" && e2e_wait_for 30 marched && kill -0 "$silent"; }
+window=
+e2e_check "without a sound server the program runs on" runs_on
 kill "$silent" 2>/dev/null
 wait "$silent" 2>/dev/null
-silent=""
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+e2e_finish

@@ -5,54 +5,18 @@
 #   The reference picture comes from vorlax-sim: $VORLAX_SIM, or the one
 #   built in $VORLAX_SIM_BUILD (build-win32-native).
 #   VORLAX_E2E_KEEP=1 keeps the work directory (screenshots, logs).
+#   VORLAX_E2E_TIME_LIMIT bounds the whole run in seconds (default 280).
 # Prints PASS/FAIL per check and a final "N passed, N failed" line; exits
 # non-zero when a check failed or the run could not be set up.
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
-passed=0
-failed=0
-pass() { echo "PASS: $*"; passed=$((passed + 1)); }
-fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
-finish() {
-    echo "$passed passed, $failed failed"
-    [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
-    exit $?
-}
-die() { fail "$*"; finish; }
-
+source "$here/../lib.sh"
+e2e_init wine-e2e
 # The whole run is bounded: every wait below has its own limit as well.
-(
-    end=$((SECONDS + 280))
-    while [ "$SECONDS" -lt "$end" ]; do sleep 1; done
-    echo "FAIL: the run took too long" >&2
-    kill -TERM $$ 2>/dev/null
-) &
-watchdog=$!
-
-work=$(mktemp -d /tmp/vorlax-wine-e2e.XXXXXX)
-xvfb_pid= openbox_pid= game_pid=
-cleanup() {
-    kill "$watchdog" 2>/dev/null
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-    [ -d "$work/prefix" ] && WINEPREFIX="$work/prefix" timeout 10 wineserver -k 2>/dev/null
-    [ -n "$openbox_pid" ] && kill "$openbox_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    if [ "${VORLAX_E2E_KEEP:-0}" = 1 ]; then echo "work directory kept: $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-trap 'exit 1' TERM INT
-
-# Runs "$@" until it succeeds or `limit` seconds have passed.
-poll() { # limit, command...
-    local limit=$1; shift
-    local end=$((SECONDS + limit))
-    until "$@"; do
-        [ "$SECONDS" -ge "$end" ] && return 1
-        sleep 0.2
-    done
-}
+e2e_limit_run "${VORLAX_E2E_TIME_LIMIT:-280}"
+work=$E2E_WORK
 
 # --- the programs -------------------------------------------------------------
 exe=${1:-}
@@ -60,10 +24,10 @@ if [ -z "$exe" ]; then
     build="${VORLAX_WIN32_BUILD:-$root/build-win32}"
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
         -DVORLAX_WERROR=ON >"$work/build.log" 2>&1 && ninja -C "$build" vorlax >>"$work/build.log" 2>&1 ||
-        { tail -20 "$work/build.log"; die "build vorlax.exe"; }
+        { tail -20 "$work/build.log"; e2e_die "build vorlax.exe"; }
     exe="$build/bin/vorlax.exe"
 fi
-[ -f "$exe" ] || die "no program at $exe"
+[ -f "$exe" ] || e2e_die "no program at $exe"
 exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
 
 sim=${VORLAX_SIM:-}
@@ -71,30 +35,17 @@ if [ -z "$sim" ]; then
     native="${VORLAX_SIM_BUILD:-$root/build-win32-native}"
     { [ -f "$native/build.ninja" ] || cmake -S "$root" -B "$native" -G Ninja -DVORLAX_QT=OFF; } \
         >"$work/sim-build.log" 2>&1 && ninja -C "$native" vorlax-sim >>"$work/sim-build.log" 2>&1 ||
-        { tail -20 "$work/sim-build.log"; die "build vorlax-sim"; }
+        { tail -20 "$work/sim-build.log"; e2e_die "build vorlax-sim"; }
     sim="$native/bin/vorlax-sim"
 fi
 
 i686-w64-mingw32-gcc -O1 -o "$work/probe.exe" "$here/probe.c" -luser32 -ladvapi32 ||
-    die "build the probe"
+    e2e_die "build the probe"
 
 # --- X server, window manager, Wine prefix -----------------------------------------
-display=
-for n in $(seq 91 160); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || die "no free X display"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-poll 10 xdpyinfo >/dev/null 2>&1 || die "start Xvfb"
-if command -v openbox >/dev/null; then
-    openbox >"$work/openbox.log" 2>&1 &
-    openbox_pid=$!
-fi
-
-export WINEPREFIX="$work/prefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-timeout 120 wineboot -i >"$work/wineboot.log" 2>&1 && timeout 60 wineserver -w || die "make the Wine prefix"
+e2e_start_display 1024x768 || e2e_die "start Xvfb"
+e2e_start_wm || e2e_die "start the window manager"
+e2e_wine_prefix || e2e_die "make the Wine prefix"
 
 probe() { timeout 20 wine "$work/probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
 key='Software\Brenmoor\VRX'
@@ -103,37 +54,37 @@ reg_add() { wine reg add "HKCU\\$key" /v "$1" /t REG_SZ /d "$2" /f >/dev/null 2>
 # Stored choices and scores, some not in the program's own format, so that
 # the exit's rewrite shows.
 reg_add SPEED 0 && reg_add SOUND 1 && reg_add BSTSCR0 1500 && reg_add BSTLVL0 3 &&
-    reg_add BSTSCR1 "    300" && reg_add BSTLVL1 1 || die "seed the registry"
+    reg_add BSTSCR1 "    300" && reg_add BSTLVL1 1 || e2e_die "seed the registry"
 
 # --- the reference picture -----------------------------------------------------------
 printf '0 menu 257\n' >"$work/new.script"
 "$sim" --script "$work/new.script" --until 200 --screenshot "$work/reference.png" >"$work/sim.log" 2>&1 ||
-    die "vorlax-sim screenshot"
+    e2e_die "vorlax-sim screenshot"
 
 # --- start ---------------------------------------------------------------------------
 (cd "$work" && exec wine "$exe" >"$work/game.log" 2>&1) &
 game_pid=$!
 
 window_ready() { probe window >"$work/window.txt" && grep -q '^window 20 20 ' "$work/window.txt"; }
-if poll 40 window_ready; then
-    pass "window of class C00264 titled \"Vorlax 2.0\" exists"
+if e2e_wait_for 40 window_ready; then
+    e2e_pass "window of class C00264 titled \"Vorlax 2.0\" exists"
 else
     cat "$work/window.txt" 2>/dev/null
-    die "window of class C00264 titled \"Vorlax 2.0\""
+    e2e_die "window of class C00264 titled \"Vorlax 2.0\""
 fi
 read -r _ wx wy ww wh < <(grep '^window ' "$work/window.txt")
 read -r _ cx cy cw ch < <(grep '^client ' "$work/window.txt")
-if [ "$wx $wy $ww $wh" = "20 20 500 440" ]; then pass "outer rectangle 500 x 440 at (20, 20)"
-else fail "outer rectangle is $ww x $wh at ($wx, $wy)"; fi
-if grep -Eq '^menubar yes (1[5-9]|2[0-9])$' "$work/window.txt"; then pass "menu bar shown"
-else fail "menu bar: $(grep menubar "$work/window.txt")"; fi
+if [ "$wx $wy $ww $wh" = "20 20 500 440" ]; then e2e_pass "outer rectangle 500 x 440 at (20, 20)"
+else e2e_fail "outer rectangle is $ww x $wh at ($wx, $wy)"; fi
+if grep -Eq '^menubar yes (1[5-9]|2[0-9])$' "$work/window.txt"; then e2e_pass "menu bar shown"
+else e2e_fail "menu bar: $(grep menubar "$work/window.txt")"; fi
 xid=$(xdotool search --name '^Vorlax 2\.0$' 2>/dev/null | head -1)
-if [ -n "$xid" ] && xprop -id "$xid" WM_NAME | grep -q '"Vorlax 2.0"'; then pass "X window named \"Vorlax 2.0\""
-else fail "no X window named \"Vorlax 2.0\""; fi
+if [ -n "$xid" ] && xprop -id "$xid" WM_NAME | grep -q '"Vorlax 2.0"'; then e2e_pass "X window named \"Vorlax 2.0\""
+else e2e_fail "no X window named \"Vorlax 2.0\""; fi
 
 focus() {
     [ -n "$xid" ] || return 1
-    [ -n "$openbox_pid" ] && xdotool windowactivate --sync "$xid" >/dev/null 2>&1
+    [ -n "$E2E_WM_PID" ] && xdotool windowactivate --sync "$xid" >/dev/null 2>&1
     xdotool windowfocus --sync "$xid" >/dev/null 2>&1
     sleep 0.2
 }
@@ -163,10 +114,10 @@ client_shot "$work/new.png"
 convert "$work/new.png" -crop 480x368+0+0 +repage "$work/new-field.png"
 convert "$work/reference.png" -crop 480x368+0+0 +repage "$work/reference-field.png"
 d=$(differing "$work/new-field.png" "$work/reference-field.png")
-if [ "$d" = 0 ]; then pass "after New the playfield equals the simulator's"
+if [ "$d" = 0 ]; then e2e_pass "after New the playfield equals the simulator's"
 else
     compare "$work/new-field.png" "$work/reference-field.png" "$work/new-diff.png" 2>/dev/null
-    fail "after New $d playfield pixels differ from the simulator's (see new-diff.png)"
+    e2e_fail "after New $d playfield pixels differ from the simulator's (see new-diff.png)"
 fi
 
 # --- keys --------------------------------------------------------------------------------
@@ -187,8 +138,8 @@ for attempt in 1 2 3; do
     [ -n "$slow" ] && [ "$slow" -ge 8 ] && break
     sleep 1
 done
-if [ -n "$slow" ] && [ "$slow" -ge 8 ]; then pass "holding the right arrow moves the cannon ($slow pixels)"
-else fail "holding the right arrow moved the cannon '${slow:-?}' pixels"; fi
+if [ -n "$slow" ] && [ "$slow" -ge 8 ]; then e2e_pass "holding the right arrow moves the cannon ($slow pixels)"
+else e2e_fail "holding the right arrow moved the cannon '${slow:-?}' pixels"; fi
 
 # The space bar: a shot shows in the shot's column above the cannon
 # (cannonX + 16, 7 pixels right of the base's left edge), or it has already
@@ -220,8 +171,8 @@ while [ -z "$fired" ] && [ "$SECONDS" -lt "$end" ]; do
         tap Left
     fi
 done
-if [ -n "$fired" ]; then pass "the space bar fires a shot"
-else fail "no shot seen after the space bar"; fi
+if [ -n "$fired" ]; then e2e_pass "the space bar fires a shot"
+else e2e_fail "no shot seen after the space bar"; fi
 
 # --- Options --------------------------------------------------------------------------
 dialog_shown() { probe dialog "$1" >"$work/dialog.txt"; }
@@ -237,36 +188,36 @@ checks() { echo "$(check_of 106)$(check_of 107)$(check_of 108) $(check_of 275)$(
 
 focus
 xdotool key alt+o
-if poll 10 dialog_shown Options; then
+if e2e_wait_for 30 dialog_shown Options; then
     c=$(checks)
-    if [ "$c" = "100 01" ]; then pass "Options opens with the stored Slow and Sound On checked"
-    else fail "Options opened with checks '$c', expected '100 01'"; fi
+    if [ "$c" = "100 01" ]; then e2e_pass "Options opens with the stored Slow and Sound On checked"
+    else e2e_fail "Options opened with checks '$c', expected '100 01'"; fi
     click 108; click 275; sleep 0.3
     dialog_shown Options
     c=$(checks)
-    if [ "$c" = "001 10" ]; then pass "Options' radio buttons follow the clicks"
-    else fail "after clicking Turbo and Sound Off the checks are '$c'"; fi
+    if [ "$c" = "001 10" ]; then e2e_pass "Options' radio buttons follow the clicks"
+    else e2e_fail "after clicking Turbo and Sound Off the checks are '$c'"; fi
     click 301
-    if poll 10 dialog_gone Options; then pass "Options' OK ends the dialog"
-    else fail "Options still open after OK"; fi
+    if e2e_wait_for 30 dialog_gone Options; then e2e_pass "Options' OK ends the dialog"
+    else e2e_fail "Options still open after OK"; fi
 else
-    fail "Options did not open"
+    e2e_fail "Options did not open"
 fi
 
 focus
 xdotool key alt+o
-if poll 10 dialog_shown Options; then
+if e2e_wait_for 30 dialog_shown Options; then
     c=$(checks)
-    if [ "$c" = "001 10" ]; then pass "the game took the choices: Options reopens with Turbo and Sound Off"
-    else fail "Options reopened with checks '$c', expected '001 10'"; fi
+    if [ "$c" = "001 10" ]; then e2e_pass "the game took the choices: Options reopens with Turbo and Sound Off"
+    else e2e_fail "Options reopened with checks '$c', expected '001 10'"; fi
     xdotool key Escape; sleep 0.5
-    if dialog_shown Options; then pass "Escape leaves Options open"
-    else fail "Escape closed Options"; fi
+    if dialog_shown Options; then e2e_pass "Escape leaves Options open"
+    else e2e_fail "Escape closed Options"; fi
     xdotool key alt+F4
-    if poll 10 dialog_gone Options; then pass "Options ends on its close request"
-    else fail "Options still open after its close request"; fi
+    if e2e_wait_for 30 dialog_gone Options; then e2e_pass "Options ends on its close request"
+    else e2e_fail "Options still open after its close request"; fi
 else
-    fail "Options did not open a second time"
+    e2e_fail "Options did not open a second time"
 fi
 
 # Turbo ticks every 10 ms instead of Slow's 30: the cannon goes up to three
@@ -280,41 +231,41 @@ for attempt in 1 2; do
     sleep 1
 done
 if faster; then
-    pass "Turbo moves the cannon faster ($fast pixels against $slow)"
-else fail "after Turbo the cannon moved '${fast:-?}' pixels against '${slow:-?}' at Slow"; fi
+    e2e_pass "Turbo moves the cannon faster ($fast pixels against $slow)"
+else e2e_fail "after Turbo the cannon moved '${fast:-?}' pixels against '${slow:-?}' at Slow"; fi
 
 # --- Best of -------------------------------------------------------------------------------
 focus
 xdotool key alt+i && sleep 0.3 && xdotool key b
-if poll 10 dialog_shown "Best score"; then
+if e2e_wait_for 30 dialog_shown "Best score"; then
     t="$(text_of 320)/$(text_of 323) $(text_of 321)/$(text_of 324) $(text_of 322)/$(text_of 325)"
-    if [ "$t" = "0001500/003 0000300/001 0000000/000" ]; then pass "Best of shows the table: $t"
-    else fail "Best of shows '$t'"; fi
+    if [ "$t" = "0001500/003 0000300/001 0000000/000" ]; then e2e_pass "Best of shows the table: $t"
+    else e2e_fail "Best of shows '$t'"; fi
     click 301
-    if poll 10 dialog_gone "Best score"; then pass "Best score's Ok ends the dialog"
-    else fail "Best score still open after Ok"; fi
+    if e2e_wait_for 30 dialog_gone "Best score"; then e2e_pass "Best score's Ok ends the dialog"
+    else e2e_fail "Best score still open after Ok"; fi
 else
-    fail "Best score did not open"
+    e2e_fail "Best score did not open"
 fi
 
 # --- About ------------------------------------------------------------------------------------
 focus
 xdotool key alt+i && sleep 0.3 && xdotool key a
-if poll 10 dialog_shown "About Vorlax"; then
-    if grep -q ' Vorlax 2.0 for Windows 32 bits$' "$work/dialog.txt"; then pass "About shows the program's title"
-    else fail "About lacks its title line"; fi
+if e2e_wait_for 30 dialog_shown "About Vorlax"; then
+    if grep -q ' Vorlax 2.0 for Windows 32 bits$' "$work/dialog.txt"; then e2e_pass "About shows the program's title"
+    else e2e_fail "About lacks its title line"; fi
     click 301
-    if poll 10 dialog_gone "About Vorlax"; then pass "About's OK ends the dialog"
-    else fail "About still open after OK"; fi
+    if e2e_wait_for 30 dialog_gone "About Vorlax"; then e2e_pass "About's OK ends the dialog"
+    else e2e_fail "About still open after OK"; fi
 else
-    fail "About did not open"
+    e2e_fail "About did not open"
 fi
 
 # --- Quit writes the settings ----------------------------------------------------------------
 focus
 xdotool key alt+g && sleep 0.3 && xdotool key q
-if poll 20 eval '! kill -0 "$game_pid" 2>/dev/null'; then pass "Quit ends the program"; game_pid=
-else fail "the program still runs after Quit"; fi
+if e2e_wait_for 20 eval '! kill -0 "$game_pid" 2>/dev/null'; then e2e_pass "Quit ends the program"; game_pid=
+else e2e_fail "the program still runs after Quit"; fi
 timeout 20 wineserver -w 2>/dev/null
 
 wine reg query "HKCU\\$key" 2>/dev/null | tr -d '\r' >"$work/query.txt"
@@ -331,11 +282,11 @@ for expected in "SPEED:2:2" "SOUND:0:2" "BSTSCR0:   1500:8" "BSTLVL0:      3:8" 
     text=${rest%:*} bytes=${rest##*:}
     if stored "$name" "$text"; then
         n=$(length_of "$name")
-        if [ "$n" = "$bytes" ]; then pass "$name holds \"$text\" in $bytes bytes"
-        else fail "$name holds \"$text\" in ${n:-?} bytes, expected $bytes"; fi
+        if [ "$n" = "$bytes" ]; then e2e_pass "$name holds \"$text\" in $bytes bytes"
+        else e2e_fail "$name holds \"$text\" in ${n:-?} bytes, expected $bytes"; fi
     else
-        fail "$name: $(grep -E "^ +$name " "$work/query.txt" || echo missing), expected \"$text\""
+        e2e_fail "$name: $(grep -E "^ +$name " "$work/query.txt" || echo missing), expected \"$text\""
     fi
 done
 
-finish
+e2e_finish
