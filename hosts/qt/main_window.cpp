@@ -39,11 +39,10 @@ QtMainWindow::~QtMainWindow()
 
 void QtMainWindow::SetOuterSize(int outerWidth, int outerHeight)
 {
-    const QRect frame = frameGeometry(), inner = geometry();
-    const int frameWidth = frame.width() - inner.width();
-    const int frameHeight = frame.height() - inner.height();
+    frameExtra_ = FrameExtra();
+    const int frameWidth = frameExtra_.width();
+    const int frameHeight = frameExtra_.height();
     outerSize_ = QSize(outerWidth, outerHeight);
-    frameExtra_ = QSize(frameWidth, frameHeight);
     const int menuHeight = menuBar()->sizeHint().height();
     int width = outerWidth - frameWidth;
     int height = outerHeight - frameHeight - menuHeight;
@@ -74,7 +73,7 @@ void QtMainWindow::WatchExposure()
     winId(); // makes the native window, so that its events can be watched
     if (QWindow* native = windowHandle())
         native->installEventFilter(this);
-    WatchFrameForAWhile();
+    WatchFrameUntilPlaced();
 }
 
 // The game decides whether to close: the request becomes a message.
@@ -134,23 +133,50 @@ void QtMainWindow::moveEvent(QMoveEvent* event)
     QMainWindow::moveEvent(event);
 }
 
+// The native window's margins, asked afresh: the widget's own frame
+// geometry is only brought up to date by a move or resize event.
+QSize QtMainWindow::FrameExtra() const
+{
+    const QWindow* native = windowHandle();
+    if (native == nullptr)
+        return QSize(0, 0);
+    const QMargins margins = native->frameMargins();
+    return QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+}
+
 void QtMainWindow::FollowFrame()
 {
-    const QSize extra = frameGeometry().size() - geometry().size();
-    if (!outerSize_.isEmpty() && extra != frameExtra_)
+    if (!outerSize_.isEmpty() && FrameExtra() != frameExtra_)
         SetOuterSize(outerSize_.width(), outerSize_.height());
-    if (positioned_ && frameGeometry().topLeft() != position_)
+    const QWindow* native = windowHandle();
+    if (positioned_ && native != nullptr && native->framePosition() != position_)
         move(position_);
 }
 
-void QtMainWindow::WatchFrameForAWhile()
+bool QtMainWindow::PlacementHeld() const
 {
-    constexpr int CHECKS = 20, EVERY_MS = 100; // two seconds
-    frameChecksLeft_ = CHECKS;
+    const QWindow* native = windowHandle();
+    if (native == nullptr || !native->isExposed())
+        return false;
+    if (!outerSize_.isEmpty() && FrameExtra() != frameExtra_)
+        return false;
+    return !positioned_ || native->framePosition() == position_;
+}
+
+void QtMainWindow::WatchFrameUntilPlaced()
+{
+    // Checks, not seconds: on a loaded machine the window manager may frame
+    // the window long after it was shown. Held for HELD checks in a row, the
+    // placement is done; a window manager that never lets it hold has its
+    // way after MOST checks.
+    constexpr int EVERY_MS = 100, HELD = 5, MOST = 300;
+    heldChecks_ = 0;
+    frameChecks_ = 0;
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, [this, timer] {
         FollowFrame();
-        if (--frameChecksLeft_ > 0)
+        heldChecks_ = PlacementHeld() ? heldChecks_ + 1 : 0;
+        if (heldChecks_ < HELD && ++frameChecks_ < MOST)
             return;
         positioned_ = false; // from now on the user places the window
         timer->deleteLater();

@@ -35,10 +35,12 @@ private:
     void PostPaint();
     // A window manager frames and places the window some time after it is
     // shown, and Qt learns the frame's size later still without telling the
-    // widget: for a short while the outer size and position asked for are
-    // checked, and applied again when the frame has changed them.
+    // widget: the outer size and position asked for are checked, and applied
+    // again, until the shown window has held them for a few checks in a row.
     void FollowFrame();
-    void WatchFrameForAWhile();
+    bool PlacementHeld() const;
+    QSize FrameExtra() const;
+    void WatchFrameUntilPlaced();
 
     QtPlayfield* playfield_;
     int styleFlags_;
@@ -47,6 +49,7 @@ private:
     QSize frameExtra_; // the frame's width and height when it was applied
     QPoint position_;  // as last asked for
     bool positioned_ = false;
-    int frameChecksLeft_ = 0;
+    int heldChecks_ = 0;
+    int frameChecks_ = 0;
     std::atomic<bool> paintPending_{false};
 };

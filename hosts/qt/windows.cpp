@@ -1,6 +1,7 @@
 // The window services of host.h: creation, placement, showing the buffer.
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QMetaObject>
 #include <QScreen>
 
 #include "hosts/qt/delivery.h"
@@ -55,8 +56,18 @@ HostWindow Host_CreateWindow(int slot, const char* className, const char* title,
     // posts is queued before the first repaint.
     QtDeliver(window, MSG_CREATE, 0, 0);
     window->WatchExposure();
-    window->show();
-    window->Playfield()->setFocus();
+    // Shown once what the creation message posted (the start, which places
+    // the window) has run: a window manager then maps it where the game put
+    // it. Placing a window that is already mapped races the window manager's
+    // own placement, and a resize sent before a move is confirmed can carry
+    // the old position back.
+    QMetaObject::invokeMethod(
+        window,
+        [window] {
+            window->show();
+            window->Playfield()->setFocus();
+        },
+        Qt::QueuedConnection);
     return QtHandle(window);
 }
 
