@@ -14,6 +14,8 @@ extern const KobHandler bestTable[3];
 extern const KobHandler aboutTable[2];
 
 int OnCreate(int window, KobPoint* = nullptr);
+// Lets the next start message start the game; the start hook calls it.
+void ArmGameStart();
 int OnStart(int window, KobPoint* = nullptr);
 int OnNew(int window, KobPoint* = nullptr);
 int OnOptions(int window, KobPoint* = nullptr);

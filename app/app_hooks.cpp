@@ -26,6 +26,7 @@ int AppStart()
     if (!options.tickLog.empty() && !StartTickLog(options.tickLog.c_str()))
         return ReportCommandLineError("cannot create the tick log \"" + options.tickLog + "\"");
     BindGameToLayer();
+    ArmGameStart();
     LoadBestScores();
     LoadOptions();
     Kob_ResetSurfaces();

@@ -10,9 +10,12 @@
 namespace {
 
 // Registers the dialog anew for this opening (its slot is freed when it is
-// destroyed) and runs it.
+// destroyed) and runs it. A command for a dialog that is up (a doubled click,
+// another program's message) does nothing.
 int OpenDialog(int window, int resourceId, int16_t rowCount, const KobHandler* rows)
 {
+    if (Kob_DialogIsOpen(resourceId))
+        return 0;
     if (Kob_RegisterWindow(resourceId, rowCount, rows, 0) == 0)
         Kob_ShowDialog(window, resourceId);
     return 0;

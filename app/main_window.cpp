@@ -32,8 +32,24 @@ int OnCreate(int window, KobPoint*)
     return 0;
 }
 
+namespace {
+
+// The start message is the application's own, but any program can post it:
+// only the first one of a run starts the game.
+bool gameStarted = false;
+
+} // namespace
+
+void ArmGameStart()
+{
+    gameStarted = false;
+}
+
 int OnStart(int window, KobPoint*)
 {
+    if (gameStarted)
+        return 0;
+    gameStarted = true;
     Kob_MoveWindow(game.mainWindow, 20, 20);
     Kob_SetDrawWindow(game.mainWindow);
     {
@@ -87,7 +103,10 @@ int OnAbout(int window, KobPoint*)
 
 int OnQuit(int window, KobPoint*)
 {
-    // Nothing is destroyed: the loop ends and the exit hook runs.
+    // A dialog that is up ends through its own close request first, so that
+    // Options keeps what it shows. Nothing is destroyed: the loop ends and the
+    // exit hook runs.
+    Kob_CloseOpenDialogs();
     Kob_Quit(window);
     return 0;
 }

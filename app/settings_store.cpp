@@ -1,5 +1,6 @@
 // The options and best scores kept in the per-user settings store between
-// runs: read once at start, written once at exit.
+// runs: read once at start, written once at exit (the best scores merged with
+// what another copy stored meanwhile).
 #include <cstdio>
 
 #include "app/app.h"
@@ -42,6 +43,74 @@ void WriteDigit(const char* name, int16_t value)
     Kob_WriteSetting(SETTINGS_PROGRAM, name, buffer);
 }
 
+// The table as it was read at start: what this copy added since is what it
+// has beyond it.
+struct BestTable {
+    int16_t scores[BEST_COUNT];
+    int16_t levels[BEST_COUNT];
+};
+BestTable tableAtLoad = {};
+
+BestTable ReadBestTable()
+{
+    BestTable table;
+    for (int i = 0; i < BEST_COUNT; ++i) {
+        table.scores[i] = ReadNumber(SETTING_BEST_SCORES[i]);
+        table.levels[i] = ReadNumber(SETTING_BEST_LEVELS[i]);
+    }
+    return table;
+}
+
+// As the game enters a new score: after every entry it does not beat.
+void Insert(BestTable* table, int16_t score, int16_t level)
+{
+    int i = 0;
+    while (i < BEST_COUNT && !(score > table->scores[i]))
+        ++i;
+    if (i == BEST_COUNT)
+        return;
+    for (int j = BEST_COUNT - 1; j > i; --j) {
+        table->scores[j] = table->scores[j - 1];
+        table->levels[j] = table->levels[j - 1];
+    }
+    table->scores[i] = score;
+    table->levels[i] = level;
+}
+
+bool SameTable(const BestTable& a, const BestTable& b)
+{
+    for (int i = 0; i < BEST_COUNT; ++i) {
+        if (a.scores[i] != b.scores[i] || a.levels[i] != b.levels[i])
+            return false;
+    }
+    return true;
+}
+
+// Another copy of the game may have stored its own best scores since this one
+// started: this copy's new entries then go into the table stored now, so
+// neither copy's scores are lost. Untouched since the start, the store gets
+// this copy's own table as it stands.
+BestTable MergeWithStored(const BestTable& ours)
+{
+    BestTable merged = ReadBestTable();
+    if (SameTable(merged, tableAtLoad))
+        return ours;
+    bool fromLoad[BEST_COUNT] = {};
+    for (int i = 0; i < BEST_COUNT; ++i) {
+        bool loaded = false;
+        for (int j = 0; j < BEST_COUNT && !loaded; ++j) {
+            if (!fromLoad[j] && tableAtLoad.scores[j] == ours.scores[i] &&
+                tableAtLoad.levels[j] == ours.levels[i]) {
+                fromLoad[j] = true;
+                loaded = true;
+            }
+        }
+        if (!loaded)
+            Insert(&merged, ours.scores[i], ours.levels[i]);
+    }
+    return merged;
+}
+
 bool IsWhiteSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -74,16 +143,11 @@ int16_t ParseDecimalSetting(const char* text)
 
 void LoadBestScores()
 {
-    int16_t scores[BEST_COUNT];
-    int16_t levels[BEST_COUNT];
-    for (int i = 0; i < BEST_COUNT; ++i) {
-        scores[i] = ReadNumber(SETTING_BEST_SCORES[i]);
-        levels[i] = ReadNumber(SETTING_BEST_LEVELS[i]);
-    }
+    tableAtLoad = ReadBestTable();
     GameLock lock(GameMutex());
     for (int i = 0; i < BEST_COUNT; ++i) {
-        game.bestScore[i] = scores[i];
-        game.bestLevel[i] = levels[i];
+        game.bestScore[i] = tableAtLoad.scores[i];
+        game.bestLevel[i] = tableAtLoad.levels[i];
     }
 }
 
@@ -127,12 +191,12 @@ void CopyBestTable(int16_t scores[BEST_COUNT], int16_t levels[BEST_COUNT])
 
 void SaveBestScores()
 {
-    int16_t scores[BEST_COUNT];
-    int16_t levels[BEST_COUNT];
-    CopyBestTable(scores, levels);
+    BestTable ours;
+    CopyBestTable(ours.scores, ours.levels);
+    const BestTable merged = MergeWithStored(ours);
     // A failed write shows its box; the other values are still written.
     for (int i = 0; i < BEST_COUNT; ++i) {
-        WriteNumber(SETTING_BEST_SCORES[i], scores[i]);
-        WriteNumber(SETTING_BEST_LEVELS[i], levels[i]);
+        WriteNumber(SETTING_BEST_SCORES[i], merged.scores[i]);
+        WriteNumber(SETTING_BEST_LEVELS[i], merged.levels[i]);
     }
 }

@@ -184,10 +184,12 @@ int Host_LoadString(int id, char* buffer, int size);
 // argc and argv as a C main has them: the program's name, then the arguments
 // the host left to the program (kept for Kob_CommandLine; none by default).
 int Kob_RunProgram(HostInstance instance, int argc = 0, const char* const* argv = nullptr);
-// The session is ending (logoff, shutdown, a request to terminate): runs the
+// The session is ending (logoff, shutdown, a request to terminate): sends any
+// dialog that is up its close request (so Options keeps its choices), runs the
 // exit hook now, as a quit would, so the options and best scores are saved
-// before the platform ends the process. Once only: the exit hook does not run
-// again when the loop ends afterwards. Window thread.
+// before the platform ends the process, and asks the loop to end. Once only:
+// the exit hook does not run again when the loop ends afterwards. Window
+// thread.
 void Kob_EndSession();
 // The instance handed to Kob_RunProgram. Recorded before the start hook, so
 // before any other thread exists; constant after.

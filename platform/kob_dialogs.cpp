@@ -1,15 +1,61 @@
 // Modal dialogs of the slots and the calls on their items.
 #include "platform/kob_window.h"
 
+namespace {
+
+// The dialogs up now, the innermost last: a modal dialog may open another.
+int openDialogs[KOB_WINDOW_COUNT];
+int openCount = 0;
+
+bool IsOpen(int slot)
+{
+    for (int i = 0; i < openCount; ++i) {
+        if (openDialogs[i] == slot)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int Kob_ShowDialog(int ownerSlot, int resourceId)
 {
-    const int slot = Kob_FindWindow(resourceId);
-    if (slot == -1)
+    // The first registration of the number that is not up already: a dialog
+    // that is up is never shown a second time on its own slot.
+    int slot = -1;
+    for (int s = 0; s < KOB_WINDOW_COUNT && slot == -1; ++s) {
+        if (kobWindows[s].resourceId == resourceId && !IsOpen(s))
+            slot = s;
+    }
+    if (slot == -1 || openCount == KOB_WINDOW_COUNT)
         return 1;
     // The end code is not reported; a dialog the host could not show keeps
     // its registration.
+    openDialogs[openCount++] = slot;
     Host_RunDialog(Kob_SlotWindow(ownerSlot), resourceId, slot);
+    --openCount;
     return 0;
+}
+
+bool Kob_DialogIsOpen(int resourceId)
+{
+    for (int i = 0; i < openCount; ++i) {
+        if (kobWindows[openDialogs[i]].resourceId == resourceId)
+            return true;
+    }
+    return false;
+}
+
+void Kob_CloseOpenDialogs()
+{
+    // Innermost first, each through its own close request, as a click on its
+    // close box would; one that does not end stays up.
+    for (int i = openCount - 1; i >= 0; --i) {
+        const int slot = openDialogs[i];
+        HostWindow dialog = Kob_SlotWindow(slot);
+        if (dialog != nullptr)
+            Kob_FonctionDialogueGeneral(dialog, MSG_CLOSE, 0, 0, slot);
+    }
 }
 
 int Kob_EndDialog(int slot, int result)

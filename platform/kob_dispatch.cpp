@@ -138,6 +138,10 @@ intptr_t Kob_FonctionFenetreGeneral(HostWindow window, unsigned message, uintptr
     default:
         if (message < MSG_APP)
             return Host_DefaultWindowProc(window, message, first, second);
+        // Only the window system creates and destroys: the layer's own numbers
+        // for those events, arriving as messages, came from someone else.
+        if (message == KOB_EV_CREATE || message == KOB_EV_DESTROY)
+            return 0;
         mapped = Plain(static_cast<int32_t>(message));
         break;
     }
@@ -150,18 +154,25 @@ intptr_t Kob_FonctionDialogueGeneral(HostWindow dialog, unsigned message, uintpt
 {
     if (!ValidSlot(slot))
         return 0;
+    // A slot belongs to the dialog first shown on it: another dialog's
+    // messages, or those of its own dialog once destroyed, reach nothing.
+    KobWindowSlot& entry = kobWindows[slot];
+    if (message == MSG_INITDIALOG ? entry.window != nullptr || entry.resourceId == -1
+                                  : entry.window != dialog || dialog == nullptr)
+        return 0;
 
     MappedEvent mapped;
     switch (message) {
     case MSG_INITDIALOG:
-        kobWindows[slot].window = dialog;
+        entry.window = dialog;
         mapped = Plain(KOB_EV_INITDIALOG);
         break;
     case MSG_CLOSE:
         mapped = Plain(KOB_EV_CLOSE);
         break;
     case MSG_DESTROY:
-        kobWindows[slot].resourceId = -1;
+        entry.resourceId = -1;
+        entry.window = nullptr;
         return 0;
     case MSG_COMMAND:
         switch (HighHalf(first)) {

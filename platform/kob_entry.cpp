@@ -42,7 +42,11 @@ std::span<const char* const> Kob_CommandLine()
 
 void Kob_EndSession()
 {
+    // What a dialog that is up holds (the Options choices) is taken through
+    // its close request before the exit hook saves.
+    Kob_CloseOpenDialogs();
     RunExitHookOnce();
+    Host_PostQuit(0);
 }
 
 int Kob_RunProgram(HostInstance instance, int argc, const char* const* argv)

@@ -77,7 +77,13 @@ int Kob_PostEvent(int slot, int event);
 unsigned Kob_EventMessage(int event);
 void Kob_Quit(int slot);
 
+// Runs the dialog registered for the number; 1 when none is registered but
+// the ones already up.
 int Kob_ShowDialog(int ownerSlot, int resourceId);
+// True while a dialog registered for the number is up.
+bool Kob_DialogIsOpen(int resourceId);
+// Sends every dialog that is up its close request, the innermost first.
+void Kob_CloseOpenDialogs();
 int Kob_EndDialog(int slot, int result);
 int Kob_GetItemText(int slot, int item, char* buffer, int size);
 int Kob_SetItemText(int slot, int item, const char* text);

@@ -75,6 +75,9 @@ unsigned Kob_EventMessage(int event)
 
 int Kob_PostEvent(int slot, int event)
 {
+    // Create and destroy belong to the window system; it sends them itself.
+    if (event == KOB_EV_CREATE || event == KOB_EV_DESTROY)
+        return 0;
     HostWindow window = Kob_SlotWindow(slot);
     if (window == nullptr)
         return 0;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "hosts/virtual/windows.h"
 #include "platform/host.h"
 #include "resources/ui_resources.h"
 
@@ -146,11 +147,16 @@ bool Host_RunDialog(HostWindow, int templateId, int slot)
     Send(*d, MSG_INITDIALOG, 0, 0);
     if (!d->ended)
         RunAction(*d, action, speed, sound);
-    if (!d->ended)
+    // The dialog's own loop delivers what was posted meanwhile (another
+    // command to the main window, a close), and ends at a quit, taken from
+    // the dialog or not, as the platform's does.
+    while (!d->ended && !VirtualWindows_QuitRequested() && VirtualWindows_DeliverPosted()) {}
+    if (!d->ended && !VirtualWindows_QuitRequested())
         VirtualDialogs_Close(HandleOf(*d));
     if (!d->ended) {
-        // Nobody would ever end it: a modal dialog would hold the window
-        // thread for good, so the host ends it and says so in its record.
+        // Nobody would ever end it (or the quit ended its loop): the host
+        // ends it, since a modal dialog would otherwise hold the window
+        // thread for good, and says so in its record.
         d->ended = true;
         d->result = -1;
         RecordEnd(*d, true);

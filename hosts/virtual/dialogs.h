@@ -17,6 +17,10 @@ void VirtualDialogs_SetNextAction(VirtualDialogActionKind kind, int speed, int s
 
 // Replaces the actions for tests: called after the initialisation with the
 // dialog, which it may click and close. Null restores the actions.
+// Once the action is taken, a dialog still up delivers the messages posted
+// meanwhile, as its modal loop would; a quit asked for by then ends it
+// without its close request (recorded as ended by the host), as the
+// platform's loop ends; otherwise it gets its close request.
 using VirtualDialogDriver = void (*)(HostWindow dialog, int templateId);
 void VirtualDialogs_SetDriver(VirtualDialogDriver driver);
 

@@ -215,17 +215,31 @@ intptr_t Host_DefaultWindowProc(HostWindow, unsigned, uintptr_t, intptr_t)
     return 0;
 }
 
+bool VirtualWindows_DeliverPosted()
+{
+    PostedMessage message;
+    if (!TakePosted(&message))
+        return false;
+    // A window gone since the message was posted gets nothing; nor does a
+    // posted create or destroy, which the window system only ever sends.
+    const bool sentOnly = message.message == MSG_CREATE || message.message == MSG_DESTROY;
+    if (!sentOnly && Record(HandleOf(message.window)) != nullptr)
+        Send(message.window, message.message, message.first, message.second);
+    return true;
+}
+
+bool VirtualWindows_QuitRequested()
+{
+    return quitRequested;
+}
+
 // Posted messages go first, as on the platform; the quit ends the loop once
 // they are handled; the script's events come at their own times.
 int Host_MessageLoop()
 {
     for (;;) {
-        PostedMessage message;
-        if (TakePosted(&message)) {
-            if (Record(HandleOf(message.window)) != nullptr)
-                Send(message.window, message.message, message.first, message.second);
+        if (VirtualWindows_DeliverPosted())
             continue;
-        }
         if (quitRequested)
             return quitCode;
         VirtualEvent event;

@@ -24,3 +24,10 @@ HostWindow VirtualWindows_Main();
 bool VirtualWindows_Info(HostWindow window, VirtualWindowInfo* info);
 // Forgets every window, posted message and quit request, and the script.
 void VirtualWindows_Reset();
+
+// For a modal dialog's own loop, which runs while the dialog is up: delivers
+// the first posted message to its window; false when none is queued.
+bool VirtualWindows_DeliverPosted();
+// True once a quit was asked for: a modal loop ends then, as the platform's
+// does, whether or not the dialog's procedure ended the dialog.
+bool VirtualWindows_QuitRequested();

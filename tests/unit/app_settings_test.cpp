@@ -2,6 +2,7 @@
 // defaults, and the order of the writes at exit.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,7 @@ TEST_F(SettingsStoreTest, SavesEachValueWithItsNulInOrder)
 
 TEST_F(SettingsStoreTest, SavedValuesLoadBackOnTheNextRun)
 {
+    LoadAll();
     game.speed = 0;
     game.soundOn = 1;
     const int16_t scores[BEST_COUNT] = {32767, 1500, -5};
@@ -194,6 +196,76 @@ TEST_F(SettingsStoreTest, EveryFailedWriteIsShownAndTheRestStillAttempted)
     ASSERT_EQ(boxes.size(), 8u);
     for (const VirtualMessageBoxRecord& box : boxes)
         EXPECT_EQ(box.caption, "GetLastError");
+}
+
+// Two copies of the game run at once: the one that quits last finds the
+// other's scores stored since its start, and keeps the three best of both,
+// a new score of its own placed after the stored ones it only equals.
+TEST_F(SettingsStoreTest, SavingKeepsWhatAnotherCopyStoredMeanwhile)
+{
+    struct Table {
+        int16_t scores[BEST_COUNT];
+        int16_t levels[BEST_COUNT];
+    };
+    const struct {
+        const char* what;
+        Table atStart;     // stored when this copy started
+        Table ours;        // this copy's table when it quits
+        Table storedSince; // what the other copy stored meanwhile
+        Table expected;
+    } cases[] = {
+        {"each copy added one",
+         {{500, 300, 100}, {5, 3, 1}},
+         {{500, 400, 300}, {5, 4, 3}},
+         {{600, 500, 300}, {6, 5, 3}},
+         {{600, 500, 400}, {6, 5, 4}}},
+        {"only the other copy added",
+         {{500, 300, 100}, {5, 3, 1}},
+         {{500, 300, 100}, {5, 3, 1}},
+         {{700, 500, 300}, {7, 5, 3}},
+         {{700, 500, 300}, {7, 5, 3}}},
+        {"an equal score goes after the stored one",
+         {{500, 300, 100}, {5, 3, 1}},
+         {{500, 400, 300}, {5, 2, 3}},
+         {{500, 400, 300}, {5, 9, 3}},
+         {{500, 400, 400}, {5, 9, 2}}},
+        {"the same score made by both is two entries",
+         {{0, 0, 0}, {0, 0, 0}},
+         {{800, 0, 0}, {4, 0, 0}},
+         {{800, 0, 0}, {4, 0, 0}},
+         {{800, 800, 0}, {4, 4, 0}}},
+        {"nobody else wrote: this copy's table as it stands",
+         {{500, 300, -5}, {5, 3, 1}},
+         {{900, 500, 300}, {9, 5, 3}},
+         {{500, 300, -5}, {5, 3, 1}},
+         {{900, 500, 300}, {9, 5, 3}}},
+    };
+    const auto store = [](const Table& table) {
+        for (int i = 0; i < BEST_COUNT; ++i) {
+            char text[8];
+            std::snprintf(text, sizeof text, "%7d", table.scores[i]);
+            Store(SETTING_BEST_SCORES[i], std::string(text, 8));
+            std::snprintf(text, sizeof text, "%7d", table.levels[i]);
+            Store(SETTING_BEST_LEVELS[i], std::string(text, 8));
+        }
+    };
+    for (const auto& c : cases) {
+        VirtualSettings_Reset();
+        store(c.atStart);
+        LoadBestScores();
+        for (int i = 0; i < BEST_COUNT; ++i) {
+            game.bestScore[i] = c.ours.scores[i];
+            game.bestLevel[i] = c.ours.levels[i];
+        }
+        store(c.storedSince);
+        SaveBestScores();
+        ResetGameState();
+        LoadBestScores();
+        for (int i = 0; i < BEST_COUNT; ++i) {
+            EXPECT_EQ(game.bestScore[i], c.expected.scores[i]) << c.what << ", score " << i;
+            EXPECT_EQ(game.bestLevel[i], c.expected.levels[i]) << c.what << ", level " << i;
+        }
+    }
 }
 
 } // namespace

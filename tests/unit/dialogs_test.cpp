@@ -208,6 +208,146 @@ TEST_F(DialogsTest, OpeningAndClosingManyTimesAlwaysWorks)
     }
 }
 
+// The main window's own menu and close rows, so that a command posted while a
+// dialog is up reaches the real openers, as the dialog's modal loop delivers
+// it.
+const KobHandler menuRows[] = {
+    {KOB_EV_MENU, CMD_ABOUT, OnAbout}, {KOB_EV_MENU, CMD_OPTIONS, OnOptions},
+    {KOB_EV_MENU, CMD_QUIT, OnQuit},   {KOB_EV_MENU, CMD_BEST_OF, OnBestOf},
+    {KOB_EV_CLOSE, 0, OnQuit},
+};
+
+// What a driven dialog does, by its template: the commands it posts to the
+// main window (once per template, so a second copy of it would post none),
+// then the items it clicks.
+struct PostingPlan {
+    int templateId;
+    std::vector<int> posts;
+    std::vector<int> clicks;
+};
+std::vector<PostingPlan> postingPlans;
+std::vector<int> postedFrom; // templates whose posts were made
+std::vector<int> driven;     // templates in the order their dialogs were driven
+
+void PostThenClick(HostWindow dialog, int templateId)
+{
+    driven.push_back(templateId);
+    for (const PostingPlan& p : postingPlans) {
+        if (p.templateId != templateId)
+            continue;
+        bool posted = false;
+        for (int t : postedFrom)
+            posted = posted || t == templateId;
+        if (!posted) {
+            postedFrom.push_back(templateId);
+            for (int command : p.posts)
+                Host_PostMessage(VirtualWindows_Main(), MSG_COMMAND,
+                                 static_cast<uintptr_t>(command), 0);
+        }
+        for (int item : p.clicks)
+            VirtualDialogs_Click(dialog, item);
+    }
+}
+
+class PostedCommandsTest : public DialogsTest {
+protected:
+    void SetUp() override
+    {
+        ResetGameState();
+        Kob_ResetWindows();
+        VirtualWindows_Reset();
+        VirtualDialogs_Reset();
+        postingPlans.clear();
+        postedFrom.clear();
+        driven.clear();
+        VirtualDialogs_SetDriver(PostThenClick);
+        ASSERT_EQ(
+            Kob_RegisterWindow(MAIN_RESOURCE_ID, sizeof menuRows / sizeof menuRows[0], menuRows, 0),
+            0);
+        int slot = -1;
+        Kob_CreateWindow(MAIN_RESOURCE_ID, "owner", &slot, 2);
+        ASSERT_EQ(slot, 0);
+        owner = slot;
+        game.speed = 1;
+        game.soundOn = 0;
+    }
+
+    // Only the main window keeps a slot once every dialog has ended.
+    static void ExpectOnlyTheMainWindowRegistered(const char* what)
+    {
+        for (int s = 1; s < KOB_WINDOW_COUNT; ++s)
+            EXPECT_EQ(kobWindows[s].resourceId, -1) << what << ": slot " << s;
+    }
+};
+
+// A second command for a dialog that is up (a doubled click, a neighbour's
+// message) does nothing: no second dialog on the first one's slot, no slot
+// left registered, and the open one still ends through its own table.
+TEST_F(PostedCommandsTest, ACommandForAnOpenDialogDoesNothing)
+{
+    const struct {
+        int command;
+        int templateId;
+        std::vector<int> clicks; // before the close request ends it
+    } cases[] = {
+        {CMD_OPTIONS, DLG_OPTIONS, {ITEM_SPEED_SLOW, ITEM_SOUND_ON}},
+        {CMD_BEST_OF, DLG_BEST, {}},
+        {CMD_ABOUT, DLG_ABOUT, {}},
+    };
+    for (const auto& c : cases) {
+        VirtualDialogs_Reset();
+        VirtualDialogs_SetDriver(PostThenClick);
+        postedFrom.clear();
+        driven.clear();
+        postingPlans = {{c.templateId, {c.command, c.command}, c.clicks}};
+        Kob_FonctionFenetreGeneral(VirtualWindows_Main(), MSG_COMMAND,
+                                   static_cast<uintptr_t>(c.command), 0, owner);
+        EXPECT_EQ(driven, std::vector<int>{c.templateId}) << c.command;
+        const std::vector<VirtualDialogShown> shown = VirtualDialogs_Shown();
+        ASSERT_EQ(shown.size(), 1u) << c.command;
+        EXPECT_FALSE(shown[0].endedByHost) << c.command;
+        ExpectOnlyTheMainWindowRegistered("after a doubled command");
+    }
+    // Options' close request took the choices the open dialog showed.
+    EXPECT_EQ(game.speed, 0);
+    EXPECT_EQ(game.soundOn.load(), 1);
+}
+
+// Different dialogs may stand inside one another: Best of, then About from a
+// command posted while it is up, then Options from About. Each works on its
+// own slot and ends through its own table, the innermost first.
+TEST_F(PostedCommandsTest, NestedDifferentDialogsEachWorkAndEndCleanly)
+{
+    game.bestScore[0] = 1500;
+    game.bestLevel[0] = 3;
+    postingPlans = {
+        {DLG_BEST, {CMD_ABOUT}, {}},
+        {DLG_ABOUT, {CMD_OPTIONS}, {}},
+        {DLG_OPTIONS, {}, {ITEM_SPEED_TURBO, ITEM_SOUND_ON, ITEM_OK}},
+    };
+    Kob_FonctionFenetreGeneral(VirtualWindows_Main(), MSG_COMMAND, CMD_BEST_OF, 0, owner);
+    EXPECT_EQ(driven, (std::vector<int>{DLG_BEST, DLG_ABOUT, DLG_OPTIONS}));
+    const std::vector<VirtualDialogShown> shown = VirtualDialogs_Shown();
+    ASSERT_EQ(shown.size(), 3u);
+    const int endOrder[] = {DLG_OPTIONS, DLG_ABOUT, DLG_BEST};
+    for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].templateId, endOrder[i]) << i;
+        EXPECT_FALSE(shown[i].endedByHost) << shown[i].templateId;
+    }
+    EXPECT_EQ(ItemText(shown[2], ITEM_FIRST_SCORE), "0001500");
+    EXPECT_EQ(game.speed, 2);
+    EXPECT_EQ(game.soundOn.load(), 1);
+    ExpectOnlyTheMainWindowRegistered("after the nested dialogs");
+
+    // And the same three open again, one at a time, as before.
+    postingPlans.clear();
+    for (int command : {CMD_BEST_OF, CMD_ABOUT, CMD_OPTIONS})
+        Kob_FonctionFenetreGeneral(VirtualWindows_Main(), MSG_COMMAND,
+                                   static_cast<uintptr_t>(command), 0, owner);
+    EXPECT_EQ(VirtualDialogs_Shown().size(), 6u);
+    ExpectOnlyTheMainWindowRegistered("after three more");
+}
+
 TEST_F(DialogsTest, NoFreeSlotShowsNothing)
 {
     for (int i = 1; i < KOB_WINDOW_COUNT; ++i)

@@ -130,6 +130,10 @@ TEST_F(WindowProcedureTest, EachMessageRunsOnlyItsFirstMatchingRow)
         {"timer", MSG_TIMER, 7, 0, 17},
         {"unmapped platform message", 0x20, 0, 0, NONE},
         {"initialisation is not a window message", MSG_INITDIALOG, 0, 0, NONE},
+        // Only the window system's own create and destroy messages create and
+        // destroy; the layer's event numbers as messages come from elsewhere.
+        {"the create event's number as a message", KOB_EV_CREATE, 0, 0, NONE},
+        {"the destroy event's number as a message", KOB_EV_DESTROY, 0, 0, NONE},
     };
     const int slot = 0;
     ASSERT_EQ(Kob_RegisterWindow(TABLE_ID, windowRowCount, windowRows, 0), 0);
@@ -268,6 +272,7 @@ TEST_F(DialogProcedureTest, EachMessageRunsOnlyItsFirstMatchingRow)
         {"create is not a dialog event", MSG_CREATE, 0, 0, NONE},
     };
     ASSERT_EQ(Kob_RegisterWindow(DLG_OPTIONS, dialogRowCount, dialogRows, 0), 0);
+    Kob_FonctionDialogueGeneral(FakeWindow(0x200), MSG_INITDIALOG, 0, 0, 0);
     for (const WindowCase& c : cases) {
         calls.clear();
         EXPECT_EQ(Kob_FonctionDialogueGeneral(FakeWindow(0x200), c.message, c.first, c.second, 0),
@@ -298,6 +303,49 @@ TEST_F(DialogProcedureTest, InitRecordsTheDialogAndDestroyFreesWithoutAnEvent)
     EXPECT_EQ(Kob_FindWindow(DLG_BEST), 0);
 }
 
+// A slot is its own dialog's: another dialog's messages (one shown on the
+// slot by mistake, or gone) neither run its rows, nor rebind it, nor free it;
+// once its own dialog is destroyed the slot has no window left to reach.
+TEST_F(DialogProcedureTest, OnlyTheSlotsOwnDialogRunsBindsAndFreesIt)
+{
+    ASSERT_EQ(Kob_RegisterWindow(DLG_OPTIONS, dialogRowCount, dialogRows, 0), 0);
+    HostWindow own = FakeWindow(0x200);
+    HostWindow other = FakeWindow(0x300);
+    Kob_FonctionDialogueGeneral(own, MSG_INITDIALOG, 0, 0, 0);
+    ASSERT_EQ(calls.size(), 1u);
+
+    const struct {
+        const char* what;
+        unsigned message;
+        uintptr_t first;
+    } strangers[] = {
+        {"initialisation", MSG_INITDIALOG, 0},
+        {"OK", MSG_COMMAND, ITEM_OK},
+        {"close", MSG_CLOSE, 0},
+        {"application event", 0x400, 0},
+        {"destroy", MSG_DESTROY, 0},
+    };
+    for (const auto& c : strangers) {
+        calls.clear();
+        EXPECT_EQ(Kob_FonctionDialogueGeneral(other, c.message, c.first, 0x77, 0), 0) << c.what;
+        EXPECT_TRUE(calls.empty()) << c.what << " from another dialog ran a row";
+        EXPECT_EQ(Kob_FindWindow(DLG_OPTIONS), 0) << c.what << " from another dialog freed it";
+        EXPECT_EQ(Kob_SlotWindow(0), own) << c.what << " from another dialog rebound it";
+    }
+
+    calls.clear();
+    Kob_FonctionDialogueGeneral(own, MSG_COMMAND, ITEM_OK, 0x77, 0);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].handler, 1);
+
+    Kob_FonctionDialogueGeneral(own, MSG_DESTROY, 0, 0, 0);
+    EXPECT_EQ(Kob_FindWindow(DLG_OPTIONS), -1);
+    EXPECT_EQ(Kob_SlotWindow(0), nullptr) << "an ended dialog's slot still names it";
+    calls.clear();
+    Kob_FonctionDialogueGeneral(own, MSG_CLOSE, 0, 0, 0);
+    EXPECT_TRUE(calls.empty()) << "a destroyed dialog's message ran a row";
+}
+
 TEST_F(WindowTableTest, FiveSlotsThenTableFull)
 {
     for (int i = 0; i < KOB_WINDOW_COUNT; ++i)
@@ -307,7 +355,8 @@ TEST_F(WindowTableTest, FiveSlotsThenTableFull)
     for (int i = 0; i < KOB_WINDOW_COUNT; ++i)
         EXPECT_EQ(Kob_FindWindow(100 + i), i);
 
-    // Freeing a middle slot makes it the next one taken.
+    // Freeing a middle slot (its dialog destroyed) makes it the next one taken.
+    Kob_FonctionDialogueGeneral(FakeWindow(0x200), MSG_INITDIALOG, 0, 0, 2);
     Kob_FonctionDialogueGeneral(FakeWindow(0x200), MSG_DESTROY, 0, 0, 2);
     EXPECT_EQ(Kob_RegisterWindow(200, 0, nullptr, 0), 0);
     EXPECT_EQ(Kob_FindWindow(200), 2);
@@ -539,6 +588,60 @@ TEST_F(HostWindowsTest, ShowDialogNeedsARegisteredNumberAndAKnownTemplate)
     EXPECT_EQ(Kob_ShowDialog(-1, 999), 0);
     EXPECT_TRUE(VirtualDialogs_Shown().empty());
     EXPECT_EQ(Kob_FindWindow(999), 0);
+}
+
+// Create and destroy belong to the window system: the layer never posts
+// them, and the host drops them posted, by their platform numbers or by the
+// layer's event numbers.
+TEST_F(HostWindowsTest, PostedCreateAndDestroyNeverReachTheWindow)
+{
+    ASSERT_EQ(Kob_RegisterWindow(MAIN_RESOURCE_ID, windowRowCount, windowRows, 0), 0);
+    int slot = -1;
+    Kob_CreateWindow(MAIN_RESOURCE_ID, "Vorlax 2.0", &slot, 2);
+    ASSERT_EQ(slot, 0);
+    HostWindow window = Kob_SlotWindow(slot);
+    calls.clear();
+    EXPECT_EQ(Kob_PostEvent(slot, KOB_EV_CREATE), 0);
+    EXPECT_EQ(Kob_PostEvent(slot, KOB_EV_DESTROY), 0);
+    for (unsigned message :
+         {unsigned{MSG_CREATE}, unsigned{MSG_DESTROY}, static_cast<unsigned>(KOB_EV_CREATE),
+          static_cast<unsigned>(KOB_EV_DESTROY)})
+        Host_PostMessage(window, message, 0, 0);
+    EXPECT_NE(Kob_PostEvent(slot, 0x400), 0) << "other events are still posted";
+    EXPECT_EQ(Host_MessageLoop(), 0);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].handler, 13);
+    EXPECT_EQ(Kob_FindWindow(MAIN_RESOURCE_ID), slot);
+    EXPECT_EQ(Kob_SlotWindow(slot), window);
+}
+
+int showAgainResult = -9;
+int checkSeenInside = -9;
+void ShowItsOwnNumberAgain(HostWindow dialog, int)
+{
+    // The only registration of the number is the dialog that is up.
+    showAgainResult = Kob_ShowDialog(-1, DLG_OPTIONS);
+    Host_SetCheck(dialog, ITEM_SPEED_TURBO, 1);
+    checkSeenInside = Kob_GetCheck(Kob_FindWindow(DLG_OPTIONS), ITEM_SPEED_TURBO);
+    VirtualDialogs_Close(dialog);
+}
+
+// A dialog that is up is not shown again on its own slot; once it has ended
+// its slot reaches no dialog.
+TEST_F(HostWindowsTest, AnOpenDialogIsNotShownAgainAndAnEndedOneIsNotReached)
+{
+    ASSERT_EQ(Kob_RegisterWindow(DLG_OPTIONS, 1, closingRows, 0), 0);
+    VirtualDialogs_SetDriver(ShowItsOwnNumberAgain);
+    EXPECT_EQ(Kob_ShowDialog(-1, DLG_OPTIONS), 0);
+    EXPECT_EQ(showAgainResult, 1);
+    EXPECT_EQ(checkSeenInside, 1);
+    const std::vector<VirtualDialogShown> shown = VirtualDialogs_Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_FALSE(shown[0].endedByHost);
+    EXPECT_EQ(Kob_FindWindow(DLG_OPTIONS), -1);
+    EXPECT_EQ(Kob_SlotWindow(0), nullptr);
+    EXPECT_EQ(Kob_GetCheck(0, ITEM_SPEED_TURBO), 0);
+    EXPECT_EQ(Kob_SetItemText(0, ITEM_OK, "x"), 0);
 }
 
 TEST_F(HostWindowsTest, ProgramWithoutAMainWindowEndsWithAnErrorBox)
