@@ -23,6 +23,10 @@ int AppStart()
     std::string error;
     if (!ParseCommandLine(Kob_CommandLine(), &options, &error))
         return ReportCommandLineError(error);
+    if (options.help) {
+        ShowUsage();
+        return 0;
+    }
     if (!options.tickLog.empty() && !StartTickLog(options.tickLog.c_str()))
         return ReportCommandLineError("cannot create the tick log \"" + options.tickLog + "\"");
     BindGameToLayer();
@@ -38,7 +42,7 @@ int AppStart()
     Kob_CreateWindow(MAIN_RESOURCE_ID, MAIN_WINDOW_TITLE, &slot, MAIN_WINDOW_FLAGS);
     game.mainWindow = slot;
     Kob_SizeWindow(game.mainWindow, MAIN_WINDOW_OUTER_WIDTH, MAIN_WINDOW_OUTER_HEIGHT);
-    return 0;
+    return KOB_START_RUN;
 }
 
 void AppExit()

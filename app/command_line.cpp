@@ -1,4 +1,4 @@
-// The shell's options: `--tick-log FILE` (or `--tick-log=FILE`). Every other
+// The shell's options: `--tick-log FILE` (or `--tick-log=FILE`), `--help`. Every other
 // argument is an error, so a mistyped diagnostic never runs the game without it.
 #include "app/command_line.h"
 
@@ -10,7 +10,8 @@
 namespace {
 
 constexpr std::string_view TICK_LOG = "--tick-log";
-constexpr const char* USAGE = "usage: vorlax [--tick-log FILE]";
+constexpr std::string_view HELP = "--help";
+constexpr const char* USAGE = "usage: vorlax [--tick-log FILE] [--help]";
 
 bool Fail(std::string* error, const std::string& reason)
 {
@@ -28,6 +29,10 @@ bool ParseCommandLine(std::span<const char* const> arguments, AppOptions* option
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         std::string_view value;
+        if (argument == HELP) {
+            options->help = true;
+            continue;
+        }
         if (argument == TICK_LOG) {
             // A following option is not taken for the file's name.
             if (i + 1 < arguments.size() && arguments[i + 1][0] != '-')
@@ -47,6 +52,13 @@ bool ParseCommandLine(std::span<const char* const> arguments, AppOptions* option
         options->tickLog = value;
     }
     return true;
+}
+
+void ShowUsage()
+{
+    std::printf("%s\n", USAGE);
+    std::fflush(stdout);
+    Kob_TextBox(-1, USAGE, 'I');
 }
 
 int ReportCommandLineError(const std::string& error)

@@ -9,6 +9,7 @@ constexpr int EXIT_BAD_COMMAND_LINE = 2;
 
 struct AppOptions {
     std::string tickLog; // --tick-log FILE; empty: no tick log
+    bool help = false;   // --help: the usage, and nothing run
 };
 
 // Reads the arguments after the program's name. On a bad command line it
@@ -19,3 +20,7 @@ bool ParseCommandLine(std::span<const char* const> arguments, AppOptions* option
 // Shows a start-up error on the standard error stream and in a message box
 // (there may be no console to read it on); returns EXIT_BAD_COMMAND_LINE.
 int ReportCommandLineError(const std::string& error);
+
+// Shows the usage on the standard output and in a box (for a program started
+// without a console); the program then ends with 0.
+void ShowUsage();

@@ -60,7 +60,7 @@ int Kob_RunProgram(HostInstance instance, int argc, const char* const* argv)
     Kob_ResetSurfaces();
     Kob_ResetWindows();
     const int startCode = AppStart();
-    if (startCode != 0)
+    if (startCode != KOB_START_RUN)
         return startCode;
     // Without a main window nothing could ever end the loop.
     if (!MainWindowExists()) {

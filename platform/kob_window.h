@@ -94,8 +94,10 @@ void Kob_LimitText(int slot, int item, int length);
 
 int Kob_TranslateKey(int virtualKey);
 
-// Hooks the application provides. AppStart returns 0 for the program to run;
-// anything else is the exit code of a program that ends at once, with no
-// message loop and no exit hook.
+// Hooks the application provides. AppStart returns KOB_START_RUN for the
+// program to run; anything else is the exit code of a program that ends at
+// once (0 after printing its usage, say), with no message loop and no exit
+// hook.
+constexpr int KOB_START_RUN = -1;
 int AppStart();
 void AppExit();

@@ -28,6 +28,10 @@ namespace {
 
 constexpr int EXIT_BAD_INPUT = 2;
 constexpr int EXIT_OUTPUT_FAILED = 1;
+constexpr int EXIT_USAGE_SHOWN = -1; // --help: the usage printed, nothing run
+constexpr const char* USAGE =
+    "usage: vorlax-sim [--script FILE|-] [--until MS] [--trace FILE] [--screenshot FILE.png]\n"
+    "                  [--settings FILE] [--autopilot] [--help]";
 
 struct Options {
     const char* script = nullptr;
@@ -48,6 +52,12 @@ int Fail(const std::string& message)
     return EXIT_BAD_INPUT;
 }
 
+// A bad command line: what is wrong, then the usage.
+int FailUsage(const std::string& message)
+{
+    return Fail(message + "\n" + USAGE);
+}
+
 bool ParseMs(const char* text, long long* value)
 {
     if (*text == '\0' || std::strlen(text) > 15)
@@ -62,11 +72,16 @@ bool ParseMs(const char* text, long long* value)
     return true;
 }
 
-// 0 when the command line is good; otherwise the message is written.
+// 0 when the command line is good; EXIT_USAGE_SHOWN once --help printed the
+// usage; otherwise the message is written.
 int ParseCommandLine(int argc, char** argv, Options* options)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
+        if (option == "--help") {
+            std::printf("%s\n", USAGE);
+            return EXIT_USAGE_SHOWN;
+        }
         if (option == "--autopilot") {
             options->autopilot = true;
             continue;
@@ -81,15 +96,15 @@ int ParseCommandLine(int argc, char** argv, Options* options)
         else if (option == "--settings")
             target = &options->settings;
         else if (option != "--until")
-            return Fail("unknown option \"" + option + "\"");
+            return FailUsage("unknown option \"" + option + "\"");
         if (i + 1 >= argc)
-            return Fail("option " + option + " needs a value");
+            return FailUsage("option " + option + " needs a value");
         const char* value = argv[++i];
         if (target != nullptr) {
             *target = value;
         } else if (!ParseMs(value, &options->untilMs)) {
-            return Fail(std::string("bad --until value \"") + value +
-                        "\" (a number of ms expected)");
+            return FailUsage(std::string("bad --until value \"") + value +
+                             "\" (a number of ms expected)");
         }
     }
     return 0;
@@ -132,7 +147,10 @@ void AfterEvent(const VirtualEvent& event)
 int main(int argc, char** argv)
 {
     Options options;
-    if (ParseCommandLine(argc, argv, &options) != 0)
+    const int parsed = ParseCommandLine(argc, argv, &options);
+    if (parsed == EXIT_USAGE_SHOWN)
+        return 0;
+    if (parsed != 0)
         return EXIT_BAD_INPUT;
 
     std::vector<VirtualEvent> events;

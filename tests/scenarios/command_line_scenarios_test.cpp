@@ -1,6 +1,6 @@
 // The whole program in-process on the virtual-time host, given a command
-// line: a bad one ends it before anything starts, --tick-log records every
-// tick pass.
+// line: a bad one ends it before anything starts, --help shows the usage,
+// --tick-log records every tick pass.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr const char* USAGE = "\nusage: vorlax [--tick-log FILE]";
+constexpr const char* USAGE = "\nusage: vorlax [--tick-log FILE] [--help]";
 
 long long passes = 0;
 void CountPass()
@@ -102,6 +102,25 @@ TEST_P(BadStartTest, SaysWhyOnStderrAndInABoxAndEndsWithCode2BeforeTheGameStarts
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, BadStartTest, ::testing::ValuesIn(badStarts));
+
+// --help shows the usage on the standard output and in a box (a program
+// started from a desktop has no console), runs nothing and ends with 0.
+TEST_F(CommandLineScenarioTest, HelpShowsTheUsageAndEndsWithCode0BeforeTheGameStarts)
+{
+    ::testing::internal::CaptureStdout();
+    const int code = Run({"--help"}, 1000);
+    const std::string stdoutText = ::testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ("\n" + stdoutText, std::string(USAGE) + "\n");
+    const std::vector<VirtualMessageBoxRecord> boxes = VirtualMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ("\n" + boxes[0].text, USAGE);
+    EXPECT_EQ(boxes[0].caption, "Information");
+    EXPECT_EQ(VirtualWindows_Main(), nullptr) << "the main window was made";
+    EXPECT_TRUE(VirtualSettings_Writes().empty()) << "the exit hook ran";
+    EXPECT_EQ(VirtualScheduler_Now(), 0) << "time passed";
+}
 
 TEST_F(CommandLineScenarioTest, TheTickLogHasALineForEveryTickPass)
 {

@@ -43,6 +43,7 @@ struct BadInput {
     const char* settings; // null: no --settings
     std::vector<std::string> arguments;
     std::vector<std::string> messageHas;
+    bool usage = false; // a bad command line: the usage follows the message
 };
 
 class SimInputRejected : public ::testing::TestWithParam<BadInput> {};
@@ -67,7 +68,13 @@ TEST_P(SimInputRejected, OneMessageExitStatusTwoAndNothingWritten)
     EXPECT_FALSE(sim_run::FileExists(runner.Path("shot.png")));
     EXPECT_TRUE(result.out.empty()) << result.out;
     ASSERT_FALSE(result.err.empty());
-    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "not one line: " << result.err;
+    const std::string firstLine = result.err.substr(0, result.err.find('\n') + 1);
+    const std::string rest = result.err.substr(firstLine.size());
+    EXPECT_EQ(firstLine.back(), '\n') << "not a line: " << result.err;
+    if (input.usage)
+        EXPECT_EQ(rest.rfind("usage: vorlax-sim ", 0), 0u) << "no usage after: " << result.err;
+    else
+        EXPECT_EQ(rest, "") << "not one line: " << result.err;
     for (const std::string& part : input.messageHas)
         EXPECT_NE(result.err.find(part), std::string::npos) << part << " not in: " << result.err;
     if (input.settings != nullptr) {
@@ -96,13 +103,31 @@ INSTANTIATE_TEST_SUITE_P(
                  nullptr,
                  {"--script", "/nonexistent/vorlax.txt", "--screenshot", "SCREENSHOT"},
                  {"/nonexistent/vorlax.txt"}},
-        BadInput{"UnknownOption", "", nullptr, {"--fast"}, {"--fast"}},
-        BadInput{"MissingOptionValue", "", nullptr, {"--until"}, {"--until"}},
-        BadInput{"BadUntil", "", nullptr, {"--until", "soon"}, {"soon"}},
-        BadInput{"PositionalArgument", "", nullptr, {"game.txt"}, {"game.txt"}},
+        BadInput{"UnknownOption", "", nullptr, {"--fast"}, {"--fast"}, true},
+        BadInput{"MissingOptionValue", "", nullptr, {"--until"}, {"--until"}, true},
+        BadInput{"BadUntil", "", nullptr, {"--until", "soon"}, {"soon"}, true},
+        BadInput{"PositionalArgument", "", nullptr, {"game.txt"}, {"game.txt"}, true},
         BadInput{"SettingsLineWithoutEquals",
                  "0 paint\n",
                  "SPEED=1\nBSTSCR0 1500\n",
                  {"--screenshot", "SCREENSHOT"},
                  {"settings.txt:2"}}),
     [](const ::testing::TestParamInfo<BadInput>& info) { return info.param.name; });
+
+// --help, wherever it stands, prints the usage on the standard output, runs
+// nothing and ends with 0.
+TEST(SimCommandLine, HelpPrintsTheUsageAndRunsNothing)
+{
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--help"}, {"--until", "500", "--help"}, {"--help", "--fast"}}) {
+        SimRunner runner;
+        SimRequest request;
+        request.withScript = false;
+        request.arguments = arguments;
+        const SimResult result = runner.Run(request);
+        EXPECT_EQ(result.status, 0) << arguments.back();
+        EXPECT_EQ(result.out.rfind("usage: vorlax-sim [--script FILE|-]", 0), 0u) << result.out;
+        EXPECT_EQ(result.err, "");
+        EXPECT_FALSE(result.traceWritten);
+    }
+}

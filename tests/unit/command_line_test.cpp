@@ -13,6 +13,7 @@ struct CommandLine {
     std::vector<const char*> arguments; // after the program's name
     const char* tickLog;                // when good
     const char* error;                  // the reason's line when bad, else null
+    bool help = false;                  // when good: the usage asked for
 };
 
 std::ostream& operator<<(std::ostream& out, const CommandLine& c)
@@ -39,7 +40,10 @@ const CommandLine commandLines[] = {
     {{"--tick-logs", "a"}, nullptr, "unknown option \"--tick-logs\""},
     {{"--TICK-LOG", "a"}, nullptr, "unknown option \"--TICK-LOG\""},
     {{"-t"}, nullptr, "unknown option \"-t\""},
-    {{"--tick-log", "a", "--help"}, nullptr, "unknown option \"--help\""},
+    {{"--help"}, "", nullptr, true},
+    {{"--tick-log", "a", "--help"}, "a", nullptr, true},
+    {{"--help", "x"}, nullptr, "unexpected argument \"x\""},
+    {{"-help"}, nullptr, "unknown option \"-help\""},
     {{"ticks.log"}, nullptr, "unexpected argument \"ticks.log\""},
     {{"--tick-log", "a", "b"}, nullptr, "unexpected argument \"b\""},
 };
@@ -56,10 +60,11 @@ TEST_P(CommandLineTest, ParsesOrSaysWhatIsWrong)
     if (c.error == nullptr) {
         ASSERT_TRUE(good) << error;
         EXPECT_EQ(options.tickLog, c.tickLog);
+        EXPECT_EQ(options.help, c.help);
         EXPECT_EQ(error, "");
     } else {
         ASSERT_FALSE(good);
-        EXPECT_EQ(error, std::string(c.error) + "\nusage: vorlax [--tick-log FILE]");
+        EXPECT_EQ(error, std::string(c.error) + "\nusage: vorlax [--tick-log FILE] [--help]");
     }
 }
 
