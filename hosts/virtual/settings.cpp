@@ -150,7 +150,9 @@ bool VirtualSettings_ParseText(const std::string& text, VirtualSettingsError* er
         size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
-        const std::string line = text.substr(start, end - start);
+        // A file saved by a Windows editor ends its lines with CR LF.
+        const size_t length = end > start && text[end - 1] == '\r' ? end - start - 1 : end - start;
+        const std::string line = text.substr(start, length);
         start = end + 1;
         ++lineNumber;
         if (line.empty() || line[0] == '#')

@@ -80,6 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         StoredValue{"SpeedOutsideTheTableLoadsAsNormal", "SPEED=7\n", "speed", 0, 1},
         StoredValue{"EmptySpeedLoadsAsNormal", "SPEED=\n", "speed", 0, 1},
         StoredValue{"SoundOn", "SOUND=1\n", "soundOn", 0, 1},
+        StoredValue{"WindowsLineEnds", "SOUND=1\r\nSPEED=2\r\n", "speed", 0, 2},
+        StoredValue{"WindowsLineEndsAtTheEndOfTheFile", "SPEED=2\r\nSOUND=1\r", "soundOn", 0, 1},
         StoredValue{"SoundOutsideItsRangeLoadsAsOff", "SOUND=5\n", "soundOn", 0, 0}),
     [](const ::testing::TestParamInfo<StoredValue>& info) { return info.param.name; });
 

@@ -267,7 +267,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"NoEquals", "SPEED=1\nSOUND\n", 2, {}},
                       FileCase{"EmptyName", "# x\n=1\n", 2, {}},
                       FileCase{"ControlByte", "SPEED=1\nSOUND=1\nBSTSCR0=1\t2\n", 3, {}},
-                      FileCase{"CarriageReturn", "SPEED=1\r\n", 1, {}},
+                      FileCase{"WindowsLineEnds",
+                               "# saved on Windows\r\n\r\nSPEED=2\r\nSOUND=1\r\n",
+                               0,
+                               {{"SPEED", "2\0"s}, {"SOUND", "1\0"s}}},
+                      FileCase{"CarriageReturnInsideALine", "SPEED=1\rSOUND=1\r\n", 1, {}},
                       FileCase{"Nul", "SPEED=1\nSOUND=\0"s + "1\n", 2, {}}),
     [](const ::testing::TestParamInfo<FileCase>& info) { return info.param.name; });
 
