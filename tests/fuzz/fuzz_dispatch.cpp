@@ -1,9 +1,10 @@
 // The general window and dialog procedures on arbitrary sequences of
 // messages, against handler tables decoded from the input. Handlers record
 // each call and may themselves register a slot, end a dialog, post an event
-// or show a dialog. After every step the window table must still be what the
-// registrations made it, and each direct message must have run exactly the
-// first matching row of its slot's table, or nothing.
+// or show a dialog; neighbours post creates and destroys, and strangers send
+// a dialog's messages. After every step the window table must still be what
+// the registrations made it, and each direct message must have run exactly
+// the first matching row of its slot's table, or nothing.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -65,11 +66,13 @@ const int32_t itemPool[] = {0,
                             32767,
                             -32768};
 const unsigned messagePool[] = {
-    MSG_CREATE,      MSG_DESTROY,    MSG_PAINT,   MSG_CLOSE, MSG_KEYDOWN,
-    MSG_KEYUP,       MSG_INITDIALOG, MSG_COMMAND, MSG_TIMER, MSG_LBUTTONDOWN,
-    MSG_RBUTTONDOWN, MSG_APP,        MSG_APP + 1, 0x7FFF,    0x20,
-    0x3FF,           0xFFFFFFFFu,    0x600,       0x605,
+    MSG_CREATE,     MSG_DESTROY,   MSG_PAINT,      MSG_CLOSE,       MSG_KEYDOWN,     MSG_KEYUP,
+    MSG_INITDIALOG, MSG_COMMAND,   MSG_TIMER,      MSG_LBUTTONDOWN, MSG_RBUTTONDOWN, MSG_APP,
+    MSG_APP + 1,    0x7FFF,        0x20,           0x3FF,           0xFFFFFFFFu,     0x600,
+    0x605,          KOB_EV_CREATE, KOB_EV_DESTROY,
 };
+// What a neighbour posts that only the window system may send.
+const unsigned sentOnlyPool[] = {MSG_CREATE, MSG_DESTROY, KOB_EV_CREATE, KOB_EV_DESTROY};
 const int slotPool[] = {0, 1, 2, 3, 4, -1, 5, 6, 1000, -1000, INT32_MIN, INT32_MAX};
 const int resourcePool[] = {
     MAIN_RESOURCE_ID,          DLG_OPTIONS, DLG_BEST, DLG_ABOUT, 1, 0x7FFFFFFF, -5,
@@ -323,8 +326,9 @@ bool MapWindowMessage(unsigned message, uintptr_t first, intptr_t second, Mapped
         mapped->mouse = true;
         return true;
     default:
+        // The layer's own create and destroy numbers never come as messages.
         mapped->event = static_cast<int32_t>(message);
-        return message >= MSG_APP;
+        return message >= MSG_APP && message != KOB_EV_CREATE && message != KOB_EV_DESTROY;
     }
 }
 
@@ -412,9 +416,21 @@ void SendMessage(bool dialog, Reader& in)
     }
 
     Mapped mapped;
-    const bool dispatched = dialog ? MapDialogMessage(message, first, &mapped)
-                                   : MapWindowMessage(message, first, second, &mapped);
     const KobWindowSlot& entry = before[slot];
+    // A dialog's slot answers the first dialog initialised on it, and only
+    // that dialog, until it is destroyed.
+    const bool ownDialog = message == MSG_INITDIALOG
+                               ? entry.window == nullptr && entry.resourceId != -1
+                               : entry.window == window && window != nullptr;
+    const bool dispatched = dialog ? ownDialog && MapDialogMessage(message, first, &mapped)
+                                   : MapWindowMessage(message, first, second, &mapped);
+    if (dialog && !ownDialog) {
+        FUZZ_CHECK(calls.empty(), "message 0x%x from a stranger to slot %d ran a row", message,
+                   slot);
+        FUZZ_CHECK(std::memcmp(before, kobWindows, sizeof before) == 0,
+                   "message 0x%x from a stranger to slot %d changed the table", message, slot);
+        return;
+    }
     const int table = TableIndex(entry.handlers);
     int expectedRow = -1;
     bool predicted = true; // false: a row of the event exists, but its item is not predicted
@@ -468,6 +484,25 @@ void SendMessage(bool dialog, Reader& in)
     if (message == MSG_DESTROY)
         FUZZ_CHECK((calls.empty() ? kobWindows[slot].resourceId : calls[0].resourceIdSeen) == -1,
                    "destroy did not free slot %d", slot);
+    if (dialog && message == MSG_DESTROY)
+        FUZZ_CHECK(kobWindows[slot].window == nullptr, "a destroyed dialog's slot still names it");
+}
+
+// A create or destroy posted to a window, as any program can: whatever was
+// queued before is delivered first, then the posted one must reach nothing.
+void PostSentOnly(Reader& in)
+{
+    FUZZ_CHECK(Host_MessageLoop() == 0, "the message loop ended with a code");
+    const int slot = in.Pick(slotPool);
+    const unsigned message = in.Pick(sentOnlyPool);
+    KobWindowSlot before[KOB_WINDOW_COUNT];
+    std::memcpy(before, kobWindows, sizeof before);
+    calls.clear();
+    Host_PostMessage(Kob_SlotWindow(slot), message, 0, 0);
+    FUZZ_CHECK(Host_MessageLoop() == 0, "the message loop ended with a code");
+    FUZZ_CHECK(calls.empty(), "a posted 0x%x to slot %d ran a row", message, slot);
+    FUZZ_CHECK(std::memcmp(before, kobWindows, sizeof before) == 0,
+               "a posted 0x%x to slot %d changed the table", message, slot);
 }
 
 // The layer's calls that take a slot, with any slot.
@@ -521,7 +556,7 @@ void CallWithSlot(Reader& in)
 
 void Step(Reader& in)
 {
-    switch (in.Byte() % 9) {
+    switch (in.Byte() % 10) {
     case 0:
     case 1:
         SendMessage(false, in);
@@ -558,6 +593,10 @@ void Step(Reader& in)
         CheckTable("a dialog");
         break;
     }
+    case 8:
+        PostSentOnly(in);
+        CheckTable("a posted create or destroy");
+        break;
     case 7:
         Kob_ResetWindows();
         for (const KobWindowSlot& slot : kobWindows)
