@@ -7,8 +7,32 @@
 
 namespace {
 
+// The end of the session is the host's to handle: the layer knows no such
+// messages, and its general procedure would only pass them on to the default.
+bool SessionMessage(UINT message, WPARAM first, LRESULT* answer)
+{
+    switch (message) {
+    case WM_QUERYENDSESSION:
+        *answer = TRUE; // nothing to ask the user: the session may end
+        return true;
+    case WM_ENDSESSION:
+        // The system may end the process as soon as this returns, so the
+        // options and best scores are saved now. A cancelled end (FALSE)
+        // leaves the game running as it was.
+        if (first != FALSE)
+            Kob_EndSession();
+        *answer = 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
 LRESULT WindowMessage(HWND window, UINT message, WPARAM first, LPARAM second, int slot)
 {
+    LRESULT answer = 0;
+    if (SessionMessage(message, first, &answer))
+        return answer;
     return static_cast<LRESULT>(Kob_FonctionFenetreGeneral(Win32HostWindow(window), message,
                                                            static_cast<uintptr_t>(first),
                                                            static_cast<intptr_t>(second), slot));

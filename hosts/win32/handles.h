@@ -15,6 +15,18 @@ inline HostWindow Win32HostWindow(HWND window)
 {
     return reinterpret_cast<HostWindow>(window);
 }
+// The window behind a handle the layer kept, or null once that window is
+// gone. A handle the system has since given to another program's window
+// counts as gone too: nothing of ours may move, draw on or post to that.
+inline HWND Win32LiveWindow(HostWindow window)
+{
+    HWND handle = Win32Window(window);
+    DWORD process = 0;
+    if (handle == nullptr || !IsWindow(handle) || GetWindowThreadProcessId(handle, &process) == 0 ||
+        process != GetCurrentProcessId())
+        return nullptr;
+    return handle;
+}
 
 inline HANDLE Win32Thread(HostThread thread)
 {

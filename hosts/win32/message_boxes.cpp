@@ -8,9 +8,10 @@
 #include "hosts/win32/handles.h"
 #include "platform/host.h"
 
+// An owner that is gone leaves the box on its own rather than unshown.
 int Host_MessageBox(HostWindow owner, const char* text, const char* caption, unsigned style)
 {
-    return MessageBoxA(Win32Window(owner), text, caption, style);
+    return MessageBoxA(Win32LiveWindow(owner), text, caption, style);
 }
 
 void Host_MessageBeep(unsigned type)

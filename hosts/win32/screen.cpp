@@ -41,7 +41,10 @@ void Host_ShowPixels(HostWindow window, const HostPixels* pixels, int x, int y, 
     if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > pixels->width || y + h > pixels->height ||
         w > BAND_PIXELS)
         return;
-    HWND handle = Win32Window(window);
+    // A window that is gone is not drawn on, nor one that now has its handle.
+    HWND handle = Win32LiveWindow(window);
+    if (handle == nullptr)
+        return;
     HDC dc = GetDC(handle);
     if (dc == nullptr)
         return;

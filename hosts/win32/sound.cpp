@@ -1,5 +1,8 @@
-// The platform probe and the two ways of making a tone: the beep service on
-// the NT family, the speaker's I/O ports on Windows 9x.
+// The platform probe and the beep service. The program runs on Windows Vista
+// (6.0) and later only: its PE header asks for 6.0, and it imports functions
+// that older systems lack (GetTickCount64). Every system it loads on is
+// therefore of the NT family, where the beep service plays the tones and a
+// port instruction in a user program faults.
 #include <windows.h>
 
 #include "platform/host.h"
@@ -10,14 +13,21 @@ constexpr int BEEP_LOWEST = 37;
 constexpr int BEEP_HIGHEST = 32767;
 } // namespace
 
+// Only a credible Windows 9x answer counts as "not NT". A query that fails
+// counts as NT, and so does a 9x answer from a process that has ntdll.dll
+// loaded, which only the NT family has: that answer comes from a
+// compatibility setting that makes the version query claim Windows 9x, on a
+// system that is NT all the same.
 bool Host_IsNtFamily()
 {
     OSVERSIONINFOA version = {};
     static_assert(sizeof version == 148, "the version record the probe asks for");
     version.dwOSVersionInfoSize = sizeof version;
     if (!GetVersionExA(&version))
-        return false;
-    return version.dwPlatformId == VER_PLATFORM_WIN32_NT;
+        return true;
+    if (version.dwPlatformId == VER_PLATFORM_WIN32_NT)
+        return true;
+    return GetModuleHandleA("ntdll.dll") != nullptr;
 }
 
 // A rest (0 Hz) or a frequency the service refuses keeps its duration as
@@ -33,19 +43,16 @@ void Host_Beep(int frequency, int duration)
     Beep(static_cast<DWORD>(frequency), static_cast<DWORD>(duration));
 }
 
-// Real port instructions: reached only on Windows 9x, where user programs
-// may use them.
+// No system the program loads on lets a user program reach the speaker's
+// ports: a real port instruction would end the process. Should the layer
+// ever take the speaker path, it drives the emulated interval timer and
+// stays silent.
 int Host_PortIn(int port)
 {
-    unsigned char value;
-    const unsigned short address = static_cast<unsigned short>(port);
-    __asm__ __volatile__("inb %1, %0" : "=a"(value) : "Nd"(address));
-    return value;
+    return KobPit_In(port);
 }
 
 void Host_PortOut(int port, int value)
 {
-    const unsigned char byte = static_cast<unsigned char>(value);
-    const unsigned short address = static_cast<unsigned short>(port);
-    __asm__ __volatile__("outb %0, %1" : : "a"(byte), "Nd"(address));
+    KobPit_Out(port, value);
 }

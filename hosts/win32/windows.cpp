@@ -2,11 +2,16 @@
 #include <windows.h>
 
 #include "hosts/win32/entry_points.h"
+#include "hosts/win32/forged_messages.h"
 #include "hosts/win32/handles.h"
 #include "hosts/win32/screen.h"
 #include "platform/host.h"
 
 namespace {
+
+// The loop's code when GetMessage fails (-1): no quit code came, and the
+// program did not end as asked, so it reports a failure.
+constexpr int MESSAGE_LOOP_FAILED = 1;
 
 // One paint record, as the layer has one paint bracket at a time.
 PAINTSTRUCT paintRecord;
@@ -48,19 +53,23 @@ HostWindow Host_CreateWindow(int slot, const char* className, const char* title,
 
 int Host_MoveWindow(HostWindow window, int x, int y)
 {
-    return SetWindowPos(Win32Window(window), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    HWND handle = Win32LiveWindow(window);
+    return handle != nullptr &&
+           SetWindowPos(handle, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
 int Host_SizeWindow(HostWindow window, int outerWidth, int outerHeight)
 {
-    return SetWindowPos(Win32Window(window), nullptr, 0, 0, outerWidth, outerHeight,
-                        SWP_NOMOVE | SWP_NOZORDER);
+    HWND handle = Win32LiveWindow(window);
+    return handle != nullptr &&
+           SetWindowPos(handle, nullptr, 0, 0, outerWidth, outerHeight, SWP_NOMOVE | SWP_NOZORDER);
 }
 
 int Host_PostMessage(HostWindow window, unsigned message, uintptr_t first, intptr_t second)
 {
-    return PostMessageA(Win32Window(window), message, static_cast<WPARAM>(first),
-                        static_cast<LPARAM>(second));
+    HWND handle = Win32LiveWindow(window);
+    return handle != nullptr &&
+           PostMessageA(handle, message, static_cast<WPARAM>(first), static_cast<LPARAM>(second));
 }
 
 void Host_PostQuit(int code)
@@ -71,13 +80,19 @@ void Host_PostQuit(int code)
 int Host_MessageLoop()
 {
     MSG message;
-    // GetMessage gives -1 on an error: that ends the loop too, rather than
-    // spinning on a message that never comes.
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    for (;;) {
+        const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+        if (got == 0)
+            return static_cast<int>(message.wParam); // the quit's code
+        // An error ends the loop too, rather than spinning on a message that
+        // never comes; the message record holds nothing then.
+        if (got == -1)
+            return MESSAGE_LOOP_FAILED;
+        if (Win32IsForgedMessage(message))
+            continue;
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
-    return static_cast<int>(message.wParam);
 }
 
 void Host_BeginPaint(HostWindow window)

@@ -5,13 +5,33 @@
  *   probe window               the main window: class, rectangles, menu bar
  *   probe dialog TITLE         the dialog's controls: id, centre, check, text
  *   probe value KEY NAME       one value under HKCU\KEY: type, bytes, text
- * Exit status 0 when the thing asked for exists, 1 when it does not. */
+ *   probe count TITLE          how many visible dialogs of that title exist
+ * and it acts on them as another program, or the system, can:
+ *   probe post TARGET MSG W L  posts a message to the main window (TARGET
+ *                              "main") or to the dialog titled TARGET
+ *   probe session end|cancel   asks the main window whether the session may
+ *                              end, tells it the session ends (or does not),
+ *                              and on "end" then ends its process, as the
+ *                              system does once that message has returned
+ * Exit status 0 when the thing asked for exists or was done, 1 when not. */
 #include <stdio.h>
+#include <stdlib.h>
 #include <windows.h>
+/* after windows.h, which it needs */
+#include <tlhelp32.h>
+
+/* Answers from the game's window thread, which may be busy on a loaded
+ * machine, are waited for this long. */
+#define ANSWER_MS 15000
+
+static HWND MainWindow(void)
+{
+    return FindWindowA("C00264", "Vorlax 2.0");
+}
 
 static int Window(void)
 {
-    HWND window = FindWindowA("C00264", "Vorlax 2.0");
+    HWND window = MainWindow();
     if (!window)
         return 1;
     RECT outer, client;
@@ -75,6 +95,102 @@ static int Value(const char* keyPath, const char* name)
     return 0;
 }
 
+struct DialogCount {
+    const char* title;
+    int count;
+};
+
+static BOOL CALLBACK CountDialog(HWND window, LPARAM argument)
+{
+    struct DialogCount* counting = (struct DialogCount*)argument;
+    char className[32] = "", text[64] = "";
+    GetClassNameA(window, className, sizeof className);
+    GetWindowTextA(window, text, sizeof text);
+    if (strcmp(className, "#32770") == 0 && strcmp(text, counting->title) == 0 &&
+        IsWindowVisible(window))
+        ++counting->count;
+    return TRUE;
+}
+
+static int Count(const char* title)
+{
+    struct DialogCount counting = {title, 0};
+    EnumWindows(CountDialog, (LPARAM)&counting);
+    printf("dialogs %d\n", counting.count);
+    return 0;
+}
+
+/* The threads of the game's process: a second start would add its own. */
+static int Threads(void)
+{
+    HWND window = MainWindow();
+    if (!window)
+        return 1;
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return 1;
+    THREADENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    int count = 0;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        count += entry.th32OwnerProcessID == process;
+    CloseHandle(snapshot);
+    printf("threads %d\n", count);
+    return 0;
+}
+
+static int Post(const char* target, const char* message, const char* first, const char* second)
+{
+    HWND window = strcmp(target, "main") == 0 ? MainWindow() : FindWindowA("#32770", target);
+    if (!window)
+        return 1;
+    if (!PostMessageA(window, (UINT)strtoul(message, NULL, 0), (WPARAM)strtoul(first, NULL, 0),
+                      (LPARAM)strtol(second, NULL, 0))) {
+        printf("refused %lu\n", GetLastError());
+        return 1;
+    }
+    printf("posted\n");
+    return 0;
+}
+
+/* Sent as the system sends them, from another process, each answered before
+ * the next. Once the end has been answered, the system ends the process
+ * without another message: so does the probe. */
+static int Session(const char* how)
+{
+    const BOOL ending = strcmp(how, "end") == 0;
+    HWND window = MainWindow();
+    if (!window)
+        return 1;
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutA(window, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, ANSWER_MS, &answer)) {
+        printf("no answer to the query\n");
+        return 1;
+    }
+    printf("query answered %lu\n", (unsigned long)answer);
+    if (!SendMessageTimeoutA(window, WM_ENDSESSION, ending, 0, SMTO_NORMAL, ANSWER_MS, &answer)) {
+        printf("no answer to the end\n");
+        return 1;
+    }
+    printf("end %s answered\n", ending ? "TRUE" : "FALSE");
+    if (!ending)
+        return 0;
+    HANDLE handle = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, process);
+    if (!handle) {
+        printf("process already gone\n");
+        return 0;
+    }
+    TerminateProcess(handle, 1);
+    WaitForSingleObject(handle, ANSWER_MS);
+    CloseHandle(handle);
+    printf("process ended\n");
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     int result = 2;
@@ -84,8 +200,18 @@ int main(int argc, char** argv)
         result = Dialog(argv[2]);
     else if (argc == 4 && strcmp(argv[1], "value") == 0)
         result = Value(argv[2], argv[3]);
+    else if (argc == 3 && strcmp(argv[1], "count") == 0)
+        result = Count(argv[2]);
+    else if (argc == 2 && strcmp(argv[1], "threads") == 0)
+        result = Threads();
+    else if (argc == 6 && strcmp(argv[1], "post") == 0)
+        result = Post(argv[2], argv[3], argv[4], argv[5]);
+    else if (argc == 3 && strcmp(argv[1], "session") == 0 &&
+             (strcmp(argv[2], "end") == 0 || strcmp(argv[2], "cancel") == 0))
+        result = Session(argv[2]);
     else
-        fprintf(stderr, "usage: probe window | dialog TITLE | value KEY NAME\n");
+        fprintf(stderr, "usage: probe window | dialog TITLE | value KEY NAME | count TITLE |\n"
+                        "       threads | post main|TITLE MSG W L | session end|cancel\n");
     fflush(stdout);
     return result;
 }

@@ -6,6 +6,10 @@
 #   built in $VORLAX_SIM_BUILD (build-win32-native).
 #   VORLAX_E2E_KEEP=1 keeps the work directory (screenshots, logs).
 #   VORLAX_E2E_TIME_LIMIT bounds the whole run in seconds (default 280).
+# Two runs of the program: a short one whose version query answers Windows 98
+# (tones, the end of the session, killed as the system kills), then the
+# main one, which starts from what the first stored (window, keys, messages
+# posted by another program, dialogs, Quit and what it stores).
 # Prints PASS/FAIL per check and a final "N passed, N failed" line; exits
 # non-zero when a check failed or the run could not be set up.
 set -uo pipefail
@@ -42,6 +46,14 @@ fi
 i686-w64-mingw32-gcc -O1 -o "$work/probe.exe" "$here/probe.c" -luser32 -ladvapi32 ||
     e2e_die "build the probe"
 
+# The exe imports functions that exist from Windows Vista (6.0) on
+# (GetTickCount64): its header must say so. Its subsystem stays 4.0, for the
+# frame metrics the window's fixed outer size was made for.
+pe_field() { i686-w64-mingw32-objdump -p "$exe" | awk -v f="$1" '$1 == f { print $2; exit }'; }
+pe="$(pe_field MajorOSystemVersion).$(pe_field MinorOSystemVersion) $(pe_field MajorSubsystemVersion).$(pe_field MinorSubsystemVersion)"
+if [ "$pe" = "6.0 4.0" ]; then e2e_pass "the PE header asks for Windows 6.0, subsystem 4.0"
+else e2e_fail "the PE header asks for system and subsystem '$pe', expected '6.0 4.0'"; fi
+
 # --- X server, window manager, Wine prefix -----------------------------------------
 e2e_start_display 1024x768 || e2e_die "start Xvfb"
 e2e_start_wm || e2e_die "start the window manager"
@@ -49,12 +61,120 @@ e2e_wine_prefix || e2e_die "make the Wine prefix"
 
 probe() { timeout 20 wine "$work/probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
 key='Software\Brenmoor\VRX'
-reg_add() { wine reg add "HKCU\\$key" /v "$1" /t REG_SZ /d "$2" /f >/dev/null 2>&1; }
+# Values and keys in one regedit import (REGEDIT4 lines), one Wine start for all.
+reg_import() { # name, lines...
+    local name=$1
+    shift
+    printf '%s\r\n' REGEDIT4 "" "$@" >"$work/$name.reg" &&
+        (cd "$work" && timeout 60 wine regedit /S "$name.reg" >/dev/null 2>&1)
+}
+# The program's stored values as the main run seeds them: scores not in the
+# program's own format, so that a rewrite shows.
+seeded_scores=('"BSTSCR0"="1500"' '"BSTLVL0"="3"' '"BSTSCR1"="    300"' '"BSTLVL1"="1"'
+    '"BSTSCR2"=-' '"BSTLVL2"=-')
+window_ready() { probe window >"$work/window.txt" && grep -q '^window 20 20 ' "$work/window.txt"; }
+running() { [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; }
+game_pid=
 
-# Stored choices and scores, some not in the program's own format, so that
-# the exit's rewrite shows.
-reg_add SPEED 0 && reg_add SOUND 1 && reg_add BSTSCR0 1500 && reg_add BSTLVL0 3 &&
-    reg_add BSTSCR1 "    300" && reg_add BSTLVL1 1 || e2e_die "seed the registry"
+# Reads the stored values back as the program left them: each entry is
+# NAME:TEXT:BYTES, the bytes with the NUL, read through the registry
+# interface.
+check_stored() { # label, entry...
+    local label=$1 expected name rest text bytes line n
+    shift
+    wine reg query "HKCU\\$key" 2>/dev/null | tr -d '\r' >"$work/query.txt"
+    for expected in "$@"; do
+        name=${expected%%:*} rest=${expected#*:}
+        text=${rest%:*} bytes=${rest##*:}
+        line=$(grep -E "^ +$name +REG_SZ" "$work/query.txt")
+        if [ "$(echo "$line" | sed -E "s/^ +$name +REG_SZ {4}//")" != "$text" ]; then
+            e2e_fail "$label: $name: $(grep -E "^ +$name " "$work/query.txt" || echo missing), expected \"$text\""
+            continue
+        fi
+        n=$(probe value "$key" "$name" | sed -n 's/.* bytes \([0-9]*\) .*/\1/p')
+        if [ "$n" = "$bytes" ]; then e2e_pass "$label: $name holds \"$text\" in $bytes bytes"
+        else e2e_fail "$label: $name holds \"$text\" in ${n:-?} bytes, expected $bytes"; fi
+    done
+}
+
+# --- the session run: a version query that answers Windows 98 --------------------
+# Wine's compatibility setting makes the program's version query claim
+# Windows 98, as a user's compatibility mode would. The program must still
+# see NT and play its tones through the beep service: a port instruction
+# there faults. Wine's relay trace shows each call of the beep service, its
+# exception trace every privileged instruction. A crash writes its report to
+# the log instead of waiting in a dialog.
+reg_import session \
+    '[HKEY_CURRENT_USER\Software\Wine\AppDefaults\vorlax.exe]' '"Version"="win98"' "" \
+    '[HKEY_CURRENT_USER\Software\Wine\Debug]' '"RelayInclude"="KERNEL32.Beep;KERNELBASE.Beep"' "" \
+    '[HKEY_CURRENT_USER\Software\Wine\WineDbg]' '"ShowCrashDialog"=dword:00000000' "" \
+    "[HKEY_CURRENT_USER\\$key]" '"SPEED"="1"' '"SOUND"="1"' "${seeded_scores[@]}" ||
+    e2e_die "seed the registry"
+
+(cd "$work" && WINEDEBUG=+seh,+relay exec wine "$exe" >"$work/session.log" 2>&1) &
+game_pid=$!
+e2e_wait_for 40 window_ready || e2e_die "the window of the session run"
+
+beeps() { grep -c 'Call KERNEL[A-Z0-9]*\.Beep(' "$work/session.log"; }
+faulted() { grep -qiE 'c0000096|PRIV_INSTRUCTION|privileged' "$work/session.log"; }
+tones_or_fault() { [ "$(beeps)" -ge 5 ] || faulted || ! running; }
+# Play starts with a direction key: another program's here, so no focus is
+# needed. It is let go once the tones are heard.
+probe post main 0x100 0x25 0 >/dev/null
+e2e_wait_for 30 tones_or_fault
+probe post main 0x101 0x25 0 >/dev/null
+e2e_check "the tones go to the beep service ($(beeps) calls)" [ "$(beeps)" -ge 5 ]
+if faulted; then e2e_fail "a privileged instruction ran: $(grep -m1 -iE 'c0000096|PRIV_INSTRUCTION|privileged' "$work/session.log")"
+else e2e_pass "no privileged instruction ran"; fi
+e2e_check "the program runs on after its tones" running
+# A new game waits for a direction key and drops no bomb meanwhile. Where no
+# key comes for a while, one is started, so that no game over on a slow
+# machine puts its score among the best ones.
+new_waiting_game() { probe post main 0x111 257 0 >/dev/null; }
+new_waiting_game
+
+# The system asks whether the session may end, then calls it off: nothing
+# is stored, the game goes on.
+probe session cancel >"$work/session.txt"
+e2e_check "the game lets the session end" grep -q '^query answered 1$' "$work/session.txt"
+if running && grep -q '^end FALSE answered$' "$work/session.txt" && ! probe value "$key" BSTSCR2 >/dev/null; then
+    e2e_pass "a called-off end stores nothing and the game goes on"
+else e2e_fail "after a called-off end: $(tr '\n' ' ' <"$work/session.txt")"; fi
+
+# Mid-game, Options up with Slow clicked but not confirmed: the session
+# ends and the system ends the process once told so. What Options shows and
+# the best scores must be stored by then.
+dialog_shown() { probe dialog "$1" >"$work/dialog.txt"; }
+click() { # control id of the dialog last probed
+    local x y
+    read -r x y < <(awk -v id="$1" '$1 == "control" && $2 == id { print $3, $4 }' "$work/dialog.txt")
+    [ -n "$x" ] && xdotool mousemove --sync "$x" "$y" click 1
+}
+check_of() { awk -v id="$1" '$1 == "control" && $2 == id { print $5 }' "$work/dialog.txt"; }
+checks() { echo "$(check_of 106)$(check_of 107)$(check_of 108) $(check_of 275)$(check_of 276)"; }
+checks_are() { dialog_shown Options && [ "$(checks)" = "$1" ]; }
+# Clicked again from where the dialog is now, should the window manager
+# still have been placing it: a radio button stays checked.
+clicked() { checks_are "$2" || { click "$1"; checks_are "$2"; }; }
+probe post main 0x111 259 0 >/dev/null
+if e2e_wait_for 30 dialog_shown Options; then
+    e2e_wait_for 10 clicked 106 "100 01" || e2e_fail "Slow clicked, the checks are '$(checks)'"
+else
+    e2e_fail "Options did not open in the session run"
+fi
+probe session end >"$work/session.txt"
+if grep -q '^end TRUE answered$' "$work/session.txt" && e2e_wait_for 20 eval '! running'; then
+    e2e_pass "the session ends and its process with it"
+else e2e_fail "the end of the session: $(tr '\n' ' ' <"$work/session.txt")"; fi
+game_pid=
+check_stored "stored at the session's end" "SPEED:0:2" "SOUND:1:2" "BSTSCR0:   1500:8" \
+    "BSTLVL0:      3:8" "BSTSCR2:      0:8"
+
+# The main run's version query answers as Wine does, and its scores start
+# in the seeds' format again; the choices stay as the session's end stored
+# them, for the main run to read at its start.
+reg_import main '[-HKEY_CURRENT_USER\Software\Wine\AppDefaults\vorlax.exe]' "" \
+    "[HKEY_CURRENT_USER\\$key]" "${seeded_scores[@]}" || e2e_die "seed the registry for the main run"
 
 # --- the reference picture -----------------------------------------------------------
 printf '0 menu 257\n' >"$work/new.script"
@@ -65,7 +185,6 @@ printf '0 menu 257\n' >"$work/new.script"
 (cd "$work" && exec wine "$exe" >"$work/game.log" 2>&1) &
 game_pid=$!
 
-window_ready() { probe window >"$work/window.txt" && grep -q '^window 20 20 ' "$work/window.txt"; }
 if e2e_wait_for 40 window_ready; then
     e2e_pass "window of class C00264 titled \"Vorlax 2.0\" exists"
 else
@@ -174,35 +293,73 @@ done
 if [ -n "$fired" ]; then e2e_pass "the space bar fires a shot"
 else e2e_fail "no shot seen after the space bar"; fi
 
-# --- Options --------------------------------------------------------------------------
-dialog_shown() { probe dialog "$1" >"$work/dialog.txt"; }
-dialog_gone() { ! probe dialog "$1" >/dev/null; }
-check_of() { awk -v id="$1" '$1 == "control" && $2 == id { print $5 }' "$work/dialog.txt"; }
-text_of() { awk -v id="$1" '$1 == "control" && $2 == id { $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' "$work/dialog.txt"; }
-click() { # control id of the dialog last probed
-    local x y
-    read -r x y < <(awk -v id="$1" '$1 == "control" && $2 == id { print $3, $4 }' "$work/dialog.txt")
-    [ -n "$x" ] && xdotool mousemove --sync "$x" "$y" click 1
+# The game goes on: its picture changes, and it is still the game's picture
+# (a blank window has one colour). A direction key starts play again if the
+# cannon waits for one after a loss.
+moved_since() { # client shot
+    tap Left
+    client_shot "$work/moved.png" && e2e_differ "$1" "$work/moved.png" &&
+        [ "$(e2e_colours "$work/moved.png")" -ge 4 ]
 }
-checks() { echo "$(check_of 106)$(check_of 107)$(check_of 108) $(check_of 275)$(check_of 276)"; }
+game_goes_on() { client_shot "$work/still.png" && e2e_wait_for 15 moved_since "$work/still.png"; }
+
+# --- create and destroy come from the system alone -----------------------------------
+# Another program posts them to the main window mid-game. The system refuses
+# to queue WM_CREATE (it carries a pointer); WM_DESTROY it queues.
+posted=$(probe post main 0x2 0 0)
+created=$(probe post main 0x1 0 0)
+if [ "$posted" = posted ] && game_goes_on && running; then
+    e2e_pass "the game goes on after a posted WM_DESTROY (WM_CREATE: ${created:-?})"
+else e2e_fail "after a posted WM_DESTROY ($posted) the game stands still or ended"; fi
+
+# --- the start message comes once ---------------------------------------------------
+# Any program can post 0x400: a second start would add a tone and a tick thread
+# each time. The paint posted after them is handled after them.
+threads_now() { probe threads | awk '{ print $2 }'; }
+before=$(threads_now)
+for _ in 1 2 3; do probe post main 0x400 0 0 >/dev/null; done
+probe post main 0xF 0 0 >/dev/null
+if game_goes_on && running; then
+    after=$(threads_now)
+    if [ -n "$before" ] && [ -n "$after" ] && [ $((after - before)) -lt 2 ]; then
+        e2e_pass "three more start messages add no thread ($before, then $after)"
+    else e2e_fail "three more start messages: threads $before, then $after"; fi
+else e2e_fail "the game stands still after three more start messages"; fi
+
+# --- Options --------------------------------------------------------------------------
+dialog_gone() { ! probe dialog "$1" >/dev/null; }
+text_of() { awk -v id="$1" '$1 == "control" && $2 == id { $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' "$work/dialog.txt"; }
 
 focus
 xdotool key alt+o
 if e2e_wait_for 30 dialog_shown Options; then
     c=$(checks)
-    if [ "$c" = "100 01" ]; then e2e_pass "Options opens with the stored Slow and Sound On checked"
+    if [ "$c" = "100 01" ]; then e2e_pass "Options opens with Slow, stored at the session's end, and Sound On"
     else e2e_fail "Options opened with checks '$c', expected '100 01'"; fi
-    click 108; click 275; sleep 0.3
-    dialog_shown Options
-    c=$(checks)
-    if [ "$c" = "001 10" ]; then e2e_pass "Options' radio buttons follow the clicks"
-    else e2e_fail "after clicking Turbo and Sound Off the checks are '$c'"; fi
+    # Another program posts the Options command twice while it is up, and
+    # destroy messages to the dialog and the main window; the modal
+    # dialog's loop takes them from the queue. The clicks come after them
+    # in the queue, so once they show, the posted messages were handled.
+    probe post main 0x111 259 0 >/dev/null
+    probe post main 0x111 259 0 >/dev/null
+    probe post Options 0x2 0 0 >/dev/null
+    probe post main 0x2 0 0 >/dev/null
+    click 108; click 275
+    if e2e_wait_for 10 checks_are "001 10"; then e2e_pass "Options' radio buttons follow the clicks"
+    else e2e_fail "after clicking Turbo and Sound Off the checks are '$(checks)'"; fi
+    n=$(probe count Options)
+    if [ "$n" = "dialogs 1" ]; then e2e_pass "two more Options commands while it is up open no other"
+    else e2e_fail "two more Options commands while it is up: $n"; fi
     click 301
     if e2e_wait_for 30 dialog_gone Options; then e2e_pass "Options' OK ends the dialog"
     else e2e_fail "Options still open after OK"; fi
+    if dialog_gone Options && game_goes_on && running; then
+        e2e_pass "the game goes on after the messages posted while Options was up"
+    else e2e_fail "the game stands still after the messages posted while Options was up"; fi
 else
     e2e_fail "Options did not open"
 fi
+new_waiting_game
 
 focus
 xdotool key alt+o
@@ -233,6 +390,7 @@ done
 if faster; then
     e2e_pass "Turbo moves the cannon faster ($fast pixels against $slow)"
 else e2e_fail "after Turbo the cannon moved '${fast:-?}' pixels against '${slow:-?}' at Slow"; fi
+new_waiting_game
 
 # --- Best of -------------------------------------------------------------------------------
 focus
@@ -264,29 +422,11 @@ fi
 # --- Quit writes the settings ----------------------------------------------------------------
 focus
 xdotool key alt+g && sleep 0.3 && xdotool key q
-if e2e_wait_for 20 eval '! kill -0 "$game_pid" 2>/dev/null'; then e2e_pass "Quit ends the program"; game_pid=
+if e2e_wait_for 20 eval '! running'; then e2e_pass "Quit ends the program"; game_pid=
 else e2e_fail "the program still runs after Quit"; fi
 timeout 20 wineserver -w 2>/dev/null
 
-wine reg query "HKCU\\$key" 2>/dev/null | tr -d '\r' >"$work/query.txt"
-stored() { # name, expected text
-    local line
-    line=$(grep -E "^ +$1 +REG_SZ" "$work/query.txt")
-    [ "$(echo "$line" | sed -E "s/^ +$1 +REG_SZ {4}//")" = "$2" ]
-}
-# The exact bytes, NUL included, read back through the registry interface.
-length_of() { probe value "$key" "$1" | sed -n 's/.* bytes \([0-9]*\) .*/\1/p'; }
-for expected in "SPEED:2:2" "SOUND:0:2" "BSTSCR0:   1500:8" "BSTLVL0:      3:8" \
-    "BSTSCR1:    300:8" "BSTLVL1:      1:8" "BSTSCR2:      0:8" "BSTLVL2:      0:8"; do
-    name=${expected%%:*} rest=${expected#*:}
-    text=${rest%:*} bytes=${rest##*:}
-    if stored "$name" "$text"; then
-        n=$(length_of "$name")
-        if [ "$n" = "$bytes" ]; then e2e_pass "$name holds \"$text\" in $bytes bytes"
-        else e2e_fail "$name holds \"$text\" in ${n:-?} bytes, expected $bytes"; fi
-    else
-        e2e_fail "$name: $(grep -E "^ +$name " "$work/query.txt" || echo missing), expected \"$text\""
-    fi
-done
+check_stored "stored at Quit" "SPEED:2:2" "SOUND:0:2" "BSTSCR0:   1500:8" "BSTLVL0:      3:8" \
+    "BSTSCR1:    300:8" "BSTLVL1:      1:8" "BSTSCR2:      0:8" "BSTLVL2:      0:8"
 
 e2e_finish
