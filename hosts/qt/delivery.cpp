@@ -1,43 +1,46 @@
 // Delivery of messages to the general procedures, directly or queued.
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QVariant>
-#include <QWidget>
 
 #include "hosts/qt/delivery.h"
 #include "platform/host.h"
 
 namespace {
-const char* const SLOT_PROPERTY = "kobSlot";
-const char* const DIALOG_PROPERTY = "kobDialog";
-} // namespace
 
-void QtMarkHostWindow(QWidget* widget, int slot, bool dialog)
+// The host sends these itself as a window or dialog comes and goes; from the
+// queue they can only be someone else's, and would rebind or free a slot.
+bool SentByTheHostOnly(unsigned message)
 {
-    widget->setProperty(SLOT_PROPERTY, slot);
-    widget->setProperty(DIALOG_PROPERTY, dialog);
+    return message == MSG_CREATE || message == MSG_DESTROY || message == MSG_INITDIALOG;
 }
+
+} // namespace
 
 intptr_t QtDeliver(QWidget* widget, unsigned message, uintptr_t first, intptr_t second)
 {
-    if (widget == nullptr)
+    QtWindowRecord record;
+    if (widget == nullptr || !QtWindowRecordOf(widget, &record))
         return 0;
-    const QVariant slot = widget->property(SLOT_PROPERTY);
-    if (!slot.isValid())
+    if (record.ended && message != MSG_DESTROY)
         return 0;
-    if (widget->property(DIALOG_PROPERTY).toBool())
-        return Kob_FonctionDialogueGeneral(QtHandle(widget), message, first, second, slot.toInt());
-    return Kob_FonctionFenetreGeneral(QtHandle(widget), message, first, second, slot.toInt());
+    if (record.dialog)
+        return Kob_FonctionDialogueGeneral(record.handle, message, first, second, record.slot);
+    return Kob_FonctionFenetreGeneral(record.handle, message, first, second, record.slot);
 }
 
-// The widget is the call's context: a message for a widget that is gone by
-// the time it would run is dropped, as the platform drops a destroyed
-// window's messages.
-bool QtPost(QWidget* widget, unsigned message, uintptr_t first, intptr_t second)
+// The handle is looked up again when the message's turn comes: a window
+// destroyed or a dialog ended meanwhile gets nothing, as the platform drops
+// a destroyed window's messages.
+bool QtPost(HostWindow window, unsigned message, uintptr_t first, intptr_t second)
 {
-    if (widget == nullptr || QCoreApplication::instance() == nullptr)
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr || QtWidget(window) == nullptr)
         return false;
     return QMetaObject::invokeMethod(
-        widget, [widget, message, first, second] { QtDeliver(widget, message, first, second); },
+        application,
+        [window, message, first, second] {
+            if (!SentByTheHostOnly(message))
+                QtDeliver(QtWidget(window), message, first, second);
+        },
         Qt::QueuedConnection);
 }

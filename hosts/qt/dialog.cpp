@@ -31,7 +31,7 @@ int UnitsToY(int units, int baseY)
 
 QtDialog::QtDialog(QWidget* owner, const DialogTemplate& t, int slot) : QDialog(owner)
 {
-    QtMarkHostWindow(this, slot, true);
+    QtRegisterWindow(this, slot, true);
     setWindowTitle(QString::fromLatin1(t.title ? t.title : ""));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -138,6 +138,7 @@ QWidget* QtDialog::Item(int id) const
 void QtDialog::End(int result)
 {
     ended_ = true;
+    QtEndWindowHandle(this); // from here on, a kept handle names nothing
     done(result);
 }
 

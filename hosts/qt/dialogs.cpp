@@ -49,6 +49,9 @@ bool Host_RunDialog(HostWindow owner, int templateId, int slot)
     QtDeliver(dialog, MSG_INITDIALOG, 0, 0);
     if (!dialog->Ended())
         dialog->exec();
+    // Also a dialog the quit ended without an end call: its handle names
+    // nothing from its destroy message on.
+    QtEndWindowHandle(dialog);
     QtDeliver(dialog, MSG_DESTROY, 0, 0);
     delete dialog;
     return true;

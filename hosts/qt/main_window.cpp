@@ -22,11 +22,11 @@ QtMainWindow::QtMainWindow(int slot, int styleFlags, int scale)
     if (styleFlags & 2)
         flags |= Qt::WindowMinimizeButtonHint;
     setWindowFlags(flags);
-    QtMarkHostWindow(this, slot, false);
+    const HostWindow handle = QtRegisterWindow(this, slot, false);
     // The menu belongs to the window, as on the platform, not to a desktop's
     // global menu bar.
     menuBar()->setNativeMenuBar(false);
-    playfield_ = new QtPlayfield(this, QtHandle(this), scale_);
+    playfield_ = new QtPlayfield(this, handle, scale_);
     setCentralWidget(playfield_);
 }
 

@@ -7,6 +7,7 @@
 
 #include "hosts/qt/delivery.h"
 #include "hosts/qt/program.h"
+#include "hosts/qt/session_end.h"
 #include "platform/host.h"
 
 namespace {
@@ -20,7 +21,12 @@ int Host_MessageLoop()
     if (QApplication::instance() == nullptr)
         return 1;
     QtStartSound();
-    const int code = quitPosted.load() ? quitCode.load() : QApplication::exec();
+    int code = quitCode.load();
+    if (!quitPosted.load()) {
+        QtSessionEnd::LoopStarts();
+        code = QApplication::exec();
+        QtSessionEnd::LoopEnded();
+    }
     quitPosted.store(false);
     return code;
 }
@@ -40,7 +46,7 @@ bool Host_IsNtFamily()
 
 int Host_PostMessage(HostWindow window, unsigned message, uintptr_t first, intptr_t second)
 {
-    return QtPost(QtWidget(window), message, first, second) ? 1 : 0;
+    return QtPost(window, message, first, second) ? 1 : 0;
 }
 
 void QtRunProgram(int argc, char** argv, void (*beforeRun)())
@@ -49,10 +55,15 @@ void QtRunProgram(int argc, char** argv, void (*beforeRun)())
     QApplication::setQuitOnLastWindowClosed(false); // the game decides when to end
     QApplication::setApplicationName(QStringLiteral("vorlax"));
     QApplication::setDesktopFileName(QStringLiteral("vorlax"));
-    if (beforeRun != nullptr)
-        beforeRun();
-    // QApplication took its own options out of argc and argv.
-    const int code = Kob_RunProgram(nullptr, argc, argv);
+    int code = 0;
+    {
+        // From the start: a request to end that comes early waits for the loop.
+        const QtSessionEnd sessionEnd;
+        if (beforeRun != nullptr)
+            beforeRun();
+        // QApplication took its own options out of argc and argv.
+        code = Kob_RunProgram(nullptr, argc, argv);
+    } // the signals' own handling is back for the last writes
     std::fflush(nullptr);
     std::_Exit(code);
 }

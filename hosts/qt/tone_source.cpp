@@ -13,9 +13,14 @@ constexpr std::chrono::microseconds SETTLE_TIME{1000};
 // sound server, a busy window thread) is dropped rather than played late:
 // late notes would pile up into one burst.
 constexpr std::chrono::milliseconds STALE_TIME{250};
+
+QtToneSource::Clock::time_point SteadyNow()
+{
+    return QtToneSource::Clock::now();
+}
 } // namespace
 
-QtToneSource::QtToneSource() = default;
+QtToneSource::QtToneSource(Now now) : now_(now != nullptr ? now : SteadyNow) {}
 
 void QtToneSource::SetListening(bool listening)
 {
@@ -27,7 +32,7 @@ void QtToneSource::SetListening(bool listening)
 
 void QtToneSource::SpeakerChanged(double frequency)
 {
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = now_();
     {
         std::lock_guard<std::mutex> guard(lock_);
         if (!listening_)
@@ -57,7 +62,7 @@ qint64 QtToneSource::readData(char* data, qint64 maxSize)
 {
     const qint64 count = maxSize / 2;
     auto* out = reinterpret_cast<int16_t*>(data);
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = now_();
     std::lock_guard<std::mutex> guard(lock_);
     for (qint64 i = 0; i < count; ++i) {
         while (!notes_.empty() && notes_.front().samples >= 0 &&

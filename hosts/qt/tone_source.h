@@ -18,7 +18,11 @@ constexpr int QT_TONE_SAMPLE_RATE = 44100;
 
 class QtToneSource : public QIODevice {
 public:
-    QtToneSource();
+    using Clock = std::chrono::steady_clock;
+    // The clock that notes are measured by and found stale by: the steady
+    // clock, unless a test hands in one it moves itself.
+    using Now = Clock::time_point (*)();
+    explicit QtToneSource(Now now = nullptr);
 
     // The speaker now sounds at this frequency (0: silent). Any thread.
     void SpeakerChanged(double frequency);
@@ -33,7 +37,6 @@ protected:
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
-    using Clock = std::chrono::steady_clock;
     struct Note {
         double frequency;
         Clock::time_point start, end;
@@ -42,6 +45,7 @@ private:
     };
     static constexpr size_t MOST_NOTES = 256;
 
+    const Now now_;
     std::mutex lock_;
     std::deque<Note> notes_;
     double phase_ = 0.0;

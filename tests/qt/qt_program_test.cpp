@@ -9,7 +9,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/app.h"
@@ -20,6 +22,7 @@
 #include "hosts/qt/dialog.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/playfield.h"
+#include "hosts/qt/session_end.h"
 #include "hosts/qt/settings.h"
 #include "platform/kob_window.h"
 #include "tests/qt/qt_tests.h"
@@ -29,27 +32,41 @@ namespace {
 struct Step {
     int afterMs; // after the step before
     std::function<void()> work;
+    // When given, the work waits until this holds, looked at every few ms.
+    std::function<bool()> ready = nullptr;
 };
 
 // Runs the program with the steps; a last resort ends a run that hangs.
 int RunProgramWith(std::vector<Step> steps)
 {
+    constexpr int LOOK_AGAIN_MS = 10;
     auto script = std::make_shared<std::vector<Step>>(std::move(steps));
-    auto next = std::make_shared<std::function<void(size_t)>>();
-    *next = [script, next](size_t index) {
+    auto next = std::make_shared<std::function<void(size_t, int)>>();
+    *next = [script, weakNext = std::weak_ptr(next)](size_t index, int afterMs) {
         if (index >= script->size())
             return;
-        QTimer::singleShot((*script)[index].afterMs, [script, next, index] {
-            (*script)[index].work();
-            (*next)(index + 1);
+        QTimer::singleShot(afterMs, [script, weakNext, index] {
+            const auto next = weakNext.lock();
+            if (next == nullptr)
+                return; // the run this step belongs to is over
+            const Step& step = (*script)[index];
+            if (step.ready && !step.ready()) {
+                (*next)(index, LOOK_AGAIN_MS);
+                return;
+            }
+            step.work();
+            if (index + 1 < script->size())
+                (*next)(index + 1, (*script)[index + 1].afterMs);
         });
     };
-    (*next)(0);
+    if (!script->empty())
+        (*next)(0, script->front().afterMs);
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { Host_PostQuit(99); });
     guard.start(20000);
     const int code = Kob_RunProgram(nullptr);
+    next.reset();
     // The tick thread ends with the program; here the next run follows, so
     // the window goes now, while its slot is still its own.
     StopGameTick(game.mainWindow);
@@ -93,11 +110,41 @@ QtDialog* ModalDialog()
     return dynamic_cast<QtDialog*>(QApplication::activeModalWidget());
 }
 
+int ShownDialogs()
+{
+    int shown = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        shown += dynamic_cast<QtDialog*>(widget) != nullptr && widget->isVisible();
+    return shown;
+}
+
+void Click(QtDialog* dialog, int item)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(dialog->Item(item)))
+        button->click();
+}
+
+QSettings* OpenStore()
+{
+    return new QSettings(QSettings::NativeFormat, QSettings::UserScope,
+                         QString::fromLatin1(SETTINGS_MAKER),
+                         QString::fromLatin1(SETTINGS_PROGRAM));
+}
+
 QByteArray StoredBytes(const char* name)
 {
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope,
-                    QString::fromLatin1(SETTINGS_MAKER), QString::fromLatin1(SETTINGS_PROGRAM));
-    return store.value(QString::fromLatin1(name)).toByteArray();
+    std::unique_ptr<QSettings> store(OpenStore());
+    return store->value(QString::fromLatin1(name)).toByteArray();
+}
+
+// Stores the bytes, or removes the value for empty bytes.
+void Store(const char* name, const QByteArray& bytes)
+{
+    std::unique_ptr<QSettings> store(OpenStore());
+    if (bytes.isEmpty())
+        store->remove(QString::fromLatin1(name));
+    else
+        store->setValue(QString::fromLatin1(name), bytes);
 }
 
 } // namespace
@@ -246,6 +293,107 @@ private slots:
         });
         QCOMPARE(code, 0);
         QVERIFY(stillShownAfterClose); // the loop ended; the window was not destroyed by it
+    }
+
+    // Best of, About and Options stacked by posted commands, and Options asked
+    // for twice more from the menu before any of it was handled: every dialog
+    // is answered from the top, and the program still ends cleanly.
+    void stackedDialogsAndRepeatedCommandsEndCleanly()
+    {
+        bool allHandled = false;
+        int deepest = 0;
+        std::vector<Step> steps = {
+            {300,
+             [&] {
+                 const HostWindow window = Kob_SlotWindow(game.mainWindow);
+                 for (int command : {CMD_BEST_OF, CMD_ABOUT, CMD_OPTIONS})
+                     Host_PostMessage(window, MSG_COMMAND, static_cast<uintptr_t>(command), 0);
+                 Command(CMD_OPTIONS);
+                 Command(CMD_OPTIONS);
+                 // Queued behind the commands, so it runs once each has been handled.
+                 QMetaObject::invokeMethod(
+                     qApp, [&allHandled] { allHandled = true; }, Qt::QueuedConnection);
+             }},
+            {0,
+             [&] {
+                 deepest = ShownDialogs();
+                 if (deepest != 3)
+                     Host_PostQuit(98); // the countdown below would never end
+             },
+             [&] { return allHandled; }},
+        };
+        // The top dialog's OK, each once the one above it has gone.
+        for (int up = 3; up > 0; --up)
+            steps.push_back({0, [] { Click(ModalDialog(), ITEM_OK); },
+                             [up] { return ShownDialogs() == up && ModalDialog() != nullptr; }});
+        steps.push_back({0, [] { Command(CMD_QUIT); }, [] { return ShownDialogs() == 0; }});
+        const int code = RunProgramWith(std::move(steps));
+        QCOMPARE(deepest, 3);
+        QCOMPARE(code, 0);
+        QCOMPARE(ShownDialogs(), 0);
+    }
+
+    // A request to terminate mid-game ends the program with 0, the choices
+    // and best scores saved as a quit saves them, by one run of the exit hook:
+    // what is stored when the loop ends is removed there, and nothing writes
+    // it again.
+    void terminationSignalSavesOnceAndEnds_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+    void terminationSignalSavesOnceAndEnds()
+    {
+        QFETCH(int, signalNumber);
+        const char* const saved[] = {SETTING_SPEED, SETTING_SOUND, SETTING_BEST_SCORES[0]};
+        Store(SETTING_SPEED, QByteArray("0", 2));
+        Store(SETTING_SOUND, QByteArray("0", 2));
+        Store(SETTING_BEST_SCORES[0], QByteArray());
+        QByteArray atLoopEnd[3];
+        const auto connection = QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] {
+            for (int i = 0; i < 3; ++i) {
+                atLoopEnd[i] = StoredBytes(saved[i]);
+                Store(saved[i], QByteArray());
+            }
+        });
+        // Ignored outside the run: a host that leaves the signal alone fails
+        // by the guard's code, not by the test runner's own handler.
+        struct sigaction ignored = {}, runnersOwn = {}, after = {};
+        ignored.sa_handler = SIG_IGN;
+        sigaction(signalNumber, &ignored, &runnersOwn);
+        Snapshot chosen{};
+        int code = -1;
+        {
+            const QtSessionEnd sessionEnd; // as the program's entry has it
+            code = RunProgramWith({
+                {300, [] { Command(CMD_OPTIONS); }},
+                {0,
+                 [] {
+                     Click(ModalDialog(), ITEM_SPEED_TURBO);
+                     Click(ModalDialog(), ITEM_SOUND_ON);
+                     Click(ModalDialog(), ITEM_OK);
+                 },
+                 [] { return ModalDialog() != nullptr; }},
+                {0,
+                 [&] {
+                     chosen = Take();
+                     std::raise(signalNumber);
+                 },
+                 [] { return ModalDialog() == nullptr; }},
+            });
+        }
+        sigaction(signalNumber, &runnersOwn, &after);
+        QObject::disconnect(connection);
+        QVERIFY2(after.sa_handler == SIG_IGN, "the signal's own handling is not back");
+        QCOMPARE(code, 0);
+        QCOMPARE(chosen.speed, int16_t(2));
+        QCOMPARE(chosen.soundOn, int16_t(1));
+        QCOMPARE(atLoopEnd[0], QByteArray("2", 2));
+        QCOMPARE(atLoopEnd[1], QByteArray("1", 2));
+        QCOMPARE(atLoopEnd[2], QByteArray("      0", 8));
+        for (const char* name : saved)
+            QVERIFY2(StoredBytes(name).isEmpty(), name);
     }
 };
 

@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -38,6 +39,18 @@ double MeanPeriod(const std::vector<int16_t>& samples)
         }
     }
     return edges > 1 ? double(last - first) / (edges - 1) : 0.0;
+}
+
+// The tone stream's clock, moved by the tests alone: the notes last exactly
+// what a test says, however busy the machine.
+QtToneSource::Clock::time_point toneClock;
+QtToneSource::Clock::time_point ToneClock()
+{
+    return toneClock;
+}
+void Pass(std::chrono::milliseconds time)
+{
+    toneClock += time;
 }
 
 int Sounding(const std::vector<int16_t>& samples)
@@ -180,18 +193,18 @@ private slots:
     {
         QFETCH(double, frequency);
         QFETCH(int, milliseconds);
-        QtToneSource source;
+        QtToneSource source(ToneClock);
         QVERIFY(source.open(QIODevice::ReadOnly));
         source.SetListening(true);
         QVERIFY(source.bytesAvailable() > 0);
         source.SpeakerChanged(frequency);
-        QThread::msleep(static_cast<unsigned long>(milliseconds));
+        Pass(std::chrono::milliseconds(milliseconds));
         source.SpeakerChanged(0.0);
         // Read only afterwards: the whole note happened between two reads.
         const std::vector<int16_t> samples = ReadSamples(source, QT_TONE_SAMPLE_RATE / 4);
         const int expected = QT_TONE_SAMPLE_RATE * milliseconds / 1000;
-        QVERIFY2(Sounding(samples) >= expected * 9 / 10, "the note was cut short");
-        QVERIFY2(Sounding(samples) <= expected * 2, "the note went on too long");
+        QVERIFY2(Sounding(samples) >= expected - 1, "the note was cut short");
+        QVERIFY2(Sounding(samples) <= expected + 1, "the note went on too long");
         const double period = MeanPeriod(samples);
         QVERIFY(period > 0.0);
         QVERIFY(qAbs(QT_TONE_SAMPLE_RATE / period - frequency) < frequency * 0.03);
@@ -200,12 +213,12 @@ private slots:
 
     void toneSourcePlaysNotesInOrder()
     {
-        QtToneSource source;
+        QtToneSource source(ToneClock);
         QVERIFY(source.open(QIODevice::ReadOnly));
         source.SetListening(true);
         for (double frequency : {280.0, 240.0, 230.0, 220.0}) {
             source.SpeakerChanged(frequency);
-            QThread::msleep(30);
+            Pass(std::chrono::milliseconds(30));
         }
         source.SpeakerChanged(0.0);
         const std::vector<int16_t> samples = ReadSamples(source, QT_TONE_SAMPLE_RATE);
@@ -214,8 +227,8 @@ private slots:
         const double expected[] = {280.0, 240.0, 230.0, 220.0};
         int offset = 0;
         for (double frequency : expected) {
-            // The middle half of each note: its measured length varies a little
-            // with the sleeps.
+            // The middle half of each note: an edge at either end of it may
+            // belong to its neighbour.
             const std::vector<int16_t> slice(samples.begin() + offset + noteSamples / 4,
                                              samples.begin() + offset + noteSamples * 3 / 4);
             const double measured = QT_TONE_SAMPLE_RATE / MeanPeriod(slice);
@@ -228,15 +241,15 @@ private slots:
     // Notes that ended while the output took nothing are not played late.
     void toneSourceDropsStaleNotes()
     {
-        QtToneSource source;
+        QtToneSource source(ToneClock);
         QVERIFY(source.open(QIODevice::ReadOnly));
         source.SetListening(true);
         source.SpeakerChanged(280.0);
-        QThread::msleep(10);
+        Pass(std::chrono::milliseconds(10));
         source.SpeakerChanged(0.0);
-        QThread::msleep(400);
+        Pass(std::chrono::milliseconds(400));
         source.SpeakerChanged(240.0);
-        QThread::msleep(10);
+        Pass(std::chrono::milliseconds(10));
         source.SpeakerChanged(0.0);
         const std::vector<int16_t> samples = ReadSamples(source, QT_TONE_SAMPLE_RATE / 10);
         QVERIFY(Sounding(samples) >= QT_TONE_SAMPLE_RATE / 100 * 9 / 10);
@@ -246,10 +259,10 @@ private slots:
 
     void toneSourceKeepsNothingWhenNobodyListens()
     {
-        QtToneSource source;
+        QtToneSource source(ToneClock);
         QVERIFY(source.open(QIODevice::ReadOnly));
         source.SpeakerChanged(220.0);
-        QThread::msleep(10);
+        Pass(std::chrono::milliseconds(10));
         source.SpeakerChanged(0.0);
         source.SetListening(true);
         QCOMPARE(Sounding(ReadSamples(source, 4410)), 0);

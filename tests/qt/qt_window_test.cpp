@@ -98,6 +98,40 @@ const KobHandler dialogTable[] = {
     {KOB_EV_CLOSE, 0, Record<KOB_EV_CLOSE, 0>},
 };
 
+// What the host is asked to do with the handle of a dialog that has ended;
+// each use must do nothing and report failure where the call reports at all.
+struct StaleUse {
+    const char* what;
+    bool (*failsCleanly)(HostWindow ended);
+};
+const StaleUse staleUses[] = {
+    {"get check", [](HostWindow h) { return Host_GetCheck(h, ITEM_SPEED_TURBO) == 0; }},
+    {"set check",
+     [](HostWindow h) {
+         Host_SetCheck(h, ITEM_SPEED_TURBO, 1);
+         return true;
+     }},
+    {"get text",
+     [](HostWindow h) {
+         char buffer[16] = "unchanged";
+         return Host_GetItemText(h, ITEM_OK, buffer, sizeof buffer) == 0 && buffer[0] == '\0';
+     }},
+    {"set text", [](HostWindow h) { return Host_SetItemText(h, ITEM_OK, "Stale") == 0; }},
+    {"limit text",
+     [](HostWindow h) {
+         Host_LimitText(h, ITEM_OK, 3);
+         return true;
+     }},
+    {"end",
+     [](HostWindow h) {
+         Host_EndDialog(h, 0);
+         return true;
+     }},
+    {"post", [](HostWindow h) { return Host_PostMessage(h, MSG_COMMAND, ITEM_OK, 1) == 0; }},
+    {"move", [](HostWindow h) { return Host_MoveWindow(h, 5, 5) == 0; }},
+    {"size", [](HostWindow h) { return Host_SizeWindow(h, 50, 50) == 0; }},
+};
+
 QAction* FindCommand(QWidget* window, int command)
 {
     for (QAction* action : window->findChildren<QAction*>())
@@ -281,6 +315,56 @@ private slots:
         QTRY_COMPARE(CountOf(KOB_EV_CLOSE, 0), 1);
     }
 
+    // The host sends the create, destroy and init messages itself; posted,
+    // they come from someone else and reach nobody: the window and the
+    // dialog keep their slots, and what was posted after them still arrives.
+    void postedLifeMessagesAreDropped()
+    {
+        seen.clear();
+        const HostWindow handle = QtHandle(window_);
+        for (unsigned message : {MSG_CREATE, MSG_DESTROY, MSG_INITDIALOG, MSG_CLOSE})
+            QVERIFY(Host_PostMessage(handle, message, 0, 0) != 0);
+        QTRY_COMPARE(CountOf(KOB_EV_CLOSE, 0), 1);
+        QCOMPARE(CountOf(KOB_EV_CREATE, 0), 0);
+        QCOMPARE(CountOf(KOB_EV_DESTROY, 0), 0);
+        QCOMPARE(Kob_FindWindow(MAIN_RESOURCE_ID), windowSlot);
+        QCOMPARE(Kob_SlotWindow(windowSlot), handle);
+
+        static const KobHandler postsItselfItsEnd[] = {
+            {KOB_EV_INITDIALOG, 0,
+             [](int dialog, KobPoint*) {
+                 seen.push_back({KOB_EV_INITDIALOG, 0});
+                 const HostWindow self = Kob_SlotWindow(dialog);
+                 for (unsigned message : {MSG_DESTROY, MSG_INITDIALOG, MSG_CREATE})
+                     Host_PostMessage(self, message, 0, 0);
+                 Host_PostMessage(self, MSG_COMMAND, ITEM_OK, 1);
+                 return 0;
+             }},
+            {KOB_EV_CLICKED, ITEM_OK,
+             [](int dialog, KobPoint*) {
+                 seen.push_back({KOB_EV_CLICKED, ITEM_OK});
+                 seen.push_back({-3, Kob_FindWindow(DLG_OPTIONS) == dialog});
+                 return Kob_EndDialog(dialog, 0);
+             }},
+        };
+        seen.clear();
+        // A last resort: a dialog that lost its slot hears no click and would
+        // never end.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] {
+            if (auto* dialog = dynamic_cast<QtDialog*>(QApplication::activeModalWidget()))
+                dialog->End(0);
+        });
+        guard.start(10000);
+        QCOMPARE(Kob_RegisterWindow(DLG_OPTIONS, 2, postsItselfItsEnd, 0), 0);
+        QCOMPARE(Kob_ShowDialog(windowSlot, DLG_OPTIONS), 0);
+        QVERIFY(guard.isActive());
+        QCOMPARE(CountOf(KOB_EV_INITDIALOG, 0), 1);
+        QCOMPARE(CountOf(KOB_EV_CLICKED, ITEM_OK), 1);
+        QCOMPARE(CountOf(-3, 1), 1); // its slot was still its own at the click
+    }
+
     // The Options template as a Qt dialog: its controls, groups and default
     // button; Escape and the close button only ask; OK ends it.
     void optionsDialogFromItsTemplate()
@@ -360,6 +444,111 @@ private slots:
         QCOMPARE(Kob_RegisterWindow(DLG_ABOUT, 1, endAtOnce, 0), 0);
         QCOMPARE(Kob_ShowDialog(windowSlot, DLG_ABOUT), 0);
         QCOMPARE(Kob_FindWindow(DLG_ABOUT), -1);
+    }
+
+    // The first dialog keeps its handle, posts itself a click and ends before
+    // it shows; the second, which may well live where the first did, then
+    // meets every use of that handle and must come through untouched, and the
+    // posted click reaches nobody.
+    void endedDialogsHandleNamesNothing()
+    {
+        static HostWindow ended = nullptr;
+        static QStringList problems;
+        problems.clear();
+        seen.clear();
+        static const KobHandler keepHandleAndEnd[] = {
+            {KOB_EV_INITDIALOG, 0,
+             [](int dialog, KobPoint*) {
+                 ended = Kob_SlotWindow(dialog);
+                 if (Host_PostMessage(ended, MSG_COMMAND, ITEM_OK, 1) == 0)
+                     problems << "a live dialog refused a posted message";
+                 return Kob_EndDialog(dialog, 0);
+             }},
+            {KOB_EV_CLICKED, ITEM_OK, Record<KOB_EV_CLICKED, ITEM_OK>},
+        };
+        static const KobHandler meetTheEndedHandle[] = {
+            {KOB_EV_INITDIALOG, 0,
+             [](int dialog, KobPoint*) {
+                 const HostWindow live = Kob_SlotWindow(dialog);
+                 auto* d = dynamic_cast<QtDialog*>(QtWidget(live));
+                 if (d == nullptr) {
+                     problems << "the live dialog has no widget";
+                     return Kob_EndDialog(dialog, 0);
+                 }
+                 const QRect before = d->geometry();
+                 for (const StaleUse& use : staleUses)
+                     if (!use.failsCleanly(ended))
+                         problems << QString("%1 did something").arg(use.what);
+                 char text[16];
+                 Host_GetItemText(live, ITEM_OK, text, sizeof text);
+                 if (Host_GetCheck(live, ITEM_SPEED_TURBO) != 0 || QString(text) != "OK" ||
+                     d->Ended() || d->geometry() != before)
+                     problems << "the live dialog was changed through the ended one's handle";
+                 return Kob_EndDialog(dialog, 0);
+             }},
+            {KOB_EV_CLICKED, ITEM_OK, Record<KOB_EV_CLICKED, ITEM_OK>},
+        };
+        QCOMPARE(Kob_RegisterWindow(DLG_OPTIONS, 2, keepHandleAndEnd, 0), 0);
+        QCOMPARE(Kob_ShowDialog(windowSlot, DLG_OPTIONS), 0);
+        QVERIFY(ended != nullptr);
+        QVERIFY(QtWidget(ended) == nullptr);
+        QCOMPARE(Kob_RegisterWindow(DLG_OPTIONS, 2, meetTheEndedHandle, 0), 0);
+        QCOMPARE(Kob_ShowDialog(windowSlot, DLG_OPTIONS), 0);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
+        // Everything queued so far has been delivered once this has.
+        bool flushed = false;
+        QMetaObject::invokeMethod(
+            qApp, [&flushed] { flushed = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(flushed);
+        QCOMPARE(CountOf(KOB_EV_CLICKED, ITEM_OK), 0);
+    }
+
+    // Between its end and its destruction a dialog is still there, but its
+    // handle names it no more: its own click handler ends it and then meets
+    // every use of the handle, and the dialog comes through untouched.
+    void endingDialogsHandleNamesNothing()
+    {
+        static QStringList problems;
+        problems.clear();
+        seen.clear();
+        static const KobHandler clickEndsThenUses[] = {
+            {KOB_EV_INITDIALOG, 0,
+             [](int dialog, KobPoint*) {
+                 Host_PostMessage(Kob_SlotWindow(dialog), MSG_COMMAND, ITEM_OK, 1);
+                 return 0;
+             }},
+            {KOB_EV_CLICKED, ITEM_OK,
+             [](int dialog, KobPoint*) {
+                 seen.push_back({KOB_EV_CLICKED, ITEM_OK});
+                 const HostWindow self = Kob_SlotWindow(dialog);
+                 auto* d = dynamic_cast<QtDialog*>(QtWidget(self));
+                 if (d == nullptr) {
+                     problems << "the live dialog has no widget";
+                     return Kob_EndDialog(dialog, 0);
+                 }
+                 const QRect before = d->geometry();
+                 Kob_EndDialog(dialog, 0);
+                 if (QtWidget(self) != nullptr)
+                     problems << "the ended dialog's handle still names it";
+                 for (const StaleUse& use : staleUses)
+                     if (!use.failsCleanly(self))
+                         problems << QString("%1 did something").arg(use.what);
+                 auto* turbo = qobject_cast<QAbstractButton*>(d->Item(ITEM_SPEED_TURBO));
+                 auto* ok = qobject_cast<QAbstractButton*>(d->Item(ITEM_OK));
+                 if (turbo == nullptr || turbo->isChecked() || ok == nullptr ||
+                     ok->text() != "OK" || d->geometry() != before)
+                     problems << "the ending dialog was changed through its handle";
+                 return 0;
+             }},
+        };
+        QCOMPARE(Kob_RegisterWindow(DLG_OPTIONS, 2, clickEndsThenUses, 0), 0);
+        QCOMPARE(Kob_ShowDialog(windowSlot, DLG_OPTIONS), 0);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
+        bool flushed = false;
+        QMetaObject::invokeMethod(
+            qApp, [&flushed] { flushed = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(flushed);
+        QCOMPARE(CountOf(KOB_EV_CLICKED, ITEM_OK), 1); // the stale use's posted click never came
     }
 };
 
