@@ -2,7 +2,9 @@
 #include "app/app.h"
 
 #include "app/command_line.h"
+#include "app/recording.h"
 #include "app/tick_log.h"
+#include "game/game.h"
 #include "game/game_state.h"
 #include "platform/kob_command_line.h"
 #include "platform/kob_surface.h"
@@ -31,8 +33,11 @@ int AppStart()
         return ReportCommandLineError("cannot create the tick log \"" + options.tickLog + "\"");
     BindGameToLayer();
     ArmGameStart();
+    ResetTickPasses();
     LoadBestScores();
     LoadOptions();
+    if (!options.record.empty())
+        StartRecording(options.record, Host_Name());
     Kob_ResetSurfaces();
     Kob_WarmUpRandom();
     constexpr int16_t rowCount = sizeof mainWindowTable / sizeof mainWindowTable[0];
@@ -51,5 +56,6 @@ void AppExit()
     StopTones(game.mainWindow);
     SaveOptions();
     SaveBestScores();
+    StopRecording();
     StopTickLog();
 }

@@ -1,5 +1,6 @@
-// The shell's options: `--tick-log FILE` (or `--tick-log=FILE`), `--help`. Every other
-// argument is an error, so a mistyped diagnostic never runs the game without it.
+// The shell's options: `--tick-log FILE`, `--record FILE` (or with `=`),
+// `--help`. Every other argument is an error, so a mistyped diagnostic never
+// runs the game without it.
 #include "app/command_line.h"
 
 #include <cstdio>
@@ -11,7 +12,8 @@ namespace {
 
 constexpr std::string_view TICK_LOG = "--tick-log";
 constexpr std::string_view HELP = "--help";
-constexpr const char* USAGE = "usage: vorlax [--tick-log FILE] [--help]";
+constexpr std::string_view RECORD = "--record";
+constexpr const char* USAGE = "usage: vorlax [--tick-log FILE] [--record FILE] [--help]";
 
 bool Fail(std::string* error, const std::string& reason)
 {
@@ -25,31 +27,43 @@ bool ParseCommandLine(std::span<const char* const> arguments, AppOptions* option
                       std::string* error)
 {
     *options = AppOptions();
-    bool tickLogGiven = false;
+    // The options that name a file, each given once at most.
+    struct FileOption {
+        std::string_view name;
+        std::string* value;
+        bool given = false;
+    } fileOptions[] = {{TICK_LOG, &options->tickLog}, {RECORD, &options->record}};
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
-        std::string_view value;
         if (argument == HELP) {
             options->help = true;
             continue;
         }
-        if (argument == TICK_LOG) {
-            // A following option is not taken for the file's name.
-            if (i + 1 < arguments.size() && arguments[i + 1][0] != '-')
-                value = arguments[++i];
-        } else if (argument.starts_with(TICK_LOG) && argument[TICK_LOG.size()] == '=') {
-            value = argument.substr(TICK_LOG.size() + 1);
-        } else if (argument.starts_with("-")) {
-            return Fail(error, "unknown option \"" + std::string(argument) + "\"");
-        } else {
-            return Fail(error, "unexpected argument \"" + std::string(argument) + "\"");
+        FileOption* option = nullptr;
+        std::string_view value;
+        for (FileOption& candidate : fileOptions) {
+            if (argument == candidate.name) {
+                option = &candidate;
+                // A following option is not taken for the file's name.
+                if (i + 1 < arguments.size() && arguments[i + 1][0] != '-')
+                    value = arguments[++i];
+            } else if (argument.starts_with(candidate.name) &&
+                       argument[candidate.name.size()] == '=') {
+                option = &candidate;
+                value = argument.substr(candidate.name.size() + 1);
+            }
         }
+        if (option == nullptr && argument.starts_with("-"))
+            return Fail(error, "unknown option \"" + std::string(argument) + "\"");
+        if (option == nullptr)
+            return Fail(error, "unexpected argument \"" + std::string(argument) + "\"");
+        const std::string name(option->name);
         if (value.empty())
-            return Fail(error, "option --tick-log needs a FILE");
-        if (tickLogGiven)
-            return Fail(error, "option --tick-log given twice");
-        tickLogGiven = true;
-        options->tickLog = value;
+            return Fail(error, "option " + name + " needs a FILE");
+        if (option->given)
+            return Fail(error, "option " + name + " given twice");
+        option->given = true;
+        *option->value = value;
     }
     return true;
 }

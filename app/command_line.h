@@ -10,6 +10,7 @@ constexpr int EXIT_BAD_COMMAND_LINE = 2;
 struct AppOptions {
     std::string tickLog; // --tick-log FILE; empty: no tick log
     bool help = false;   // --help: the usage, and nothing run
+    std::string record;  // --record FILE; empty: no recording
 };
 
 // Reads the arguments after the program's name. On a bad command line it

@@ -86,6 +86,17 @@ void InsertBestScore(int16_t score, int16_t level);
 void RequestTickPause(int milliseconds);
 int TakeTickPause();
 
+// The tick passes completed since the program started its tick: counted under
+// the game lock at the end of each pass's work, so read under it the count is
+// exact. The order of a window-thread operation among the passes is this count.
+long long TickPasses();
+void ResetTickPasses();
+// Called under the game lock at the end of each pass's work, with the passes
+// completed: a recording's checkpoints see the record as the pass left it,
+// before any window-thread operation after it. Set and cleared only while
+// no tick thread runs.
+extern void (*tickPassHook)(long long passes);
+
 // Observers of the tick thread, each called after every complete tick pass,
 // in the order they were added, outside the game lock: the simulator's trace
 // and autopilot, the soak's checks, the tick log. An observer must not

@@ -1,5 +1,7 @@
 #include "game/game_lock.h"
 
+std::atomic<GameLockHook> gameLockTakenHook{nullptr};
+
 std::mutex& GameMutex()
 {
     static std::mutex mutex;

@@ -1,5 +1,7 @@
 // The game tick thread: a plain sleep, then one tick's work for the play
 // state under the game lock. The direction keys only record the held key.
+#include <atomic>
+
 #include "game/game.h"
 #include "game/game_lock.h"
 #include "game/geometry.h"
@@ -111,6 +113,24 @@ int TakeTickPause()
     return pause;
 }
 
+namespace {
+
+std::atomic<long long> tickPasses{0};
+
+} // namespace
+
+void (*tickPassHook)(long long) = nullptr;
+
+long long TickPasses()
+{
+    return tickPasses.load(std::memory_order_relaxed);
+}
+
+void ResetTickPasses()
+{
+    tickPasses.store(0, std::memory_order_relaxed);
+}
+
 unsigned GameTick(void*)
 {
     for (;;) {
@@ -128,6 +148,9 @@ unsigned GameTick(void*)
             GameLock lock(GameMutex());
             TickWork();
             pause = TakeTickPause();
+            const long long passes = tickPasses.fetch_add(1, std::memory_order_relaxed) + 1;
+            if (tickPassHook != nullptr)
+                tickPassHook(passes);
         }
         if (pause > 0)
             Kob_Sleep(pause);

@@ -73,6 +73,9 @@ void Host_PostQuit(int code);
 // True when the platform reports the NT family (the beep service exists);
 // false sends tones down the speaker path (ports 0x61, 0x43, 0x42).
 bool Host_IsNtFamily();
+// The host's short name, as a recording's header gives it: "win32", "qt",
+// "virtual".
+const char* Host_Name();
 
 // --- windows (window thread) -----------------------------------------------
 // Creates a visible top-level window whose messages go to

@@ -30,6 +30,8 @@ int32_t WidenItem(int item)
     return static_cast<int16_t>(static_cast<uint16_t>(item & 0xFFFF));
 }
 
+const KobDispatchObserver* dispatchObserver = nullptr;
+
 // Runs the first row that matches. A freed slot still has its table, which
 // the destroy event needs.
 void Dispatch(int slot, const MappedEvent& mapped, KobPoint* point)
@@ -43,8 +45,14 @@ void Dispatch(int slot, const MappedEvent& mapped, KobPoint* point)
             continue;
         if (mapped.hasItem && handler.item != mapped.item)
             continue;
-        if (handler.handler != nullptr)
-            handler.handler(slot, point);
+        if (handler.handler == nullptr)
+            return;
+        const KobDispatchObserver* observer = dispatchObserver;
+        if (observer != nullptr)
+            observer->before(slot, handler.event, handler.item);
+        handler.handler(slot, point);
+        if (observer != nullptr)
+            observer->after();
         return;
     }
 }
@@ -71,6 +79,11 @@ KobPoint PointOf(intptr_t second)
 }
 
 } // namespace
+
+void Kob_SetDispatchObserver(const KobDispatchObserver* observer)
+{
+    dispatchObserver = observer;
+}
 
 int Kob_TranslateKey(int virtualKey)
 {

@@ -94,6 +94,16 @@ void Kob_LimitText(int slot, int item, int length);
 
 int Kob_TranslateKey(int virtualKey);
 
+// Told of every row the general procedures run, before it runs and once it
+// has returned (rows may nest: a handler's dialog runs rows of its own), on
+// the window thread. The application's recording of its inputs uses it.
+struct KobDispatchObserver {
+    void (*before)(int slot, int32_t event, int32_t item);
+    void (*after)();
+};
+// Null: none. Set and cleared while no message is being dispatched.
+void Kob_SetDispatchObserver(const KobDispatchObserver* observer);
+
 // Hooks the application provides. AppStart returns KOB_START_RUN for the
 // program to run; anything else is the exit code of a program that ends at
 // once (0 after printing its usage, say), with no message loop and no exit

@@ -31,7 +31,7 @@ constexpr int EXIT_OUTPUT_FAILED = 1;
 constexpr int EXIT_USAGE_SHOWN = -1; // --help: the usage printed, nothing run
 constexpr const char* USAGE =
     "usage: vorlax-sim [--script FILE|-] [--until MS] [--trace FILE] [--screenshot FILE.png]\n"
-    "                  [--settings FILE] [--autopilot] [--help]";
+    "                  [--settings FILE] [--record FILE] [--autopilot] [--help]";
 
 struct Options {
     const char* script = nullptr;
@@ -39,6 +39,7 @@ struct Options {
     const char* trace = nullptr;
     const char* screenshot = nullptr;
     const char* settings = nullptr;
+    const char* record = nullptr;
     bool autopilot = false;
 };
 
@@ -95,6 +96,8 @@ int ParseCommandLine(int argc, char** argv, Options* options)
             target = &options->screenshot;
         else if (option == "--settings")
             target = &options->settings;
+        else if (option == "--record")
+            target = &options->record;
         else if (option != "--until")
             return FailUsage("unknown option \"" + option + "\"");
         if (i + 1 >= argc)
@@ -187,7 +190,15 @@ int main(int argc, char** argv)
     AddTickObserver(AfterTick);
     virtualEventObserver = AfterEvent;
 
-    const int exitCode = Kob_RunProgram(reinterpret_cast<HostInstance>(&instanceMarker));
+    // The game's own options, as the desktop programs take them.
+    std::vector<const char*> gameArguments = {argv[0]};
+    if (options.record != nullptr) {
+        gameArguments.push_back("--record");
+        gameArguments.push_back(options.record);
+    }
+    const int exitCode =
+        Kob_RunProgram(reinterpret_cast<HostInstance>(&instanceMarker),
+                       static_cast<int>(gameArguments.size()), gameArguments.data());
 
     // The end: nothing after the exit hook is traced or played.
     RemoveTickObserver(AfterTick);

@@ -44,6 +44,11 @@ bool Host_IsNtFamily()
     return false;
 }
 
+const char* Host_Name()
+{
+    return "qt";
+}
+
 int Host_PostMessage(HostWindow window, unsigned message, uintptr_t first, intptr_t second)
 {
     return QtPost(window, message, first, second) ? 1 : 0;

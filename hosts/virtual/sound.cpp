@@ -20,6 +20,11 @@ bool Host_IsNtFamily()
     return true;
 }
 
+const char* Host_Name()
+{
+    return "virtual";
+}
+
 void Host_Beep(int frequency, int duration)
 {
     {

@@ -30,6 +30,11 @@ bool Host_IsNtFamily()
     return GetModuleHandleA("ntdll.dll") != nullptr;
 }
 
+const char* Host_Name()
+{
+    return "win32";
+}
+
 // A rest (0 Hz) or a frequency the service refuses keeps its duration as
 // silence, so the tones after it come at their time.
 void Host_Beep(int frequency, int duration)

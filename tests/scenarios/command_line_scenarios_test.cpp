@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr const char* USAGE = "\nusage: vorlax [--tick-log FILE] [--help]";
+constexpr const char* USAGE = "\nusage: vorlax [--tick-log FILE] [--record FILE] [--help]";
 
 long long passes = 0;
 void CountPass()

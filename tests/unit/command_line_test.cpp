@@ -14,6 +14,7 @@ struct CommandLine {
     const char* tickLog;                // when good
     const char* error;                  // the reason's line when bad, else null
     bool help = false;                  // when good: the usage asked for
+    const char* record = "";            // when good
 };
 
 std::ostream& operator<<(std::ostream& out, const CommandLine& c)
@@ -44,6 +45,10 @@ const CommandLine commandLines[] = {
     {{"--tick-log", "a", "--help"}, "a", nullptr, true},
     {{"--help", "x"}, nullptr, "unexpected argument \"x\""},
     {{"-help"}, nullptr, "unknown option \"-help\""},
+    {{"--record", "game.rec", "--tick-log=t"}, "t", nullptr, false, "game.rec"},
+    {{"--record=game.rec"}, "", nullptr, false, "game.rec"},
+    {{"--record"}, nullptr, "option --record needs a FILE"},
+    {{"--record", "a", "--record", "b"}, nullptr, "option --record given twice"},
     {{"ticks.log"}, nullptr, "unexpected argument \"ticks.log\""},
     {{"--tick-log", "a", "b"}, nullptr, "unexpected argument \"b\""},
 };
@@ -61,10 +66,12 @@ TEST_P(CommandLineTest, ParsesOrSaysWhatIsWrong)
         ASSERT_TRUE(good) << error;
         EXPECT_EQ(options.tickLog, c.tickLog);
         EXPECT_EQ(options.help, c.help);
+        EXPECT_EQ(options.record, c.record);
         EXPECT_EQ(error, "");
     } else {
         ASSERT_FALSE(good);
-        EXPECT_EQ(error, std::string(c.error) + "\nusage: vorlax [--tick-log FILE] [--help]");
+        EXPECT_EQ(error, std::string(c.error) +
+                             "\nusage: vorlax [--tick-log FILE] [--record FILE] [--help]");
     }
 }
 
