@@ -5,7 +5,7 @@
 # As root it installs what is missing; otherwise it prints the command to run.
 set -euo pipefail
 
-core=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
+core=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libxxhash-dev
       clang libclang-rt-14-dev clang-format-14)
 qt=(qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev libxkbcommon-dev openbox
     xvfb xdotool imagemagick x11-utils pulseaudio pulseaudio-utils sox)
