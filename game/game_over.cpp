@@ -68,12 +68,29 @@ void StepGameOver()
         return;
     game.animFrame = static_cast<int16_t>(1 - game.animFrame);
     const int n = game.bannerColumns;
+    Kob_BeginDrawing(game.screenSurface); // one notice to the host for the whole banner
     if (n <= 0)
         ClearCells(game.screenSurface, 0, 4, 16, 10); // no column revealed yet
-    // The revealed columns stand flush with the playfield's right edge.
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < BANNER_ROWS; ++j)
-            Draw(BannerTile(j, i), PLAYFIELD_WIDTH - TILE * n + TILE * i, BANNER_TOP - TILE * j);
+    // The revealed columns stand flush with the playfield's right edge. The
+    // tiles do not overlap, so a run of like tiles along a row is one grid
+    // of copies, with the pixels of the tiles drawn one by one.
+    for (int j = 0; j < BANNER_ROWS; ++j) {
+        for (int i = 0; i < n;) {
+            const int id = BannerTile(j, i);
+            int end = i + 1;
+            while (end < n && BannerTile(j, end) == id)
+                ++end;
+            const KobCellGrid run = {PLAYFIELD_WIDTH - TILE * n + TILE * i,
+                                     BANNER_TOP - TILE * j,
+                                     TILE,
+                                     TILE,
+                                     end - i,
+                                     1};
+            Kob_DrawSpriteGrid(game.screenSurface, game.sheetSurface, id, run, KOB_ROP_COPY);
+            i = end;
+        }
+    }
+    Kob_EndDrawing(game.screenSurface);
     if (game.bannerColumns < game.bannerWidth)
         game.bannerColumns = static_cast<int16_t>(game.bannerColumns + 1);
 }

@@ -62,10 +62,13 @@ void LoadSprites()
 void ClearCells(int16_t surface, int16_t firstColumn, int16_t firstRow, int16_t columnSpan,
                 int16_t rowSpan)
 {
-    // Row by row: neighbouring cells share their pixel rows.
-    for (int j = firstRow; j <= firstRow + rowSpan; ++j)
-        for (int k = firstColumn; k <= firstColumn + columnSpan; ++k)
-            Draw(surface, SPR_BLANK, CELL_WIDTH * k, CELL_HEIGHT * j);
+    const KobCellGrid cells = {CELL_WIDTH * firstColumn,
+                               CELL_HEIGHT * firstRow,
+                               CELL_WIDTH,
+                               CELL_HEIGHT,
+                               columnSpan + 1,
+                               rowSpan + 1};
+    Kob_DrawSpriteGrid(surface, game.sheetSurface, SPR_BLANK, cells, KOB_ROP_COPY);
 }
 
 void DrawGround()
@@ -87,16 +90,31 @@ void DrawCannon()
 
 void DrawFleet()
 {
+    // Row by row; each run of neighbouring cells that draw alike is one grid
+    // of copies. The cells do not overlap, so the pixels are those of the
+    // copies made cell by cell, and the row is written across, not cell by
+    // cell.
     for (int r = game.rowFirst; r <= game.rowLast; ++r) {
-        for (int k = game.colFirst; k <= game.colLast; ++k) {
-            const int x = game.fleetX + CELL_WIDTH * k;
-            const int y = game.fleetY - CELL_HEIGHT * r;
+        const int y = game.fleetY - CELL_HEIGHT * r;
+        for (int k = game.colFirst; k <= game.colLast;) {
             // A dead cell on frame 1 names sprite 414, which does not exist:
             // it is left as the screen showed it.
-            Draw(game.screenSurface, game.grid[r][k] + game.animFrame, x, y);
-            // A live invader eats into the shields it passes over.
-            if (game.grid[r][k] != SPR_BLANK)
-                Draw(game.shieldSurface, SPR_BLANK, x, y);
+            const int id = game.grid[r][k] + game.animFrame;
+            int end = k + 1;
+            while (end <= game.colLast && game.grid[r][end] + game.animFrame == id)
+                ++end;
+            const KobCellGrid run = {
+                game.fleetX + CELL_WIDTH * k, y, CELL_WIDTH, CELL_HEIGHT, end - k, 1};
+            Kob_DrawSpriteGrid(game.screenSurface, game.sheetSurface, id, run, KOB_ROP_COPY);
+            // A live invader eats into the shields it passes over. Away from
+            // the shields' band the shield surface is black (only the
+            // shields are drawn there in colour), so a blank would change
+            // nothing there.
+            if (game.grid[r][k] != SPR_BLANK && y < SHIELD_Y + SHIELD_HEIGHT &&
+                y + CELL_HEIGHT > SHIELD_Y)
+                Kob_DrawSpriteGrid(game.shieldSurface, game.sheetSurface, SPR_BLANK, run,
+                                   KOB_ROP_COPY);
+            k = end;
         }
     }
 }
@@ -135,6 +153,8 @@ void CopyShields()
 
 void RedrawPlayfield()
 {
+    // The host is told once, of the whole picture, not of each of its parts.
+    Kob_BeginDrawing(game.screenSurface);
     ClearCells(game.screenSurface, 0, 0, 16, 15);
     DrawLives();
     DrawHud();
@@ -143,4 +163,5 @@ void RedrawPlayfield()
     DrawFleet();
     StepBombs();
     CopyShields();
+    Kob_EndDrawing(game.screenSurface);
 }

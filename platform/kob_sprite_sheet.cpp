@@ -78,6 +78,14 @@ int Kob_DrawSprite(int16_t target, int16_t sheet, int id, int x, int y, int rop)
     return Kob_CopyCell(sheet, target, sprite->x, sprite->y, sprite->w, sprite->h, x, y, rop);
 }
 
+int Kob_DrawSpriteGrid(int16_t target, int16_t sheet, int id, const KobCellGrid& grid, int rop)
+{
+    const KobSprite* sprite = FindSprite(id);
+    if (sprite == nullptr)
+        return Kob_SurfaceInUse(target) ? KOB_ERR_NO_SPRITE : KOB_ERR_UNUSED;
+    return Kob_CopyCellGrid(sheet, target, sprite->x, sprite->y, sprite->w, sprite->h, grid, rop);
+}
+
 // The part's bottom-left corner goes to (x, y) on the target.
 int Kob_DrawSpritePart(int16_t target, int16_t sheet, int id, int x, int y, int rop, int partX,
                        int partY, int partW, int partH)

@@ -21,6 +21,9 @@ namespace {
 
 std::mutex tableLock;
 std::mutex pixelLocks[KOB_SURFACE_COUNT];
+// Each handle's change count, under its pixel lock. It outlives the entries:
+// a new surface at a handle never repeats a count an earlier one had.
+uint64_t changeCounts[KOB_SURFACE_COUNT];
 
 constexpr uint32_t COLOUR_MASK = 0x00FFFFFFu;
 
@@ -32,6 +35,12 @@ bool ValidHandle(int16_t surface)
 bool InUse(const KobSurface& s)
 {
     return (s.flags & KOB_SURFACE_IN_USE) != 0;
+}
+
+// Called with the surface's lock held, after any write to its pixels.
+void NoteChange(const KobSurface& s)
+{
+    ++changeCounts[&s - kobSurfaces];
 }
 
 // A device rectangle, clipped against a w x h buffer. Coordinates are 64-bit
@@ -86,6 +95,23 @@ bool InsideBuffer(const HostPixels& p, long long x, long long y, long long w, lo
     return x >= 0 && y >= 0 && x + w <= p.width && y + h <= p.height;
 }
 
+// A row of a copy. Sprite rows are short (32 pixels): a call of memcpy each
+// costs more than the copy, so short rows go in blocks of a fixed size,
+// which the compiler turns into a few vector moves.
+void CopyRow(uint32_t* to, const uint32_t* from, long long w)
+{
+    constexpr long long BLOCK = 8;
+    if (w > 16 * BLOCK) {
+        std::memcpy(to, from, static_cast<size_t>(w) * sizeof *to);
+        return;
+    }
+    long long i = 0;
+    for (; i + BLOCK <= w; i += BLOCK)
+        std::memcpy(to + i, from + i, BLOCK * sizeof *to);
+    for (; i < w; ++i)
+        to[i] = from[i];
+}
+
 // The common case, a source wholly inside its buffer: whole rows at a time,
 // the raster operation chosen once per copy rather than once per pixel.
 void CombineRows(const uint32_t* from, long long fromStride, uint32_t* to, long long toStride,
@@ -110,19 +136,47 @@ void CombineRows(const uint32_t* from, long long fromStride, uint32_t* to, long 
                 to[i] = ~from[i] & COLOUR_MASK;
             break;
         default:
-            std::memcpy(to, from, static_cast<size_t>(w) * sizeof *to);
+            CopyRow(to, from, w);
             break;
         }
     }
 }
 
-// Tells the host what changed on a window surface (called with its lock held).
+// What a surface's drawing between Kob_BeginDrawing and Kob_EndDrawing
+// changed, shown at the end; under the surface's lock.
+struct HeldShow {
+    int depth = 0;
+    DeviceRect changed = {0, 0, 0, 0};
+};
+HeldShow heldShows[KOB_SURFACE_COUNT];
+
+DeviceRect Union(const DeviceRect& a, const DeviceRect& b)
+{
+    if (a.w <= 0 || a.h <= 0)
+        return b;
+    if (b.w <= 0 || b.h <= 0)
+        return a;
+    const long long left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+    return {left, top, std::max(a.x + a.w, b.x + b.w) - left, std::max(a.y + a.h, b.y + b.h) - top};
+}
+
+void ShowNow(const KobSurface& s, const DeviceRect& r)
+{
+    Host_ShowPixels(s.window, &s.dc, static_cast<int>(r.x), static_cast<int>(r.y),
+                    static_cast<int>(r.w), static_cast<int>(r.h));
+}
+
+// Tells the host what changed on a window surface (called with its lock
+// held), or keeps it for the end of the drawing under way.
 void ShowIfWindow(const KobSurface& s, const DeviceRect& r)
 {
     if ((s.flags & KOB_SURFACE_WINDOW) == 0 || r.w <= 0 || r.h <= 0)
         return;
-    Host_ShowPixels(s.window, &s.dc, static_cast<int>(r.x), static_cast<int>(r.y),
-                    static_cast<int>(r.w), static_cast<int>(r.h));
+    HeldShow& held = heldShows[&s - kobSurfaces];
+    if (held.depth > 0)
+        held.changed = Union(held.changed, r);
+    else
+        ShowNow(s, r);
 }
 
 // Combines the w x h source rectangle with device top-left (sx, sy) into the
@@ -167,6 +221,8 @@ void ReleaseEntry(KobSurface& s)
     if (s.dc.bits)
         Host_FreePixels(&s.dc);
     s = KobSurface{};
+    NoteChange(s); // the next surface at this handle starts from a new count
+    heldShows[&s - kobSurfaces] = HeldShow{};
 }
 
 int FirstFreeEntry()
@@ -311,10 +367,11 @@ uint32_t Kob_GetPixel(int16_t surface, int x, int y)
 
 namespace {
 
-// One copy under the locks of both surfaces. A sprite copy checks only its
-// target: a sheet not in use draws nothing and still succeeds.
-int LockedCopy(int16_t source, int16_t target, int sourceX, int sourceY, int w, int h, int targetX,
-               int targetY, int rop, bool sourceMustBeInUse)
+// Runs `copy(from, to)` under the locks of both surfaces once both are in
+// use. A sprite copy checks only its target: a sheet not in use draws
+// nothing and still succeeds.
+template <typename Copy>
+int WithBothLocked(int16_t source, int16_t target, bool sourceMustBeInUse, Copy copy)
 {
     if (!ValidHandle(target))
         return KOB_ERR_UNUSED;
@@ -332,12 +389,124 @@ int LockedCopy(int16_t source, int16_t target, int sourceX, int sourceY, int w, 
         return KOB_ERR_UNUSED;
     if (!InUse(from))
         return sourceMustBeInUse ? KOB_ERR_UNUSED : KOB_OK;
-    if (w <= 0 || h <= 0)
-        return KOB_OK;
-    DeviceRect changed = CombineRect(from.dc, sourceX, DeviceTop(from, sourceY, h), to, targetX,
-                                     DeviceTop(to, targetY, h), w, h, rop);
-    ShowIfWindow(to, changed);
+    copy(from, to);
     return KOB_OK;
+}
+
+int LockedCopy(int16_t source, int16_t target, int sourceX, int sourceY, int w, int h, int targetX,
+               int targetY, int rop, bool sourceMustBeInUse)
+{
+    return WithBothLocked(source, target, sourceMustBeInUse, [&](KobSurface& from, KobSurface& to) {
+        if (w <= 0 || h <= 0)
+            return;
+        DeviceRect changed = CombineRect(from.dc, sourceX, DeviceTop(from, sourceY, h), to, targetX,
+                                         DeviceTop(to, targetY, h), w, h, rop);
+        NoteChange(to);
+        ShowIfWindow(to, changed);
+    });
+}
+
+// The cells [*first, *last) of `count` along one axis that meet [0, limit):
+// cell i spans [origin + pitch * i, + size), pitch >= size > 0.
+void VisibleCells(long long origin, long long pitch, long long size, long long count,
+                  long long limit, long long* first, long long* last)
+{
+    const long long before = -origin - size; // cells at or below it end before 0
+    const long long beyond = limit - origin; // cells from it on start at limit or after
+    *first = before < 0 ? 0 : std::min(count, before / pitch + 1);
+    *last = beyond <= 0 ? 0 : std::min(count, (beyond + pitch - 1) / pitch);
+}
+
+// A colour whose four bytes are alike, black above all, is a byte fill,
+// which the C library does faster than any loop the compiler makes.
+void Fill(uint32_t* out, long long count, uint32_t colour)
+{
+    if (colour == (colour & 0xFFu) * 0x01010101u)
+        std::memset(out, static_cast<int>(colour & 0xFFu),
+                    static_cast<size_t>(count) * sizeof *out);
+    else
+        std::fill(out, out + count, colour);
+}
+
+// Fills that follow each other in memory, made one: whole rows of one
+// colour become one fill of the rows' span, which the C library writes far
+// faster than row by row.
+class Fills {
+public:
+    ~Fills() { Flush(); }
+    void Add(uint32_t* start, long long count, uint32_t colour)
+    {
+        if (start != start_ + count_ || colour != colour_)
+            Flush();
+        if (count_ == 0) {
+            start_ = start;
+            colour_ = colour;
+        }
+        count_ += count;
+    }
+    void Flush()
+    {
+        if (count_ > 0)
+            Fill(start_, count_, colour_);
+        count_ = 0;
+    }
+
+private:
+    uint32_t* start_ = nullptr;
+    long long count_ = 0;
+    uint32_t colour_ = 0;
+};
+
+bool Uniform(const uint32_t* row, long long w)
+{
+    return std::all_of(row, row + w, [&](uint32_t p) { return p == row[0]; });
+}
+
+// The tiles of a grid whose cells do not overlap, from a source wholly
+// inside its buffer on another surface: every target pixel is written
+// once, so the order of the cells cannot show, and a row of the target
+// that crosses contiguous cells of one colour is one fill.
+DeviceRect CombineGrid(const HostPixels& source, long long sx, long long sTop, KobSurface& to,
+                       const KobCellGrid& grid, long long w, long long h, int rop)
+{
+    long long c0, c1, r0, r1;
+    VisibleCells(grid.x, grid.pitchX, w, grid.columns, to.width, &c0, &c1);
+    VisibleCells(grid.y, grid.pitchY, h, grid.rows, to.height, &r0, &r1);
+    if (c0 >= c1 || r0 >= r1)
+        return {0, 0, 0, 0};
+    const long long left = std::max(0LL, grid.x + grid.pitchX * c0);
+    const long long right = std::min<long long>(to.width, grid.x + grid.pitchX * (c1 - 1) + w);
+    const long long low = std::max(0LL, grid.y + grid.pitchY * r0); // bottom-up
+    const long long high = std::min<long long>(to.height, grid.y + grid.pitchY * (r1 - 1) + h);
+    // The source rows of one colour, found once for every cell's use; worth
+    // the looking only where a fill replaces several cells' copies.
+    constexpr long long MOST_ROWS = 64, FEWEST_CELLS = 4;
+    bool oneColour[MOST_ROWS] = {};
+    if (grid.pitchX == w && (rop == KOB_ROP_COPY || rop == KOB_ROP_NOTCOPY) && h <= MOST_ROWS &&
+        c1 - c0 >= FEWEST_CELLS)
+        for (long long i = 0; i < h; ++i)
+            oneColour[i] = Uniform(source.bits + (sTop + i) * source.stride + sx, w);
+    Fills fills;
+    for (long long j = r1 - 1; j >= r0; --j) { // from the top, so that rows follow in memory
+        const long long cellTop = DeviceTop(to, grid.y + grid.pitchY * j, h);
+        const long long rowEnd = std::min<long long>(to.height, cellTop + h);
+        for (long long row = std::max(0LL, cellTop); row < rowEnd; ++row) {
+            const long long sourceRow = row - cellTop;
+            const uint32_t* from = source.bits + (sTop + sourceRow) * source.stride + sx;
+            uint32_t* out = to.dc.bits + row * to.dc.stride;
+            if (oneColour[sourceRow]) {
+                fills.Add(out + left, right - left, Combine(from[0], 0, rop));
+                continue;
+            }
+            for (long long k = c0; k < c1; ++k) {
+                const long long cellLeft = grid.x + grid.pitchX * k;
+                const long long a = std::max(0LL, cellLeft);
+                const long long b = std::min<long long>(to.width, cellLeft + w);
+                CombineRows(from + (a - cellLeft), 0, out + a, 0, b - a, 1, rop);
+            }
+        }
+    }
+    return {left, to.height - high, right - left, high - low};
 }
 
 } // namespace
@@ -356,6 +525,55 @@ int Kob_CopyCell(int16_t source, int16_t target, int sourceX, int sourceY, int w
     return LockedCopy(source, target, sourceX, sourceY, w, h, targetX, targetY, rop, false);
 }
 
+int Kob_CopyCellGrid(int16_t source, int16_t target, int sourceX, int sourceY, int w, int h,
+                     const KobCellGrid& grid, int rop)
+{
+    return WithBothLocked(source, target, false, [&](KobSurface& from, KobSurface& to) {
+        if (w <= 0 || h <= 0 || grid.columns <= 0 || grid.rows <= 0)
+            return;
+        const long long sTop = DeviceTop(from, sourceY, h);
+        DeviceRect changed = {0, 0, 0, 0};
+        if (&from != &to && grid.pitchX >= w && grid.pitchY >= h &&
+            InsideBuffer(from.dc, sourceX, sTop, w, h)) {
+            changed = CombineGrid(from.dc, sourceX, sTop, to, grid, w, h, rop);
+        } else {
+            // Cells that overlap, or read what the grid writes: cell by cell,
+            // row by row.
+            for (long long j = 0; j < grid.rows; ++j)
+                for (long long k = 0; k < grid.columns; ++k)
+                    changed =
+                        Union(changed,
+                              CombineRect(from.dc, sourceX, sTop, to, grid.x + grid.pitchX * k,
+                                          DeviceTop(to, grid.y + grid.pitchY * j, h), w, h, rop));
+        }
+        NoteChange(to);
+        ShowIfWindow(to, changed);
+    });
+}
+
+void Kob_BeginDrawing(int16_t surface)
+{
+    if (!ValidHandle(surface))
+        return;
+    std::lock_guard<std::mutex> pixelLock(pixelLocks[surface]);
+    if (InUse(kobSurfaces[surface]))
+        ++heldShows[surface].depth;
+}
+
+void Kob_EndDrawing(int16_t surface)
+{
+    if (!ValidHandle(surface))
+        return;
+    std::lock_guard<std::mutex> pixelLock(pixelLocks[surface]);
+    HeldShow& held = heldShows[surface];
+    if (held.depth == 0 || --held.depth > 0)
+        return;
+    const DeviceRect changed = held.changed;
+    held.changed = {0, 0, 0, 0};
+    if (changed.w > 0 && changed.h > 0)
+        ShowNow(kobSurfaces[surface], changed);
+}
+
 // The bitmap's top-left w x h pixels as the picture is seen, a plain copy;
 // beyond the bitmap's own size the cell gets black.
 int Kob_LoadBitmap(int16_t surface, int id, int x, int y, int w, int h)
@@ -372,6 +590,7 @@ int Kob_LoadBitmap(int16_t surface, int id, int x, int y, int w, int h)
     if (w > 0 && h > 0) {
         DeviceRect changed =
             CombineRect(bitmap, 0, 0, s, x, DeviceTop(s, y, h), w, h, KOB_ROP_COPY);
+        NoteChange(s);
         ShowIfWindow(s, changed);
     }
     Host_FreePixels(&bitmap);
@@ -412,7 +631,10 @@ int Kob_DrawText(int16_t surface, int x, int y, const char* text)
     const long long top = DeviceTop(s, y, h);
     if (top < INT32_MIN || top > INT32_MAX)
         return KOB_OK; // nowhere near the surface
-    if (!Host_DrawText(&s.dc, x, static_cast<int>(top), text, s.textColour & COLOUR_MASK))
+    const bool drawn =
+        Host_DrawText(&s.dc, x, static_cast<int>(top), text, s.textColour & COLOUR_MASK);
+    NoteChange(s); // a failed draw may have drawn part of the text
+    if (!drawn)
         return KOB_ERR_PLATFORM;
     ShowIfWindow(s, ClipToSurface({x, top, w, h}, s));
     return KOB_OK;
@@ -464,6 +686,18 @@ bool Kob_CopySurfacePicture(int16_t surface, HostPicture* picture)
     if (!InUse(s))
         return false;
     CopyPicture(s, picture);
+    return true;
+}
+
+bool Kob_ReadSurfacePixels(int16_t surface, KobPixelReader read, void* context)
+{
+    if (!ValidHandle(surface) || read == nullptr)
+        return false;
+    std::lock_guard<std::mutex> pixelLock(pixelLocks[surface]);
+    const KobSurface& s = kobSurfaces[surface];
+    if (!InUse(s))
+        return false;
+    read(s.dc, changeCounts[surface], context);
     return true;
 }
 

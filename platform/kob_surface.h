@@ -86,6 +86,24 @@ int Kob_Blit(int16_t source, int16_t target, int sourceX, int sourceY, int w, in
 int Kob_CopyCell(int16_t source, int16_t target, int sourceX, int sourceY, int w, int h,
                  int targetX, int targetY, int rop);
 
+// A grid of cells: `columns` x `rows`, the first at bottom-up (x, y), the
+// others pitchX to the right and pitchY above each other.
+struct KobCellGrid {
+    long long x, y, pitchX, pitchY, columns, rows;
+};
+// Kob_CopyCell to every cell of the grid, in rows from the first, each from
+// left to right, under one pair of locks and with one notice to the host:
+// the pixels those copies would leave, and the same results.
+int Kob_CopyCellGrid(int16_t source, int16_t target, int sourceX, int sourceY, int w, int h,
+                     const KobCellGrid& grid, int rop);
+
+// Holds back the host's notices of what is drawn on a surface until the
+// matching Kob_EndDrawing, which gives one notice of the rectangle around
+// it all (pairs nest: the outermost end shows). The pixels themselves change
+// at once, as ever.
+void Kob_BeginDrawing(int16_t surface);
+void Kob_EndDrawing(int16_t surface);
+
 int Kob_TextExtent(int16_t surface, int* width, int* height, const char* text);
 int Kob_DrawText(int16_t surface, int x, int y, const char* text);
 
@@ -93,6 +111,8 @@ int Kob_InitSpriteSheet(int16_t like, int16_t* sheet, int width, int height);
 int Kob_AddSprite(int16_t sheet, int id, int w, int h);
 int Kob_LoadBitmap(int16_t surface, int id, int x, int y, int w, int h);
 int Kob_DrawSprite(int16_t target, int16_t sheet, int id, int x, int y, int rop);
+// Kob_DrawSprite at every cell of a grid (see Kob_CopyCellGrid).
+int Kob_DrawSpriteGrid(int16_t target, int16_t sheet, int id, const KobCellGrid& grid, int rop);
 // The part's bottom-left corner goes to (x, y).
 int Kob_DrawSpritePart(int16_t target, int16_t sheet, int id, int x, int y, int rop, int partX,
                        int partY, int partW, int partH);
@@ -110,6 +130,13 @@ bool Kob_CopySurfacePixels(int16_t surface, uint32_t* out);
 // reader that does not know the size beforehand. False, and `picture`
 // unchanged, when the surface is not in use.
 bool Kob_CopySurfacePicture(int16_t surface, HostPicture* picture);
+// Calls `read` with the surface's own pixels (not a copy) and its change
+// count, under the surface's lock; `read` must not call the layer. The count
+// moves on with every write through the layer and with every new entry at
+// the handle, so an equal count means the pixels are unchanged (a write that
+// changed nothing may still move it). False when the surface is not in use.
+using KobPixelReader = void (*)(const HostPixels& pixels, uint64_t changes, void* context);
+bool Kob_ReadSurfacePixels(int16_t surface, KobPixelReader read, void* context);
 // The surface that shows in a window, or -1.
 int16_t Kob_WindowSurface(HostWindow window);
 // True when the handle names an entry in use (the sprite operations check

@@ -1,6 +1,14 @@
 // Writing the trace lines.
 #include "sim/trace.h"
 
+#include <xxhash.h>
+#if __has_include(<xxh_x86dispatch.h>)
+// The library's widest vector code the processor has, chosen when first used.
+#include <xxh_x86dispatch.h>
+#endif
+
+#include <bit>
+#include <charconv>
 #include <vector>
 
 #include "game/game_lock.h"
@@ -10,17 +18,52 @@
 
 namespace {
 
-constexpr uint64_t FNV_OFFSET = 0xcbf29ce484222325ULL;
-constexpr uint64_t FNV_PRIME = 0x100000001b3ULL;
-
 FILE* traceFile = nullptr;
 bool writeFailed = false;
 
-// Appends without the cost of a format string: the trace is large.
+// A surface's hash as hex digits, empty when it is not in use or not
+// playfield-sized. Most surfaces do not change from one line to the next: a
+// surface is hashed again only when its change count moved.
+const char* SurfaceHash(int16_t surface)
+{
+    struct Cached {
+        bool known = false;
+        uint64_t changes = 0;
+        char hash[17] = "";
+    };
+    static Cached cache[KOB_SURFACE_COUNT];
+    if (surface < 0 || surface >= KOB_SURFACE_COUNT)
+        return "";
+    Cached& cached = cache[surface];
+    auto read = [](const HostPixels& pixels, uint64_t changes, void* context) {
+        Cached& entry = *static_cast<Cached*>(context);
+        if (entry.known && entry.changes == changes)
+            return;
+        entry.known = true;
+        entry.changes = changes;
+        entry.hash[0] = '\0';
+        if (pixels.width == PLAYFIELD_WIDTH && pixels.height == PLAYFIELD_HEIGHT)
+            std::snprintf(entry.hash, sizeof entry.hash, "%016llx",
+                          static_cast<unsigned long long>(SimTrace_HashPixels(pixels)));
+    };
+    if (!Kob_ReadSurfacePixels(surface, read, &cached))
+        return "";
+    return cached.hash;
+}
+
+// One line is put together in a buffer kept from line to line and written
+// with one write: the trace is large, and a format string per field, or an
+// allocation per number, would cost more than the game's tick.
 class Line {
 public:
+    Line() { text_ = "{"; }
     void Raw(const char* text) { text_ += text; }
-    void Int(long long value) { text_ += std::to_string(value); }
+    void Int(long long value)
+    {
+        char digits[24];
+        const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+        text_.append(digits, end.ptr);
+    }
     void Field(const char* name, long long value)
     {
         Name(name);
@@ -52,16 +95,21 @@ public:
     }
     void Hash(int16_t surface)
     {
-        const std::string hash = SimTrace_SurfaceHash(surface);
-        if (hash.empty())
+        const char* hash = SurfaceHash(surface);
+        if (*hash == '\0') {
             Raw("null");
-        else
-            String(hash);
+        } else {
+            text_ += '"';
+            text_ += hash;
+            text_ += '"';
+        }
     }
-    std::string& Text() { return text_; }
+    const std::string& Text() const { return text_; }
 
 private:
-    std::string text_ = "{";
+    // Reused, one per thread that writes lines: its capacity stays, so a
+    // line costs no allocation.
+    static inline thread_local std::string text_;
 };
 
 template <typename T, int N>
@@ -164,43 +212,32 @@ void Emit(Line& line)
 
 } // namespace
 
-uint64_t SimTrace_HashPixels(const uint32_t* pixels, size_t count)
+uint64_t SimTrace_HashPixels(const HostPixels& pixels)
 {
-    uint64_t hash = FNV_OFFSET;
-    for (size_t i = 0; i < count; ++i) {
-        const uint32_t colour = pixels[i];
-        for (int byte = 0; byte < 4; ++byte) {
-            hash ^= (colour >> (8 * byte)) & 0xFF;
-            hash *= FNV_PRIME;
-        }
+    const size_t rowBytes = static_cast<size_t>(pixels.width) * sizeof(uint32_t);
+    if constexpr (std::endian::native == std::endian::little) {
+        if (pixels.stride == pixels.width)
+            return XXH3_64bits(pixels.bits, rowBytes * static_cast<size_t>(pixels.height));
     }
+    // Row by row, each colour's bytes put in little-endian order first.
+    XXH3_state_t* state = XXH3_createState();
+    XXH3_64bits_reset(state);
+    std::vector<unsigned char> row(rowBytes);
+    for (int y = 0; y < pixels.height; ++y) {
+        const uint32_t* from = pixels.bits + static_cast<size_t>(y) * pixels.stride;
+        for (int x = 0; x < pixels.width; ++x)
+            for (int byte = 0; byte < 4; ++byte)
+                row[4 * x + byte] = static_cast<unsigned char>(from[x] >> (8 * byte));
+        XXH3_64bits_update(state, row.data(), rowBytes);
+    }
+    const uint64_t hash = XXH3_64bits_digest(state);
+    XXH3_freeState(state);
     return hash;
 }
 
 std::string SimTrace_SurfaceHash(int16_t surface)
 {
-    // The last pixels and hash of each surface: most surfaces do not change
-    // from one line to the next, and comparing is far cheaper than hashing.
-    struct Cached {
-        std::vector<uint32_t> pixels;
-        std::string hash;
-    };
-    static Cached cache[KOB_SURFACE_COUNT];
-    static HostPicture picture;
-    if (!Kob_CopySurfacePicture(surface, &picture) || picture.width != PLAYFIELD_WIDTH ||
-        picture.height != PLAYFIELD_HEIGHT)
-        return "";
-    const std::vector<uint32_t>& pixels = picture.pixels;
-    Cached& cached = cache[surface];
-    if (!cached.hash.empty() && cached.pixels == pixels)
-        return cached.hash;
-    char text[17];
-    std::snprintf(
-        text, sizeof text, "%016llx",
-        static_cast<unsigned long long>(SimTrace_HashPixels(pixels.data(), pixels.size())));
-    cached.pixels = pixels;
-    cached.hash = text;
-    return cached.hash;
+    return SurfaceHash(surface);
 }
 
 bool SimTrace_Open(const char* path)

@@ -6,9 +6,13 @@
 #include <cstdio>
 #include <string>
 
-// FNV-1a 64-bit over the colours, 4 bytes little-endian each.
-uint64_t SimTrace_HashPixels(const uint32_t* pixels, size_t count);
-// A surface's hash as 16 lower-case hex digits; empty when it is not in use.
+#include "platform/host.h"
+
+// XXH3-64 (seed 0) over the colours, 4 bytes little-endian each, device rows
+// from the top.
+uint64_t SimTrace_HashPixels(const HostPixels& pixels);
+// A surface's hash as 16 lower-case hex digits; empty when it is not in use
+// or not playfield-sized.
 std::string SimTrace_SurfaceHash(int16_t surface);
 
 // Starts writing to `path`; false when it cannot be created.

@@ -88,6 +88,29 @@ void BM_RedrawPlayfield(benchmark::State& state)
 }
 BENCHMARK(BM_RedrawPlayfield);
 
+// The redraw's parts, to show which of them a change of the whole comes from.
+template <void (*Part)()>
+void BM_RedrawPart(benchmark::State& state)
+{
+    SetUpPlayfield();
+    Snapshot start;
+    start.take();
+    for (auto _ : state) {
+        start.restore();
+        Part();
+        benchmark::DoNotOptimize(game.bombs[0].y);
+    }
+}
+void ClearScreenCells()
+{
+    ClearCells(game.screenSurface, 0, 0, 16, 15);
+}
+BENCHMARK(BM_RedrawPart<ClearScreenCells>)->Name("BM_RedrawPart/ClearCells");
+BENCHMARK(BM_RedrawPart<DrawFleet>)->Name("BM_RedrawPart/DrawFleet");
+BENCHMARK(BM_RedrawPart<DrawHud>)->Name("BM_RedrawPart/DrawHud");
+BENCHMARK(BM_RedrawPart<DrawGround>)->Name("BM_RedrawPart/DrawGround");
+BENCHMARK(BM_RedrawPart<CopyShields>)->Name("BM_RedrawPart/CopyShields");
+
 void BM_StepShot(benchmark::State& state)
 {
     SetUpPlayfield();

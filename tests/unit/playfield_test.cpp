@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "game/geometry.h"
 #include "tests/unit/game_fixture.h"
 
 using PlayfieldTest = GameFixture;
@@ -158,4 +159,48 @@ TEST_F(PlayfieldTest, RepaintKeepsErosionExceptUnderLiveInvaders)
     // The invader's cell was blanked on the shield surface and copied back.
     EXPECT_EQ(Shield(342 + 2, 97), 0u);
     EXPECT_EQ(Screen(342 + 2, 97), 0u);
+}
+
+// The shield surface is lit only in the shields' band: besides the shields
+// the game draws nothing there but black cells and shot erasers. A live
+// invader eats into a shield with any row of its cell over the band.
+TEST_F(PlayfieldTest, InvadersEatIntoTheShieldsBandOnly)
+{
+    NewGame();
+    for (int id : {SPR_BLANK, SPR_SHOT_ERASE}) {
+        const KobSprite* sprite = nullptr;
+        for (int i = 0; i < kobSheet.count; ++i)
+            if (kobSprites[i].id == id)
+                sprite = &kobSprites[i];
+        ASSERT_NE(sprite, nullptr) << id;
+        EXPECT_FALSE(AnyLit(game.sheetSurface, sprite->x, sprite->y, sprite->w, sprite->h)) << id;
+    }
+    const int bandTop = SHIELD_Y + SHIELD_HEIGHT;
+    EXPECT_FALSE(AnyLit(game.shieldSurface, 0, 0, PLAYFIELD_WIDTH, SHIELD_Y));
+    EXPECT_FALSE(
+        AnyLit(game.shieldSurface, 0, bandTop, PLAYFIELD_WIDTH, PLAYFIELD_HEIGHT - bandTop));
+
+    struct Case {
+        const char* name;
+        int cellY;     // the bottom row of row 0's cells
+        int shieldRow; // a shield row the cell covers, or one just beyond it
+        bool eaten;
+    };
+    const Case cases[] = {
+        {"the cell's bottom row on the band's top row", bandTop - 1, bandTop - 1, true},
+        {"the cell just above the band", bandTop, bandTop - 1, false},
+        {"the cell's top row on the band's bottom row", SHIELD_Y + 1 - CELL_HEIGHT, SHIELD_Y, true},
+        {"the cell just below the band", SHIELD_Y - CELL_HEIGHT, SHIELD_Y, false},
+    };
+    const int x = SHIELD_FIRST_X + SHIELD_PITCH * 2 + SHIELD_WIDTH / 2;
+    for (const Case& c : cases) {
+        NewGame();
+        ASSERT_NE(Shield(x, c.shieldRow + 1), 0u) << c.name;
+        // One live cell, the first.
+        game.rowFirst = game.rowLast = game.colFirst = game.colLast = 0;
+        game.fleetX = x;
+        game.fleetY = c.cellY;
+        DrawFleet();
+        EXPECT_EQ(Shield(x, c.shieldRow + 1) == 0, c.eaten) << c.name;
+    }
 }

@@ -472,4 +472,89 @@ TEST_F(SurfaceTest, ConcurrentCopiesOnOneSurfaceAreWhole)
         ASSERT_EQ(p, 0u);
 }
 
+// A grid of copies leaves exactly what its copies, made one by one, row by
+// row, would leave: clipped at every edge, with gaps or overlaps between
+// cells, any raster operation, a source partly beyond its buffer, and a
+// source that is the target itself.
+TEST_F(SurfaceTest, GridCopiesLeaveWhatTheirCopiesOneByOneWould)
+{
+    constexpr int W = 40, H = 30;
+    // 6 x 5: rows of one colour (black, bytes alike, bytes unlike) and
+    // rows of different colours.
+    int16_t tile = Memory(6, 5);
+    const uint32_t rows[5] = {0, 0x00121212, 0x00123456, 0, 0};
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x)
+            Poke(tile, x, y, y >= 3 ? 0x00010203u * static_cast<uint32_t>(x + 7 * y) : rows[y]);
+    auto startAlike = [&](int16_t s) {
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                Poke(s, x, y, 0x00A05030u + static_cast<uint32_t>(x * 977 + y * 131));
+    };
+    struct Case {
+        const char* name;
+        KobCellGrid grid;
+        int sourceX, sourceY, w, h, rop;
+        bool fromTarget;
+    };
+    const Case cases[] = {
+        {"whole rows, past every edge", {-4, -3, 6, 5, 9, 8}, 0, 0, 6, 5, KOB_ROP_COPY, false},
+        {"inside", {3, 4, 6, 5, 3, 2}, 0, 0, 6, 5, KOB_ROP_COPY, false},
+        {"gaps between cells", {1, 2, 8, 7, 5, 4}, 0, 0, 6, 5, KOB_ROP_COPY, false},
+        {"overlapping cells", {1, 2, 4, 3, 6, 5}, 0, 0, 6, 5, KOB_ROP_COPY, false},
+        {"part of the tile", {0, 0, 4, 3, 10, 10}, 1, 1, 4, 3, KOB_ROP_COPY, false},
+        {"not copy", {-2, -2, 6, 5, 8, 7}, 0, 0, 6, 5, KOB_ROP_NOTCOPY, false},
+        {"xor", {-2, -2, 6, 5, 8, 7}, 0, 0, 6, 5, KOB_ROP_XOR, false},
+        {"and", {5, 5, 6, 5, 3, 3}, 0, 0, 6, 5, KOB_ROP_AND, false},
+        {"or", {5, 5, 6, 5, 3, 3}, 0, 0, 6, 5, KOB_ROP_OR, false},
+        {"source beyond its buffer", {0, 0, 6, 5, 7, 6}, 3, 2, 6, 5, KOB_ROP_COPY, false},
+        {"far outside but for a few cells",
+         {-1000, -600, 6, 5, 175, 125},
+         0,
+         0,
+         6,
+         5,
+         KOB_ROP_COPY,
+         false},
+        {"nowhere near", {5000, 5000, 6, 5, 3, 3}, 0, 0, 6, 5, KOB_ROP_COPY, false},
+        {"no cells", {0, 0, 6, 5, 0, 4}, 0, 0, 6, 5, KOB_ROP_COPY, false},
+        {"from the target itself", {0, 0, 6, 5, 7, 6}, 2, 3, 6, 5, KOB_ROP_COPY, true},
+    };
+    int16_t grid = Memory(W, H), oneByOne = Memory(W, H);
+    for (const Case& c : cases) {
+        startAlike(grid);
+        startAlike(oneByOne);
+        const int16_t from = c.fromTarget ? grid : tile;
+        const int16_t referenceFrom = c.fromTarget ? oneByOne : tile;
+        EXPECT_EQ(Kob_CopyCellGrid(from, grid, c.sourceX, c.sourceY, c.w, c.h, c.grid, c.rop),
+                  KOB_OK)
+            << c.name;
+        for (long long j = 0; j < c.grid.rows; ++j)
+            for (long long k = 0; k < c.grid.columns; ++k)
+                Kob_CopyCell(referenceFrom, oneByOne, c.sourceX, c.sourceY, c.w, c.h,
+                             static_cast<int>(c.grid.x + c.grid.pitchX * k),
+                             static_cast<int>(c.grid.y + c.grid.pitchY * j), c.rop);
+        EXPECT_EQ(Pixels(grid), Pixels(oneByOne)) << c.name;
+    }
+}
+
+// The results of a grid are those of its copies: the target must be in use,
+// a source not in use draws nothing.
+TEST_F(SurfaceTest, GridCopiesCheckTheirSurfacesLikeACopy)
+{
+    int16_t tile = Memory(4, 4);
+    PaintWhite(tile, 0, 0, 4, 4);
+    const KobCellGrid grid = {0, 0, 4, 4, 2, 2};
+    int16_t freed = Memory(4, 4);
+    Kob_FreeSurface(freed);
+    EXPECT_EQ(Kob_CopyCellGrid(tile, freed, 0, 0, 4, 4, grid, KOB_ROP_COPY), KOB_ERR_UNUSED);
+    EXPECT_EQ(Kob_CopyCellGrid(tile, -1, 0, 0, 4, 4, grid, KOB_ROP_COPY), KOB_ERR_UNUSED);
+    EXPECT_EQ(Kob_CopyCellGrid(freed, screen, 0, 0, 4, 4, grid, KOB_ROP_COPY), KOB_OK);
+    EXPECT_EQ(Kob_CopyCellGrid(-1, screen, 0, 0, 4, 4, grid, KOB_ROP_COPY), KOB_OK);
+    EXPECT_EQ(Kob_GetPixel(screen, 0, 1), 0u);
+    EXPECT_EQ(Kob_CopyCellGrid(tile, screen, 0, 0, 4, 4, grid, KOB_ROP_COPY), KOB_OK);
+    EXPECT_EQ(Kob_GetPixel(screen, 7, 8), WHITE);
+    EXPECT_EQ(Kob_GetPixel(screen, 8, 8), 0u);
+}
+
 } // namespace
