@@ -21,6 +21,7 @@
 #include "resources/ids.h"
 #include "sim/autopilot.h"
 #include "sim/png.h"
+#include "sim/replay.h"
 #include "sim/script.h"
 #include "sim/trace.h"
 
@@ -31,7 +32,8 @@ constexpr int EXIT_OUTPUT_FAILED = 1;
 constexpr int EXIT_USAGE_SHOWN = -1; // --help: the usage printed, nothing run
 constexpr const char* USAGE =
     "usage: vorlax-sim [--script FILE|-] [--until MS] [--trace FILE] [--screenshot FILE.png]\n"
-    "                  [--settings FILE] [--record FILE] [--autopilot] [--help]";
+    "                  [--settings FILE] [--record FILE] [--autopilot] [--help]\n"
+    "       vorlax-sim --replay FILE [--trace FILE] [--screenshot FILE.png]";
 
 struct Options {
     const char* script = nullptr;
@@ -40,10 +42,12 @@ struct Options {
     const char* screenshot = nullptr;
     const char* settings = nullptr;
     const char* record = nullptr;
+    const char* replay = nullptr;
     bool autopilot = false;
 };
 
 bool autopilotOn = false;
+bool replayOn = false;
 long long ticks = 0;
 int instanceMarker; // the program instance has no meaning here but must exist
 
@@ -98,6 +102,8 @@ int ParseCommandLine(int argc, char** argv, Options* options)
             target = &options->settings;
         else if (option == "--record")
             target = &options->record;
+        else if (option == "--replay")
+            target = &options->replay;
         else if (option != "--until")
             return FailUsage("unknown option \"" + option + "\"");
         if (i + 1 >= argc)
@@ -110,6 +116,11 @@ int ParseCommandLine(int argc, char** argv, Options* options)
                              "\" (a number of ms expected)");
         }
     }
+    // A replay brings its own input, settings and end.
+    if (options->replay != nullptr &&
+        (options->script != nullptr || options->settings != nullptr || options->record != nullptr ||
+         options->autopilot || options->untilMs >= 0))
+        return FailUsage("--replay takes only --trace and --screenshot beside it");
     return 0;
 }
 
@@ -137,10 +148,14 @@ void AfterTick()
         SimTrace_Tick(VirtualScheduler_Now(), ticks);
     if (autopilotOn)
         SimAutopilot_AfterTick();
+    if (replayOn)
+        SimReplay_AfterTick();
 }
 
 void AfterEvent(const VirtualEvent& event)
 {
+    if (replayOn && SimReplay_AfterEvent(event))
+        return;
     if (SimTrace_IsOpen())
         SimTrace_Event(VirtualScheduler_Now(), event.text, event.line == 0 ? "autopilot" : nullptr);
 }
@@ -167,6 +182,13 @@ int main(int argc, char** argv)
                         error.reason);
     }
     VirtualSettings_Reset();
+    if (options.replay != nullptr) {
+        std::string text, error;
+        if (!ReadAll(options.replay, &text))
+            return Fail(std::string("cannot read recording ") + options.replay);
+        if (!SimReplay_Load(text, &error))
+            return Fail(std::string(options.replay) + ":" + error);
+    }
     if (options.settings != nullptr) {
         VirtualSettingsError error;
         if (!VirtualSettings_Load(options.settings, &error)) {
@@ -185,8 +207,11 @@ int main(int argc, char** argv)
     VirtualWindows_Reset();
     VirtualDialogs_Reset();
     SimAutopilot_Reset();
+    if (options.replay != nullptr)
+        SimReplay_Prepare(&events, &options.untilMs);
     VirtualEvents_SetScript(events, options.untilMs);
     autopilotOn = options.autopilot;
+    replayOn = options.replay != nullptr;
     AddTickObserver(AfterTick);
     virtualEventObserver = AfterEvent;
 
@@ -237,6 +262,12 @@ int main(int argc, char** argv)
     if (options.settings != nullptr && !VirtualSettings_Save(options.settings)) {
         std::fprintf(stderr, "vorlax-sim: cannot write settings %s\n", options.settings);
         status = EXIT_OUTPUT_FAILED;
+    }
+    if (replayOn) {
+        // One line: the verdict.
+        replayOn = false;
+        const int verdict = SimReplay_Finish();
+        return status != 0 ? status : verdict;
     }
     std::printf("vorlax-sim: %lld ms, %lld ticks, level %d, score %d, lives %d, best %d%s\n", endMs,
                 ticks, level, score, lives, best, over ? ", game over" : "");

@@ -1,0 +1,228 @@
+#include "sim/replay.h"
+
+#include <cstdio>
+
+#include "app/recording.h"
+#include "app/recording_file.h"
+#include "game/game.h"
+#include "game/game_lock.h"
+#include "hosts/virtual/settings.h"
+#include "resources/ids.h"
+
+namespace {
+
+constexpr const char* END_MARK = "replay end";
+constexpr long long LONGEST_TICK_MS = 30; // Slow's tick: the run's bound
+
+RecordingFile recording;
+// The inputs to deliver, by the pass after which each comes.
+struct Delivery {
+    long long passes;
+    VirtualEvent event;
+};
+std::vector<Delivery> deliveries;
+size_t nextDelivery = 0;
+long long endPasses = 0;
+size_t nextCheck = 0;
+int verified = 0;
+bool ended = false;
+// The first checkpoint that differs: its tick, line and parts.
+bool differs = false;
+long long differsAt = 0;
+int differsLine = 0;
+std::string differsParts;
+
+VirtualEvent Event(VirtualEventKind kind, int first, int second, const RecordedInput& input)
+{
+    VirtualEvent event;
+    event.kind = kind;
+    event.first = first;
+    event.second = second;
+    event.line = input.line;
+    event.text = input.kind;
+    for (int number : input.numbers)
+        event.text += " " + std::to_string(number);
+    return event;
+}
+
+// The Options dialog's answer after the command at `index` that opened it.
+const RecordedInput* OptionsAnswer(size_t index)
+{
+    for (size_t i = index + 1; i < recording.inputs.size(); ++i) {
+        const RecordedInput& input = recording.inputs[i];
+        if ((input.kind == "dialog-click" || input.kind == "dialog-close") &&
+            input.numbers[0] == DLG_OPTIONS)
+            return &input;
+    }
+    return nullptr;
+}
+
+// The simulator's dialogs answer as soon as they open: an Options dialog
+// answered at a later tick on a real host cannot be played back that way.
+bool Plan(std::string* error)
+{
+    deliveries.clear();
+    for (size_t i = 0; i < recording.inputs.size(); ++i) {
+        const RecordedInput& input = recording.inputs[i];
+        const std::string& kind = input.kind;
+        if (kind == "keydown" || kind == "keyup") {
+            deliveries.push_back({input.passes, Event(kind == "keydown" ? VIRTUAL_EVENT_KEYDOWN
+                                                                        : VIRTUAL_EVENT_KEYUP,
+                                                      input.numbers[0], 0, input)});
+        } else if (kind == "paint") {
+            deliveries.push_back({input.passes, Event(VIRTUAL_EVENT_PAINT, 0, 0, input)});
+        } else if (kind == "menu" && input.numbers[0] == CMD_OPTIONS) {
+            const RecordedInput* answer = OptionsAnswer(i);
+            const size_t count = answer != nullptr ? answer->numbers.size() : 0;
+            if (answer == nullptr || answer->passes != input.passes || count < 3 ||
+                answer->numbers[count - 2] > 2 || answer->numbers[count - 1] > 1) {
+                *error = std::to_string(input.line) +
+                         ": an Options dialog answered at a later tick (or with no choice) "
+                         "cannot be replayed yet";
+                return false;
+            }
+            deliveries.push_back(
+                {input.passes, Event(VIRTUAL_EVENT_OPTIONS, answer->numbers[count - 2],
+                                     answer->numbers[count - 1], input)});
+        } else if (kind == "menu" && input.numbers[0] != CMD_QUIT) {
+            deliveries.push_back(
+                {input.passes, Event(VIRTUAL_EVENT_MENU, input.numbers[0], 0, input)});
+        }
+        // The dialogs' own lines are what their commands did; the quit and
+        // the close are where the recording ends, which its end line marks.
+    }
+    endPasses = recording.checks.back().passes;
+    return true;
+}
+
+void Compare(const RecordedCheck& expected)
+{
+    const RecordingCheck actual = TakeRecordingCheck();
+    if (actual.whole == expected.check.whole) {
+        ++verified;
+        return;
+    }
+    if (differs)
+        return;
+    differs = true;
+    differsAt = expected.passes;
+    differsLine = expected.line;
+    differsParts = DifferingParts(expected.check, actual);
+}
+
+void EndNow()
+{
+    if (ended)
+        return;
+    ended = true;
+    VirtualEvent close;
+    close.kind = VIRTUAL_EVENT_CLOSE;
+    close.text = "close";
+    VirtualEvents_Inject(close);
+}
+
+// Under the game lock, as the recording's checkpoints were taken.
+void OnTickPass(long long passes)
+{
+    if (ended || passes % RECORDING_CHECK_EVERY != 0)
+        return;
+    while (nextCheck < recording.checks.size() && !recording.checks[nextCheck].end &&
+           recording.checks[nextCheck].passes <= passes) {
+        const RecordedCheck& check = recording.checks[nextCheck++];
+        if (check.passes == passes)
+            Compare(check);
+    }
+}
+
+void InjectUpTo(long long passes)
+{
+    while (nextDelivery < deliveries.size() && deliveries[nextDelivery].passes <= passes)
+        VirtualEvents_Inject(deliveries[nextDelivery++].event);
+    if (passes == endPasses) {
+        VirtualEvent mark;
+        mark.kind = VIRTUAL_EVENT_KEYUP; // a key no row takes: nothing happens
+        mark.first = 0;
+        mark.text = END_MARK;
+        VirtualEvents_Inject(mark);
+    }
+}
+
+} // namespace
+
+bool SimReplay_Load(const std::string& text, std::string* error)
+{
+    RecordingError problem;
+    if (!ParseRecording(text, &recording, &problem)) {
+        *error = std::to_string(problem.line) + ": " + problem.reason;
+        return false;
+    }
+    return Plan(error);
+}
+
+void SimReplay_Prepare(std::vector<VirtualEvent>* script, long long* untilMs)
+{
+    char text[16];
+    VirtualSettings_Put(SETTINGS_KEY_PATH, SETTING_SPEED,
+                        std::string(1, static_cast<char>('0' + recording.speed)) + '\0');
+    VirtualSettings_Put(SETTINGS_KEY_PATH, SETTING_SOUND,
+                        std::string(1, static_cast<char>('0' + recording.soundOn)) + '\0');
+    for (int i = 0; i < BEST_COUNT; ++i) {
+        std::snprintf(text, sizeof text, "%7d", static_cast<int>(recording.bestScore[i]));
+        VirtualSettings_Put(SETTINGS_KEY_PATH, SETTING_BEST_SCORES[i], std::string(text, 8));
+        std::snprintf(text, sizeof text, "%7d", static_cast<int>(recording.bestLevel[i]));
+        VirtualSettings_Put(SETTINGS_KEY_PATH, SETTING_BEST_LEVELS[i], std::string(text, 8));
+    }
+    nextDelivery = nextCheck = 0;
+    verified = 0;
+    ended = differs = false;
+    // What came before the first pass is the script at 0 ms, after the start.
+    script->clear();
+    while (nextDelivery < deliveries.size() && deliveries[nextDelivery].passes == 0)
+        script->push_back(deliveries[nextDelivery++].event);
+    if (endPasses == 0) {
+        VirtualEvent mark;
+        mark.kind = VIRTUAL_EVENT_KEYUP;
+        mark.text = END_MARK;
+        script->push_back(mark);
+    }
+    // A bound only: the end mark ends the run well before it.
+    *untilMs = (endPasses + 2) * LONGEST_TICK_MS + 1000;
+    tickPassHook = OnTickPass;
+}
+
+void SimReplay_AfterTick()
+{
+    if (!ended)
+        InjectUpTo(TickPasses());
+    if (differs)
+        EndNow();
+}
+
+bool SimReplay_AfterEvent(const VirtualEvent& event)
+{
+    if (event.text != END_MARK)
+        return false;
+    {
+        GameLock lock(GameMutex());
+        Compare(recording.checks.back());
+    }
+    EndNow();
+    return true;
+}
+
+int SimReplay_Finish()
+{
+    tickPassHook = nullptr;
+    if (differs) {
+        std::printf("replay differs at tick %lld (line %d): %s\n", differsAt, differsLine,
+                    differsParts.c_str());
+        return 1;
+    }
+    if (!ended) {
+        std::printf("replay ended at tick %lld, before the recording's end at tick %lld\n",
+                    TickPasses(), endPasses);
+        return 1;
+    }
+    std::printf("replay verified: %lld ticks, %d checkpoints\n", endPasses, verified);
+    return 0;
+}

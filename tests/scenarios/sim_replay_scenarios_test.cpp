@@ -1,0 +1,203 @@
+// vorlax-sim --replay: a recording verifies against its own game, a moved
+// input is caught at the first checkpoint after it, and a file that is not a
+// whole recording is refused by its line before anything runs.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/scenarios/sim_run.h"
+
+using sim_run::SimRequest;
+using sim_run::SimResult;
+using sim_run::SimRunner;
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string Join(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+long long Stamp(const std::string& line)
+{
+    return std::stoll(line.substr(0, line.find(' ')));
+}
+
+// The autopilot's game of `untilMs`, recorded into `path`.
+void RecordAutopilot(SimRunner& runner, const std::string& path, long long untilMs)
+{
+    SimRequest request;
+    request.withScript = false;
+    request.trace = false;
+    request.arguments = {"--autopilot", "--until", std::to_string(untilMs), "--record",
+                         "'" + path + "'"};
+    const SimResult result = runner.Run(request);
+    ASSERT_EQ(result.status, 0) << result.err;
+}
+
+SimResult Replay(SimRunner& runner, const std::string& path)
+{
+    SimRequest request;
+    request.withScript = false;
+    request.arguments = {"--replay", "'" + path + "'", "--screenshot",
+                         "'" + runner.Path("replay.png") + "'"};
+    return runner.Run(request);
+}
+
+} // namespace
+
+// Ten minutes of the autopilot's play, every checkpoint verified.
+TEST(SimReplay, TheAutopilotsTenMinuteGameVerifies)
+{
+    SimRunner runner;
+    const std::string path = runner.Path("game.rec");
+    RecordAutopilot(runner, path, 600000);
+    const std::vector<std::string> lines = Lines(sim_run::ReadFile(path));
+    ASSERT_FALSE(lines.empty());
+    const long long ticks = Stamp(lines.back());
+    const SimResult result = Replay(runner, path);
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(result.out, "replay verified: " + std::to_string(ticks) + " ticks, " +
+                              std::to_string(ticks / 100 + 1) + " checkpoints\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(sim_run::FileExists(runner.Path("replay.png")));
+}
+
+// A move started one tick later than it was: the first checkpoint after it
+// differs, and says where and in what.
+TEST(SimReplay, AnInputMovedByOneTickFailsAtTheFirstCheckpointAfterIt)
+{
+    SimRunner runner;
+    const std::string path = runner.Path("game.rec");
+    RecordAutopilot(runner, path, 60000);
+    std::vector<std::string> lines = Lines(sim_run::ReadFile(path));
+    // A move in play, with room after it so the order stays as it was.
+    size_t moved = 0;
+    std::string what;
+    for (size_t i = 7; i + 1 < lines.size() && moved == 0; ++i) {
+        const size_t space = lines[i].find(' ');
+        what = lines[i].substr(space);
+        if ((what == " keydown 37" || what == " keydown 39") && Stamp(lines[i]) > 1000 &&
+            Stamp(lines[i + 1]) > Stamp(lines[i]) + 1 && Stamp(lines[i]) % 100 != 99)
+            moved = i;
+    }
+    ASSERT_NE(moved, 0u) << "no move to start later";
+    const long long stamp = Stamp(lines[moved]);
+    lines[moved] = std::to_string(stamp + 1) + what;
+    const std::string changed = runner.Path("moved.rec");
+    sim_run::WriteFile(changed, Join(lines));
+
+    const long long firstCheck = (stamp / 100 + 1) * 100;
+    size_t checkLine = 0;
+    for (size_t i = moved; i < lines.size() && checkLine == 0; ++i)
+        if (Stamp(lines[i]) == firstCheck && lines[i].find(" check ") != std::string::npos)
+            checkLine = i + 1;
+    ASSERT_NE(checkLine, 0u);
+    const SimResult result = Replay(runner, changed);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out.rfind("replay differs at tick " + std::to_string(firstCheck) + " (line " +
+                                   std::to_string(checkLine) + "): ",
+                               0),
+              0u)
+        << result.out;
+    EXPECT_NE(result.out.find("cannon"), std::string::npos) << result.out;
+}
+
+struct BadRecording {
+    const char* name;
+    // Spoils a good recording's lines; gives the line the error must name
+    // (0: one past the last).
+    int (*spoil)(std::vector<std::string>& lines);
+};
+
+class SimReplayRefused : public ::testing::TestWithParam<BadRecording> {};
+
+TEST_P(SimReplayRefused, NamesTheLineEndsWithStatus2AndRunsNothing)
+{
+    SimRunner runner;
+    const std::string path = runner.Path("game.rec");
+    RecordAutopilot(runner, path, 5000);
+    std::vector<std::string> lines = Lines(sim_run::ReadFile(path));
+    int line = GetParam().spoil(lines);
+    if (line == 0)
+        line = static_cast<int>(lines.size()) + 1;
+    const std::string bad = runner.Path("bad.rec");
+    sim_run::WriteFile(bad, Join(lines));
+
+    SimRequest request;
+    request.withScript = false;
+    request.arguments = {"--replay", "'" + bad + "'", "--screenshot",
+                         "'" + runner.Path("replay.png") + "'"};
+    const SimResult result = runner.Run(request);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.rfind("vorlax-sim: " + bad + ":" + std::to_string(line) + ": ", 0), 0u)
+        << result.err;
+    EXPECT_FALSE(result.traceWritten);
+    EXPECT_FALSE(sim_run::FileExists(runner.Path("replay.png")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SimReplayRefused,
+    ::testing::Values(BadRecording{"Truncated",
+                                   [](std::vector<std::string>& l) {
+                                       l.pop_back();
+                                       return 0;
+                                   }},
+                      BadRecording{"BadVersion",
+                                   [](std::vector<std::string>& l) {
+                                       l[0] = "vorlax-recording 2";
+                                       return 1;
+                                   }},
+                      BadRecording{"NotARecording",
+                                   [](std::vector<std::string>& l) {
+                                       l[0] = "hello";
+                                       return 1;
+                                   }},
+                      BadRecording{"UnknownEvent",
+                                   [](std::vector<std::string>& l) {
+                                       l.insert(l.begin() + 8,
+                                                std::to_string(Stamp(l[7])) + " jump 3");
+                                       return 9;
+                                   }},
+                      BadRecording{"Reordered",
+                                   [](std::vector<std::string>& l) {
+                                       // The first input swapped with a later one:
+                                       // the line after it goes back in time.
+                                       for (size_t i = 8; i < l.size(); ++i) {
+                                           if (Stamp(l[i]) > Stamp(l[7])) {
+                                               std::swap(l[7], l[i]);
+                                               break;
+                                           }
+                                       }
+                                       return 9;
+                                   }},
+                      BadRecording{"ACheckOutOfItsPlace",
+                                   [](std::vector<std::string>& l) {
+                                       // The first checkpoint says 200, where 100 was due;
+                                       // a later stamp than what follows it, so the
+                                       // order check cannot catch it first: it is last.
+                                       for (size_t i = 0; i < l.size(); ++i) {
+                                           if (l[i].rfind("100 check ", 0) == 0) {
+                                               l.resize(i + 1);
+                                               l[i] = "200" + l[i].substr(3);
+                                               return static_cast<int>(i) + 1;
+                                           }
+                                       }
+                                       return -1;
+                                   }}),
+    [](const ::testing::TestParamInfo<BadRecording>& info) { return info.param.name; });
