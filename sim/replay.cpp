@@ -45,21 +45,25 @@ VirtualEvent Event(VirtualEventKind kind, int first, int second, const RecordedI
     return event;
 }
 
-// The Options dialog's answer after the command at `index` that opened it.
-const RecordedInput* OptionsAnswer(size_t index)
+// The dialog a command opens, by its template; 0 for other commands.
+int DialogOf(int command)
 {
-    for (size_t i = index + 1; i < recording.inputs.size(); ++i) {
-        const RecordedInput& input = recording.inputs[i];
-        if ((input.kind == "dialog-click" || input.kind == "dialog-close") &&
-            input.numbers[0] == DLG_OPTIONS)
-            return &input;
+    switch (command) {
+    case CMD_OPTIONS:
+        return DLG_OPTIONS;
+    case CMD_BEST_OF:
+        return DLG_BEST;
+    case CMD_ABOUT:
+        return DLG_ABOUT;
+    default:
+        return 0;
     }
-    return nullptr;
 }
 
-// The simulator's dialogs answer as soon as they open: an Options dialog
-// answered at a later tick on a real host cannot be played back that way.
-bool Plan(std::string* error)
+// Every input as the event that delivers it, after the pass it was stamped
+// with. A dialog stays up from its command until its recorded answer, as it
+// did on the host where the game was played, while the game goes on.
+void Plan()
 {
     deliveries.clear();
     for (size_t i = 0; i < recording.inputs.size(); ++i) {
@@ -71,28 +75,31 @@ bool Plan(std::string* error)
                                                       input.numbers[0], 0, input)});
         } else if (kind == "paint") {
             deliveries.push_back({input.passes, Event(VIRTUAL_EVENT_PAINT, 0, 0, input)});
-        } else if (kind == "menu" && input.numbers[0] == CMD_OPTIONS) {
-            const RecordedInput* answer = OptionsAnswer(i);
-            const size_t count = answer != nullptr ? answer->numbers.size() : 0;
-            if (answer == nullptr || answer->passes != input.passes || count < 3 ||
-                answer->numbers[count - 2] > 2 || answer->numbers[count - 1] > 1) {
-                *error = std::to_string(input.line) +
-                         ": an Options dialog answered at a later tick (or with no choice) "
-                         "cannot be replayed yet";
-                return false;
-            }
+        } else if (kind == "menu" && DialogOf(input.numbers[0]) != 0) {
             deliveries.push_back(
-                {input.passes, Event(VIRTUAL_EVENT_OPTIONS, answer->numbers[count - 2],
-                                     answer->numbers[count - 1], input)});
+                {input.passes, Event(VIRTUAL_EVENT_OPEN, input.numbers[0], 0, input)});
         } else if (kind == "menu" && input.numbers[0] != CMD_QUIT) {
             deliveries.push_back(
                 {input.passes, Event(VIRTUAL_EVENT_MENU, input.numbers[0], 0, input)});
+        } else if ((kind == "dialog-click" && input.numbers[1] == ITEM_OK) ||
+                   kind == "dialog-close") {
+            // The choices as the handler took them (beyond the range: none
+            // checked, left as they are).
+            const size_t count = input.numbers.size();
+            const bool options = count == (kind == "dialog-close" ? 3u : 4u);
+            const int speed =
+                options && input.numbers[count - 2] <= 2 ? input.numbers[count - 2] : -1;
+            const int sound =
+                options && input.numbers[count - 1] <= 1 ? input.numbers[count - 1] : -1;
+            deliveries.push_back(
+                {input.passes, Event(kind == "dialog-close" ? VIRTUAL_EVENT_DIALOG_CLOSE
+                                                            : VIRTUAL_EVENT_DIALOG_OK,
+                                     speed, sound, input)});
         }
-        // The dialogs' own lines are what their commands did; the quit and
+        // The dialogs' openings are what their commands did; the quit and
         // the close are where the recording ends, which its end line marks.
     }
     endPasses = recording.checks.back().passes;
-    return true;
 }
 
 void Compare(const RecordedCheck& expected)
@@ -156,7 +163,8 @@ bool SimReplay_Load(const std::string& text, std::string* error)
         *error = std::to_string(problem.line) + ": " + problem.reason;
         return false;
     }
-    return Plan(error);
+    Plan();
+    return true;
 }
 
 void SimReplay_Prepare(std::vector<VirtualEvent>* script, long long* untilMs)

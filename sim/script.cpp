@@ -78,12 +78,21 @@ struct EventShape {
     const char* name;
     VirtualEventKind kind;
     size_t arguments;
+    size_t otherArguments; // another count it may take
 };
 
 constexpr EventShape eventShapes[] = {
-    {"keydown", VIRTUAL_EVENT_KEYDOWN, 1}, {"keyup", VIRTUAL_EVENT_KEYUP, 1},
-    {"paint", VIRTUAL_EVENT_PAINT, 0},     {"menu", VIRTUAL_EVENT_MENU, 1},
-    {"options", VIRTUAL_EVENT_OPTIONS, 2}, {"close", VIRTUAL_EVENT_CLOSE, 0},
+    {"keydown", VIRTUAL_EVENT_KEYDOWN, 1, 1},
+    {"keyup", VIRTUAL_EVENT_KEYUP, 1, 1},
+    {"paint", VIRTUAL_EVENT_PAINT, 0, 0},
+    {"menu", VIRTUAL_EVENT_MENU, 1, 1},
+    {"options", VIRTUAL_EVENT_OPTIONS, 2, 2},
+    {"close", VIRTUAL_EVENT_CLOSE, 0, 0},
+    // A dialog kept up by "open" until one of these answers it, the Options
+    // dialog's speed and sound checked first when they are given.
+    {"open", VIRTUAL_EVENT_OPEN, 1, 1},
+    {"dialog-ok", VIRTUAL_EVENT_DIALOG_OK, 0, 2},
+    {"dialog-close", VIRTUAL_EVENT_DIALOG_CLOSE, 0, 2},
 };
 
 // One line's event; false with the reason when it is not one.
@@ -108,7 +117,7 @@ bool ParseEvent(const std::vector<std::string>& words, VirtualEvent* event, std:
         return false;
     }
     const size_t given = words.size() - 2;
-    if (given != shape->arguments) {
+    if (given != shape->arguments && given != shape->otherArguments) {
         *reason = std::string(given < shape->arguments ? "missing" : "extra") + " argument for \"" +
                   shape->name + "\"";
         return false;
@@ -125,12 +134,19 @@ bool ParseEvent(const std::vector<std::string>& words, VirtualEvent* event, std:
         }
         break;
     case VIRTUAL_EVENT_MENU:
+    case VIRTUAL_EVENT_OPEN:
         if (!Number(words[2], MAX_COMMAND, &value)) {
             *reason = "bad menu id \"" + words[2] + "\" (0..65535)";
             return false;
         }
         event->first = static_cast<int>(value);
         break;
+    case VIRTUAL_EVENT_DIALOG_OK:
+    case VIRTUAL_EVENT_DIALOG_CLOSE:
+        event->first = event->second = -1; // as they are
+        if (given == 0)
+            break;
+        [[fallthrough]];
     case VIRTUAL_EVENT_OPTIONS:
         if (!Number(words[2], MAX_SPEED, &value)) {
             *reason = "bad speed \"" + words[2] + "\" (0..2)";

@@ -145,8 +145,12 @@ bool Host_RunDialog(HostWindow, int templateId, int slot)
     nextAction = VIRTUAL_DIALOG_CLOSE;
 
     Send(*d, MSG_INITDIALOG, 0, 0);
-    if (!d->ended)
+    if (action == VIRTUAL_DIALOG_WAIT) {
+        // Up until an event answers it, as long as the run goes on.
+        while (!d->ended && VirtualWindows_Step()) {}
+    } else if (!d->ended) {
         RunAction(*d, action, speed, sound);
+    }
     // The dialog's own loop delivers what was posted meanwhile (another
     // command to the main window, a close), and ends at a quit, taken from
     // the dialog or not, as the platform's does.
@@ -164,6 +168,15 @@ bool Host_RunDialog(HostWindow, int templateId, int slot)
     Send(*d, MSG_DESTROY, 0, 0);
     d->inUse = false;
     return true;
+}
+
+HostWindow VirtualDialogs_Top()
+{
+    for (int i = DIALOG_DEPTH - 1; i >= 0; --i) {
+        if (dialogs[i].inUse && !dialogs[i].ended)
+            return HandleOf(dialogs[i]);
+    }
+    return nullptr;
 }
 
 void Host_EndDialog(HostWindow dialog, int result)

@@ -9,7 +9,9 @@
 
 // What a dialog does once it is initialised: its close request, or, in the
 // Options dialog, checks for a speed and a sound choice and an OK click.
-enum VirtualDialogActionKind { VIRTUAL_DIALOG_CLOSE, VIRTUAL_DIALOG_OPTIONS };
+// Or none: it stays up, its loop running the message loop's steps (posted
+// messages, events, time) until an event answers it or the run ends.
+enum VirtualDialogActionKind { VIRTUAL_DIALOG_CLOSE, VIRTUAL_DIALOG_OPTIONS, VIRTUAL_DIALOG_WAIT };
 
 // The action of the next dialog shown (once). A dialog shown without one
 // is closed at once.
@@ -30,6 +32,8 @@ void VirtualDialogs_SetDriver(VirtualDialogDriver driver);
 void VirtualDialogs_Click(HostWindow dialog, int item);
 // The dialog's close request (its close button).
 void VirtualDialogs_Close(HostWindow dialog);
+// The innermost dialog up; null when none is.
+HostWindow VirtualDialogs_Top();
 
 struct VirtualDialogItemState {
     int id;

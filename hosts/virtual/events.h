@@ -15,6 +15,10 @@ enum VirtualEventKind {
     VIRTUAL_EVENT_MENU,    // first: command id
     VIRTUAL_EVENT_OPTIONS, // first: speed 0..2, second: sound 0..1
     VIRTUAL_EVENT_CLOSE,
+    // A replay's dialogs, answered at the tick their answer was recorded at:
+    VIRTUAL_EVENT_OPEN,         // first: command id; the dialog it opens stays up
+    VIRTUAL_EVENT_DIALOG_OK,    // the dialog up: speed and sound checked (-1: as
+    VIRTUAL_EVENT_DIALOG_CLOSE, //   they are), then OK clicked or its close request
 };
 
 struct VirtualEvent {

@@ -75,6 +75,21 @@ void Send(VirtualWindowRecord* window, unsigned message, uintptr_t first, intptr
         Kob_FonctionFenetreGeneral(HandleOf(window), message, first, second, window->info.slot);
 }
 
+void AnswerDialog(const VirtualEvent& event)
+{
+    const HostWindow dialog = VirtualDialogs_Top();
+    if (dialog == nullptr)
+        return;
+    if (event.first >= 0)
+        VirtualDialogs_Click(dialog, ITEM_FIRST_SPEED + event.first);
+    if (event.second >= 0)
+        VirtualDialogs_Click(dialog, ITEM_FIRST_SOUND + event.second);
+    if (event.kind == VIRTUAL_EVENT_DIALOG_OK)
+        VirtualDialogs_Click(dialog, ITEM_OK);
+    else
+        VirtualDialogs_Close(dialog);
+}
+
 void Deliver(const VirtualEvent& event)
 {
     VirtualWindowRecord* main = MainRecord();
@@ -99,6 +114,14 @@ void Deliver(const VirtualEvent& event)
         break;
     case VIRTUAL_EVENT_CLOSE:
         Send(main, MSG_CLOSE, 0, 0);
+        break;
+    case VIRTUAL_EVENT_OPEN:
+        VirtualDialogs_SetNextAction(VIRTUAL_DIALOG_WAIT, 0, 0);
+        Send(main, MSG_COMMAND, static_cast<uintptr_t>(event.first & 0xFFFF), 0);
+        break;
+    case VIRTUAL_EVENT_DIALOG_OK:
+    case VIRTUAL_EVENT_DIALOG_CLOSE:
+        AnswerDialog(event);
         break;
     }
     // An action no dialog took does not linger for a later one.
@@ -235,32 +258,35 @@ bool VirtualWindows_QuitRequested()
 
 // Posted messages go first, as on the platform; the quit ends the loop once
 // they are handled; the script's events come at their own times.
+bool VirtualWindows_Step()
+{
+    if (VirtualWindows_DeliverPosted())
+        return true;
+    if (quitRequested)
+        return false;
+    VirtualEvent event;
+    if (TakeInjected(&event)) {
+        Deliver(event);
+        return true;
+    }
+    const bool scriptLeft = nextScriptEvent < script.size();
+    if (scriptLeft && (endMs < 0 || script[nextScriptEvent].ms <= endMs)) {
+        if (VirtualScheduler_WaitForEvent(script[nextScriptEvent].ms))
+            return true; // something was posted or injected first
+        const VirtualEvent due = script[nextScriptEvent++];
+        Deliver(due);
+        return true;
+    }
+    if (endMs < 0)
+        return false; // the script is used up and no end was set
+    // Past the end time: as if a quit arrived.
+    return VirtualScheduler_WaitForEvent(endMs);
+}
+
 int Host_MessageLoop()
 {
-    for (;;) {
-        if (VirtualWindows_DeliverPosted())
-            continue;
-        if (quitRequested)
-            return quitCode;
-        VirtualEvent event;
-        if (TakeInjected(&event)) {
-            Deliver(event);
-            continue;
-        }
-        const bool scriptLeft = nextScriptEvent < script.size();
-        if (scriptLeft && (endMs < 0 || script[nextScriptEvent].ms <= endMs)) {
-            if (VirtualScheduler_WaitForEvent(script[nextScriptEvent].ms))
-                continue; // something was posted or injected first
-            const VirtualEvent due = script[nextScriptEvent++];
-            Deliver(due);
-            continue;
-        }
-        if (endMs < 0)
-            return 0; // the script is used up and no end was set
-        if (VirtualScheduler_WaitForEvent(endMs))
-            continue;
-        return 0; // the end time: as if a quit arrived
-    }
+    while (VirtualWindows_Step()) {}
+    return quitRequested ? quitCode : 0;
 }
 
 void VirtualEvents_SetScript(const std::vector<VirtualEvent>& events, long long end)

@@ -31,3 +31,7 @@ bool VirtualWindows_DeliverPosted();
 // True once a quit was asked for: a modal loop ends then, as the platform's
 // does, whether or not the dialog's procedure ended the dialog.
 bool VirtualWindows_QuitRequested();
+// One step of the message loop (a posted message, an event, or time up to
+// the next one); false once the loop would end: a quit, the end time, the
+// script used up. A dialog left up by a replay runs its loop with it.
+bool VirtualWindows_Step();

@@ -98,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"SpeedOutOfRange", "0 options 3 0\n", nullptr, {}, {".txt:1:", "speed"}},
         BadInput{"SoundOutOfRange", "0 options 1 2\n", nullptr, {}, {".txt:1:", "sound"}},
         BadInput{"OptionsMissingSound", "0 options 1\n", nullptr, {}, {".txt:1:"}},
+        BadInput{"DialogAnswerWithOneChoice", "0 dialog-ok 1\n", nullptr, {}, {".txt:1:"}},
+        BadInput{"OpenWithoutACommand", "0 open\n", nullptr, {}, {".txt:1:", "missing"}},
         BadInput{"MissingScriptFile",
                  nullptr,
                  nullptr,

@@ -60,12 +60,13 @@ SimResult Replay(SimRunner& runner, const std::string& path)
 
 } // namespace
 
-// Ten minutes of the autopilot's play, every checkpoint verified.
+// Ten minutes of the autopilot's play (two in the everyday lane), every
+// checkpoint verified.
 TEST(SimReplay, TheAutopilotsTenMinuteGameVerifies)
 {
     SimRunner runner;
     const std::string path = runner.Path("game.rec");
-    RecordAutopilot(runner, path, 600000);
+    RecordAutopilot(runner, path, VORLAX_LONG_GAMES ? 600000 : 120000);
     const std::vector<std::string> lines = Lines(sim_run::ReadFile(path));
     ASSERT_FALSE(lines.empty());
     const long long ticks = Stamp(lines.back());
@@ -115,6 +116,51 @@ TEST(SimReplay, AnInputMovedByOneTickFailsAtTheFirstCheckpointAfterIt)
               0u)
         << result.out;
     EXPECT_NE(result.out.find("cannon"), std::string::npos) << result.out;
+}
+
+// A dialog kept up while the game goes on, as a player leaves Options open
+// on a real host: its answer is recorded at its own tick, the speed changes
+// only then, and the replay keeps the dialog up until that tick too.
+TEST(SimReplay, ADialogUpAcrossTicksIsAnsweredAtItsOwnTick)
+{
+    SimRunner runner;
+    const std::string path = runner.Path("game.rec");
+    SimRequest request;
+    request.script = "0 keydown left\n"
+                     "60 keyup left\n"
+                     "900 open 259\n"
+                     "1000 paint\n"
+                     "1500 dialog-ok 2 1\n"
+                     "1700 open 260\n"
+                     "2300 dialog-close\n"
+                     "3000 menu 258\n";
+    request.arguments = {"--record", "'" + path + "'"};
+    const SimResult recorded = runner.Run(request);
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    long long openedAt = -1, answeredAt = -1, bestClosedAt = -1;
+    for (const std::string& line : Lines(sim_run::ReadFile(path))) {
+        if (line.find(" dialog-open 340") != std::string::npos)
+            openedAt = Stamp(line);
+        if (line.find(" dialog-click 340 301 options 2 1") != std::string::npos)
+            answeredAt = Stamp(line);
+        if (line.find(" dialog-close 273") != std::string::npos)
+            bestClosedAt = Stamp(line);
+    }
+    // 900 ms and 1500 ms at Normal's 20 ms a tick, the events of a time
+    // before the tick due then.
+    EXPECT_EQ(openedAt, 44);
+    EXPECT_EQ(answeredAt, 74);
+    EXPECT_GT(bestClosedAt, answeredAt);
+    for (const sim_run::TraceLine& tick : recorded.Ticks()) {
+        const long long ms = tick.Int("ms");
+        if (ms > 900 && ms < 1500) {
+            EXPECT_EQ(tick.Int("speed"), 1) << "the speed changed before the answer, at " << ms;
+        }
+    }
+
+    const SimResult result = Replay(runner, path);
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(result.out.rfind("replay verified: ", 0), 0u) << result.out;
 }
 
 struct BadRecording {
