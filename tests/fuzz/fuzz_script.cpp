@@ -34,7 +34,16 @@ void CheckArguments(const VirtualEvent& event)
         FUZZ_CHECK(event.first >= 0 && event.first <= 255, "key %d", event.first);
         break;
     case VIRTUAL_EVENT_MENU:
+    case VIRTUAL_EVENT_OPEN:
         FUZZ_CHECK(event.first >= 0 && event.first <= 0xFFFF, "menu id %d", event.first);
+        break;
+    case VIRTUAL_EVENT_DIALOG_OK:
+    case VIRTUAL_EVENT_DIALOG_CLOSE:
+        // Both choices, or neither (-1: as they are).
+        FUZZ_CHECK(
+            (event.first == -1 && event.second == -1) ||
+                (event.first >= 0 && event.first <= 2 && event.second >= 0 && event.second <= 1),
+            "dialog answer %d %d", event.first, event.second);
         break;
     case VIRTUAL_EVENT_OPTIONS:
         FUZZ_CHECK(event.first >= 0 && event.first <= 2 && event.second >= 0 && event.second <= 1,
