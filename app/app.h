@@ -41,5 +41,7 @@ int OpenBestDialog(int window);
 int OpenAboutDialog(int window);
 int OnOptionsInit(int dialog, KobPoint* = nullptr);
 int OnOptionsOk(int dialog, KobPoint* = nullptr);
+// The Options dialog's choices taken into the record, as its OK takes them.
+void TakeOptions(int speed, int soundOn);
 int OnBestInit(int dialog, KobPoint* = nullptr);
 int OnDialogDone(int dialog, KobPoint* = nullptr);

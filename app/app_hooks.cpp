@@ -3,6 +3,7 @@
 
 #include "app/command_line.h"
 #include "app/recording.h"
+#include "app/replay_player.h"
 #include "app/tick_log.h"
 #include "game/game.h"
 #include "game/game_state.h"
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr const char* MAIN_WINDOW_TITLE = "Vorlax 2.0";
+constexpr const char* REPLAY_TITLE = "Vorlax 2.0 - replay";
 constexpr int MAIN_WINDOW_FLAGS = 2; // a minimise box, fixed size
 
 } // namespace
@@ -29,6 +31,9 @@ int AppStart()
         ShowUsage();
         return 0;
     }
+    std::string replayError;
+    if (!options.replay.empty() && !LoadReplay(options.replay, &replayError))
+        return ReportCommandLineError(replayError);
     if (!options.tickLog.empty() && !StartTickLog(options.tickLog.c_str()))
         return ReportCommandLineError("cannot create the tick log \"" + options.tickLog + "\"");
     BindGameToLayer();
@@ -36,26 +41,38 @@ int AppStart()
     ResetTickPasses();
     LoadBestScores();
     LoadOptions();
+    if (Replaying())
+        ApplyReplaySettings();
     if (!options.record.empty())
         StartRecording(options.record, Host_Name());
     Kob_ResetSurfaces();
     Kob_WarmUpRandom();
-    constexpr int16_t rowCount = sizeof mainWindowTable / sizeof mainWindowTable[0];
-    Kob_RegisterWindow(MAIN_RESOURCE_ID, rowCount, mainWindowTable, 0);
+    int16_t rowCount = sizeof mainWindowTable / sizeof mainWindowTable[0];
+    const KobHandler* rows = Replaying() ? ReplayWindowTable(&rowCount) : mainWindowTable;
+    Kob_RegisterWindow(MAIN_RESOURCE_ID, rowCount, rows, 0);
     // No worker thread exists yet: the record is written without the lock.
     int slot = -1;
     Kob_CreateWindow(MAIN_RESOURCE_ID, MAIN_WINDOW_TITLE, &slot, MAIN_WINDOW_FLAGS);
     game.mainWindow = slot;
     Kob_SizeWindow(game.mainWindow, MAIN_WINDOW_OUTER_WIDTH, MAIN_WINDOW_OUTER_HEIGHT);
+    if (Replaying()) {
+        Kob_SetWindowTitle(game.mainWindow, REPLAY_TITLE);
+        StartReplay();
+    }
     return KOB_START_RUN;
 }
 
 void AppExit()
 {
+    // A replay's settings are the recording's: nothing is stored.
+    const bool replayed = Replaying();
+    StopReplay();
     // Waits for the tone thread, so the game lock must not be held here.
     StopTones(game.mainWindow);
-    SaveOptions();
-    SaveBestScores();
+    if (!replayed) {
+        SaveOptions();
+        SaveBestScores();
+    }
     StopRecording();
     StopTickLog();
 }

@@ -1,5 +1,5 @@
-// The shell's options: `--tick-log FILE`, `--record FILE` (or with `=`),
-// `--help`. Every other argument is an error, so a mistyped diagnostic never
+// The shell's options: `--tick-log FILE`, `--record FILE`, `--replay FILE`
+// (or with `=`), `--help`. Every other argument is an error, so a mistyped diagnostic never
 // runs the game without it.
 #include "app/command_line.h"
 
@@ -13,7 +13,9 @@ namespace {
 constexpr std::string_view TICK_LOG = "--tick-log";
 constexpr std::string_view HELP = "--help";
 constexpr std::string_view RECORD = "--record";
-constexpr const char* USAGE = "usage: vorlax [--tick-log FILE] [--record FILE] [--help]";
+constexpr std::string_view REPLAY = "--replay";
+constexpr const char* USAGE =
+    "usage: vorlax [--tick-log FILE] [--record FILE | --replay FILE] [--help]";
 
 bool Fail(std::string* error, const std::string& reason)
 {
@@ -32,7 +34,8 @@ bool ParseCommandLine(std::span<const char* const> arguments, AppOptions* option
         std::string_view name;
         std::string* value;
         bool given = false;
-    } fileOptions[] = {{TICK_LOG, &options->tickLog}, {RECORD, &options->record}};
+    } fileOptions[] = {
+        {TICK_LOG, &options->tickLog}, {RECORD, &options->record}, {REPLAY, &options->replay}};
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         if (argument == HELP) {
@@ -65,6 +68,8 @@ bool ParseCommandLine(std::span<const char* const> arguments, AppOptions* option
         option->given = true;
         *option->value = value;
     }
+    if (!options->record.empty() && !options->replay.empty())
+        return Fail(error, "a replay is not recorded: --record and --replay together");
     return true;
 }
 

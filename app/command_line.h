@@ -11,6 +11,7 @@ struct AppOptions {
     std::string tickLog; // --tick-log FILE; empty: no tick log
     bool help = false;   // --help: the usage, and nothing run
     std::string record;  // --record FILE; empty: no recording
+    std::string replay;  // --replay FILE; empty: the player plays
 };
 
 // Reads the arguments after the program's name. On a bad command line it

@@ -79,18 +79,20 @@ int OnOptionsInit(int dialog, KobPoint*)
     return 0;
 }
 
+void TakeOptions(int speed, int soundOn)
+{
+    GameLock lock(GameMutex());
+    // A group with no button checked keeps the current choice.
+    if (speed >= 0 && speed < SPEED_CHOICES)
+        game.speed = static_cast<int16_t>(speed);
+    if (soundOn >= 0 && soundOn < SOUND_CHOICES)
+        game.soundOn.store(static_cast<int16_t>(soundOn));
+}
+
 int OnOptionsOk(int dialog, KobPoint*)
 {
-    const int speed = Kob_CheckedIndex(dialog, ITEM_FIRST_SPEED, SPEED_CHOICES);
-    const int soundOn = Kob_CheckedIndex(dialog, ITEM_FIRST_SOUND, SOUND_CHOICES);
-    {
-        GameLock lock(GameMutex());
-        // A group with no button checked keeps the current choice.
-        if (speed < SPEED_CHOICES)
-            game.speed = static_cast<int16_t>(speed);
-        if (soundOn < SOUND_CHOICES)
-            game.soundOn.store(static_cast<int16_t>(soundOn));
-    }
+    TakeOptions(Kob_CheckedIndex(dialog, ITEM_FIRST_SPEED, SPEED_CHOICES),
+                Kob_CheckedIndex(dialog, ITEM_FIRST_SOUND, SOUND_CHOICES));
     Kob_EndDialog(dialog, 0);
     return 0;
 }

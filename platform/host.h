@@ -88,6 +88,8 @@ HostWindow Host_CreateWindow(int slot, const char* className, const char* title,
 // sizes, frame and menu included. Non-zero on success.
 int Host_MoveWindow(HostWindow window, int x, int y);
 int Host_SizeWindow(HostWindow window, int outerWidth, int outerHeight);
+// The window's title bar text; non-zero on success.
+int Host_SetWindowTitle(HostWindow window, const char* title);
 // Queues a message for the window's thread, delivered after those queued
 // before it; non-zero when posted. Any thread.
 int Host_PostMessage(HostWindow window, unsigned message, uintptr_t first, intptr_t second);

@@ -69,6 +69,7 @@ HostWindow Kob_SlotWindow(int slot);
 int Kob_CreateWindow(int resourceId, const char* title, int* slot, int flags);
 int Kob_MoveWindow(int slot, int width, int height);
 int Kob_SizeWindow(int slot, int width, int height);
+int Kob_SetWindowTitle(int slot, const char* title);
 void Kob_SetDrawWindow(int slot);
 void Kob_BeginPaint(int slot);
 void Kob_EndPaint(int slot);

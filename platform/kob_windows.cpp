@@ -37,6 +37,14 @@ int Kob_MoveWindow(int slot, int, int)
     return Host_MoveWindow(window, WINDOW_SCREEN_X, WINDOW_SCREEN_Y);
 }
 
+int Kob_SetWindowTitle(int slot, const char* title)
+{
+    HostWindow window = Kob_SlotWindow(slot);
+    if (window == nullptr || title == nullptr)
+        return 0;
+    return Host_SetWindowTitle(window, title);
+}
+
 int Kob_SizeWindow(int slot, int width, int height)
 {
     HostWindow window = Kob_SlotWindow(slot);

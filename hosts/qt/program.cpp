@@ -1,5 +1,6 @@
 // The message loop and posting: Qt's event loop stands for the platform's.
 #include <QApplication>
+#include <QWidget>
 
 #include <atomic>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include "hosts/qt/delivery.h"
 #include "hosts/qt/program.h"
 #include "hosts/qt/session_end.h"
+#include "hosts/qt/window_handles.h"
 #include "platform/host.h"
 
 namespace {
@@ -47,6 +49,15 @@ bool Host_IsNtFamily()
 const char* Host_Name()
 {
     return "qt";
+}
+
+int Host_SetWindowTitle(HostWindow window, const char* title)
+{
+    QWidget* widget = QtWidget(window);
+    if (widget == nullptr)
+        return 0;
+    widget->setWindowTitle(QString::fromLatin1(title));
+    return 1;
 }
 
 int Host_PostMessage(HostWindow window, unsigned message, uintptr_t first, intptr_t second)

@@ -196,6 +196,15 @@ int Host_SizeWindow(HostWindow window, int outerWidth, int outerHeight)
     return 1;
 }
 
+int Host_SetWindowTitle(HostWindow window, const char* title)
+{
+    VirtualWindowRecord* record = Record(window);
+    if (record == nullptr)
+        return 0;
+    record->info.title = title;
+    return 1;
+}
+
 int Host_PostMessage(HostWindow window, unsigned message, uintptr_t first, intptr_t second)
 {
     VirtualWindowRecord* record = Record(window);

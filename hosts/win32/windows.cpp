@@ -65,6 +65,12 @@ int Host_SizeWindow(HostWindow window, int outerWidth, int outerHeight)
            SetWindowPos(handle, nullptr, 0, 0, outerWidth, outerHeight, SWP_NOMOVE | SWP_NOZORDER);
 }
 
+int Host_SetWindowTitle(HostWindow window, const char* title)
+{
+    HWND handle = Win32LiveWindow(window);
+    return handle != nullptr && SetWindowTextA(handle, title);
+}
+
 int Host_PostMessage(HostWindow window, unsigned message, uintptr_t first, intptr_t second)
 {
     HWND handle = Win32LiveWindow(window);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -23,7 +24,8 @@
 
 namespace {
 
-constexpr const char* USAGE = "\nusage: vorlax [--tick-log FILE] [--record FILE] [--help]";
+constexpr const char* USAGE =
+    "\nusage: vorlax [--tick-log FILE] [--record FILE | --replay FILE] [--help]";
 
 long long passes = 0;
 void CountPass()
@@ -154,6 +156,24 @@ TEST_F(CommandLineScenarioTest, TheTickLogHasALineForEveryTickPass)
         EXPECT_EQ(cpu, -1) << "the virtual host has no processor clock";
     }
     EXPECT_EQ(lines, passes);
+    std::remove(path.c_str());
+}
+
+// The desktop's replay, here in virtual time: the recording's game played in
+// the window, the player's keys doing nothing, and at the end the title says
+// it verified; nothing is stored.
+TEST_F(CommandLineScenarioTest, AReplayPlaysTheRecordingAndSaysItVerified)
+{
+    const std::string path = ::testing::TempDir() + "vorlax-command-line-replay.rec";
+    const std::string sim = VORLAX_SIM_PROGRAM;
+    ASSERT_EQ(
+        std::system((sim + " --autopilot --until 8000 --record '" + path + "' >/dev/null").c_str()),
+        0);
+    ASSERT_EQ(Run({"--replay", path.c_str()}, 12000), 0);
+    VirtualWindowInfo info;
+    ASSERT_TRUE(VirtualWindows_Info(VirtualWindows_Main(), &info));
+    EXPECT_EQ(info.title, "Vorlax 2.0 - replay ended, verified");
+    EXPECT_TRUE(VirtualSettings_Writes().empty()) << "a replay stored its settings";
     std::remove(path.c_str());
 }
 

@@ -49,6 +49,9 @@ const CommandLine commandLines[] = {
     {{"--record=game.rec"}, "", nullptr, false, "game.rec"},
     {{"--record"}, nullptr, "option --record needs a FILE"},
     {{"--record", "a", "--record", "b"}, nullptr, "option --record given twice"},
+    {{"--replay", "a", "--record", "b"},
+     nullptr,
+     "a replay is not recorded: --record and --replay together"},
     {{"ticks.log"}, nullptr, "unexpected argument \"ticks.log\""},
     {{"--tick-log", "a", "b"}, nullptr, "unexpected argument \"b\""},
 };
@@ -70,8 +73,9 @@ TEST_P(CommandLineTest, ParsesOrSaysWhatIsWrong)
         EXPECT_EQ(error, "");
     } else {
         ASSERT_FALSE(good);
-        EXPECT_EQ(error, std::string(c.error) +
-                             "\nusage: vorlax [--tick-log FILE] [--record FILE] [--help]");
+        EXPECT_EQ(error,
+                  std::string(c.error) +
+                      "\nusage: vorlax [--tick-log FILE] [--record FILE | --replay FILE] [--help]");
     }
 }
 

@@ -2,7 +2,8 @@
 # A real game recorded by the Linux program under Xvfb and replayed by the
 # simulator: a minute of play through real keys (moves, shots, Options
 # changed, a repaint after minimise and restore, the close button), then
-# `vorlax-sim --replay` must verify every checkpoint of it.
+# `vorlax-sim --replay` must verify every checkpoint of it. And the other way:
+# a game of the simulator's played back by `vorlax --replay` in the window.
 # Usage: record_replay.sh VORLAX_BINARY [VORLAX_SIM]
 #   VORLAX_SIM defaults to vorlax-sim beside the program.
 #   VORLAX_E2E_RECORDING=FILE keeps a copy of the recording.
@@ -123,4 +124,41 @@ echo "replay: $verdict"
 e2e_check "vorlax-sim --replay verifies it" test "$status" -eq 0
 e2e_check "the verdict is one line of verification" grep -qx "replay verified: $ticks ticks, [0-9]* checkpoints" <<<"$verdict"
 [ -n "${VORLAX_E2E_RECORDING:-}" ] && cp "$recording" "$VORLAX_E2E_RECORDING"
+
+# --- the desktop's replay ---------------------------------------------------------
+# A short game of the simulator's, played back in the window: the player's
+# keys change nothing (it still verifies), the title says so at the end, the
+# close button ends it, and nothing is stored.
+short=$work/short.rec
+"$sim" --autopilot --until 8000 --record "$short" >/dev/null || e2e_die "record a short game"
+XDG_CONFIG_HOME=$work/replay-config XDG_RUNTIME_DIR=$work/run "$program" --replay "$short" \
+    >"$work/replay.log" 2>&1 &
+game=$!
+replaying() { window=$(e2e_window '^Vorlax 2\.0 - replay$') && [ -n "$window" ]; }
+replay_ended() { window=$(e2e_window '^Vorlax 2\.0 - replay ended') && [ -n "$window" ]; }
+if e2e_wait_for 30 replaying; then
+    focus
+    hold Right 0.5
+    xdotool key space
+fi
+if e2e_wait_for 60 replay_ended; then
+    title=$(xdotool getwindowname "$window")
+    echo "desktop replay: $title"
+    e2e_check "the desktop's replay ends verified, the player's keys ignored" \
+        test "$title" = "Vorlax 2.0 - replay ended, verified"
+    import -window "$window" "$work/replay-end.png" 2>/dev/null
+    focus
+    xdotool key alt+F4
+    if e2e_wait_for 20 ended; then
+        wait "$game"
+        e2e_check "the replay ends with 0 at the close request" test $? -eq 0
+    else
+        e2e_fail "the replay ends at the close request"
+    fi
+else
+    e2e_fail "the desktop's replay ends and says so in its title"
+fi
+kill "$game" 2>/dev/null
+wait "$game" 2>/dev/null
+e2e_check "the replay stored nothing" test ! -e "$work/replay-config/Brenmoor/VRX.conf"
 e2e_finish
