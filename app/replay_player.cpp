@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "app/recording.h"
 #include "app/recording_file.h"
+#include "app/recording_verifier.h"
 #include "game/game.h"
 #include "game/game_lock.h"
 #include "platform/kob_thread.h"
@@ -24,16 +25,11 @@ constexpr int LOOK_AGAIN_MS = 1; // the tick waiting for the window thread
 bool replaying = false;
 RecordingFile recording;
 size_t nextInput = 0;
-size_t nextCheck = 0;
 long long endPasses = 0;
 std::atomic<bool> stepPending{false};
 std::atomic<bool> stopping{false};
 std::atomic<bool> finished{false};
-// Under the game lock.
-int verified = 0;
-bool differs = false;
-long long differsAt = 0;
-std::string differsParts;
+RecordingVerifier verifier; // under the game lock
 
 int OnReplayStep(int window, KobPoint*);
 int OnReplayStart(int window, KobPoint*);
@@ -82,24 +78,12 @@ void Run(int window, const RecordedInput& input)
 std::string EndTitle()
 {
     char text[160];
-    if (differs)
+    if (verifier.Differs())
         std::snprintf(text, sizeof text, "%s - replay ended, differs at tick %lld: %s", TITLE,
-                      differsAt, differsParts.c_str());
+                      verifier.DiffersAt(), verifier.DiffersParts().c_str());
     else
         std::snprintf(text, sizeof text, "%s - replay ended, verified", TITLE);
     return text;
-}
-
-void Compare(const RecordedCheck& expected)
-{
-    const RecordingCheck actual = TakeRecordingCheck();
-    if (actual.whole == expected.check.whole) {
-        ++verified;
-    } else if (!differs) {
-        differs = true;
-        differsAt = expected.passes;
-        differsParts = DifferingParts(expected.check, actual);
-    }
 }
 
 int OnReplayStep(int window, KobPoint*)
@@ -111,7 +95,7 @@ int OnReplayStep(int window, KobPoint*)
         std::string title;
         {
             GameLock lock(GameMutex());
-            Compare(recording.checks.back());
+            verifier.AtEnd();
             title = EndTitle();
         }
         Kob_SetWindowTitle(window, title.c_str());
@@ -148,14 +132,7 @@ int OnReplayStart(int window, KobPoint*)
 // Under the game lock, as the recording's checkpoints were taken.
 void OnTickPass(long long passes)
 {
-    if (passes % RECORDING_CHECK_EVERY != 0)
-        return;
-    while (nextCheck < recording.checks.size() && !recording.checks[nextCheck].end &&
-           recording.checks[nextCheck].passes <= passes) {
-        const RecordedCheck& check = recording.checks[nextCheck++];
-        if (check.passes == passes)
-            Compare(check);
-    }
+    verifier.AtPass(passes);
 }
 
 void AfterTick()
@@ -194,11 +171,10 @@ bool LoadReplay(const std::string& path, std::string* error)
         return false;
     }
     replaying = true;
-    nextInput = nextCheck = 0;
+    nextInput = 0;
+    verifier.Reset(&recording.checks);
     endPasses = recording.checks.back().passes;
     stepPending = stopping = finished = false;
-    verified = 0;
-    differs = false;
     return true;
 }
 

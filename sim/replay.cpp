@@ -4,6 +4,7 @@
 
 #include "app/recording.h"
 #include "app/recording_file.h"
+#include "app/recording_verifier.h"
 #include "game/game.h"
 #include "game/game_lock.h"
 #include "hosts/virtual/settings.h"
@@ -23,14 +24,8 @@ struct Delivery {
 std::vector<Delivery> deliveries;
 size_t nextDelivery = 0;
 long long endPasses = 0;
-size_t nextCheck = 0;
-int verified = 0;
+RecordingVerifier verifier; // under the game lock
 bool ended = false;
-// The first checkpoint that differs: its tick, line and parts.
-bool differs = false;
-long long differsAt = 0;
-int differsLine = 0;
-std::string differsParts;
 
 VirtualEvent Event(VirtualEventKind kind, int first, int second, const RecordedInput& input)
 {
@@ -102,21 +97,6 @@ void Plan()
     endPasses = recording.checks.back().passes;
 }
 
-void Compare(const RecordedCheck& expected)
-{
-    const RecordingCheck actual = TakeRecordingCheck();
-    if (actual.whole == expected.check.whole) {
-        ++verified;
-        return;
-    }
-    if (differs)
-        return;
-    differs = true;
-    differsAt = expected.passes;
-    differsLine = expected.line;
-    differsParts = DifferingParts(expected.check, actual);
-}
-
 void EndNow()
 {
     if (ended)
@@ -131,14 +111,8 @@ void EndNow()
 // Under the game lock, as the recording's checkpoints were taken.
 void OnTickPass(long long passes)
 {
-    if (ended || passes % RECORDING_CHECK_EVERY != 0)
-        return;
-    while (nextCheck < recording.checks.size() && !recording.checks[nextCheck].end &&
-           recording.checks[nextCheck].passes <= passes) {
-        const RecordedCheck& check = recording.checks[nextCheck++];
-        if (check.passes == passes)
-            Compare(check);
-    }
+    if (!ended)
+        verifier.AtPass(passes);
 }
 
 void InjectUpTo(long long passes)
@@ -180,9 +154,9 @@ void SimReplay_Prepare(std::vector<VirtualEvent>* script, long long* untilMs)
         std::snprintf(text, sizeof text, "%7d", static_cast<int>(recording.bestLevel[i]));
         VirtualSettings_Put(SETTINGS_KEY_PATH, SETTING_BEST_LEVELS[i], std::string(text, 8));
     }
-    nextDelivery = nextCheck = 0;
-    verified = 0;
-    ended = differs = false;
+    nextDelivery = 0;
+    verifier.Reset(&recording.checks);
+    ended = false;
     // What came before the first pass is the script at 0 ms, after the start.
     script->clear();
     while (nextDelivery < deliveries.size() && deliveries[nextDelivery].passes == 0)
@@ -202,6 +176,11 @@ void SimReplay_AfterTick()
 {
     if (!ended)
         InjectUpTo(TickPasses());
+    bool differs;
+    {
+        GameLock lock(GameMutex());
+        differs = verifier.Differs();
+    }
     if (differs)
         EndNow();
 }
@@ -212,7 +191,7 @@ bool SimReplay_AfterEvent(const VirtualEvent& event)
         return false;
     {
         GameLock lock(GameMutex());
-        Compare(recording.checks.back());
+        verifier.AtEnd();
     }
     EndNow();
     return true;
@@ -221,9 +200,9 @@ bool SimReplay_AfterEvent(const VirtualEvent& event)
 int SimReplay_Finish()
 {
     tickPassHook = nullptr;
-    if (differs) {
-        std::printf("replay differs at tick %lld (line %d): %s\n", differsAt, differsLine,
-                    differsParts.c_str());
+    if (verifier.Differs()) {
+        std::printf("replay differs at tick %lld (line %d): %s\n", verifier.DiffersAt(),
+                    verifier.DiffersLine(), verifier.DiffersParts().c_str());
         return 1;
     }
     if (!ended) {
@@ -231,6 +210,6 @@ int SimReplay_Finish()
                     TickPasses(), endPasses);
         return 1;
     }
-    std::printf("replay verified: %lld ticks, %d checkpoints\n", endPasses, verified);
+    std::printf("replay verified: %lld ticks, %d checkpoints\n", endPasses, verifier.Verified());
     return 0;
 }

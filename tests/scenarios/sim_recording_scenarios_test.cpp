@@ -9,6 +9,7 @@
 
 #include "tests/scenarios/sim_run.h"
 
+using sim_run::Lines;
 using sim_run::SimRequest;
 using sim_run::SimResult;
 using sim_run::SimRunner;
@@ -28,15 +29,6 @@ const char* const SCRIPT = "0 keydown left\n"
                            "2500 keydown right\n"
                            "2600 keyup right\n"
                            "3100 menu 258\n";
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 SimRequest Plain()
 {

@@ -9,20 +9,12 @@
 
 #include "tests/scenarios/sim_run.h"
 
+using sim_run::Lines;
 using sim_run::SimRequest;
 using sim_run::SimResult;
 using sim_run::SimRunner;
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 std::string Join(const std::vector<std::string>& lines)
 {

@@ -23,28 +23,7 @@ e2e_limit_run "${VORLAX_E2E_TIME_LIMIT:-280}"
 work=$E2E_WORK
 
 # --- the programs -------------------------------------------------------------
-exe=${1:-}
-if [ -z "$exe" ]; then
-    build="${VORLAX_WIN32_BUILD:-$root/build-win32}"
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
-        -DVORLAX_WERROR=ON >"$work/build.log" 2>&1 && ninja -C "$build" vorlax >>"$work/build.log" 2>&1 ||
-        { tail -20 "$work/build.log"; e2e_die "build vorlax.exe"; }
-    exe="$build/bin/vorlax.exe"
-fi
-[ -f "$exe" ] || e2e_die "no program at $exe"
-exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
-
-sim=${VORLAX_SIM:-}
-if [ -z "$sim" ]; then
-    native="${VORLAX_SIM_BUILD:-$root/build-win32-native}"
-    { [ -f "$native/build.ninja" ] || cmake -S "$root" -B "$native" -G Ninja -DVORLAX_QT=OFF; } \
-        >"$work/sim-build.log" 2>&1 && ninja -C "$native" vorlax-sim >>"$work/sim-build.log" 2>&1 ||
-        { tail -20 "$work/sim-build.log"; e2e_die "build vorlax-sim"; }
-    sim="$native/bin/vorlax-sim"
-fi
-
-i686-w64-mingw32-gcc -O1 -o "$work/probe.exe" "$here/probe.c" -luser32 -ladvapi32 ||
-    e2e_die "build the probe"
+source "$here/programs.sh"
 
 # The exe imports functions that exist from Windows Vista (6.0) on
 # (GetTickCount64): its header must say so. Its subsystem stays 4.0, for the
