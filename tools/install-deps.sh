@@ -7,7 +7,7 @@ set -euo pipefail
 
 core=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libxxhash-dev
       clang libclang-rt-14-dev clang-format-14)
-qt=(qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev libxkbcommon-dev openbox
+qt=(qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev libxkbcommon-dev libxcb-xtest0-dev openbox
     xvfb xdotool imagemagick x11-utils pulseaudio pulseaudio-utils sox)
 windows=(g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
          xvfb xdotool imagemagick openbox x11-utils wine wine32:i386)

@@ -106,10 +106,10 @@ intptr_t Host_DefaultWindowProc(HostWindow, unsigned, uintptr_t, intptr_t)
     return 0;
 }
 
-void Host_ShowPixels(HostWindow window, const HostPixels*, int, int, int, int)
+void Host_ShowPixels(HostWindow window, const HostPixels* pixels, int x, int y, int w, int h)
 {
-    // Called from any thread with the surface locked: only schedule; the
-    // repaint copies the pixels under the lock later.
+    // Called from any thread with the surface locked: the drawn part is
+    // taken now, and shown by a repaint later.
     if (QtMainWindow* main = MainWindowOf(window))
-        main->Playfield()->ScheduleShow();
+        main->Playfield()->TakePixels(pixels, x, y, w, h);
 }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -146,6 +147,42 @@ void SendKey(QWidget* target, QEvent::Type type, int key, bool autoRepeat)
     QApplication::sendEvent(target, &event);
 }
 
+// The regions a widget was asked to paint, outside the test's own grabs.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
+    ~PaintWatch() override { widget_->removeEventFilter(this); }
+    QRegion painted;
+    // The widget's picture shows `buffer` (0x00BBGGRR, the playfield's size).
+    bool Shows(const std::vector<uint32_t>& buffer)
+    {
+        grabbing_ = true;
+        const QImage image = widget_->grab().toImage();
+        grabbing_ = false;
+        if (image.width() < PLAYFIELD_WIDTH || image.height() < PLAYFIELD_HEIGHT)
+            return false;
+        for (int y = 0; y < PLAYFIELD_HEIGHT; ++y)
+            for (int x = 0; x < PLAYFIELD_WIDTH; ++x) {
+                const uint32_t bgr = buffer[static_cast<size_t>(y) * PLAYFIELD_WIDTH + x];
+                if (image.pixel(x, y) != qRgb(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF))
+                    return false;
+            }
+        return true;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !grabbing_)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+    bool grabbing_ = false;
+};
+
 } // namespace
 
 class QtWindowTest : public QObject {
@@ -211,6 +248,41 @@ private slots:
         window_->Playfield()->repaint();
         QTest::qWait(50);
         QCOMPARE(CountOf(KOB_EV_PAINT, 0), before);
+    }
+
+    // The playfield shows the buffer colour for colour, and a draw repaints
+    // the parts drawn, not the frame around them.
+    void shownPictureFollowsTheBufferPartByPart()
+    {
+        std::vector<uint32_t> buffer(PLAYFIELD_WIDTH * PLAYFIELD_HEIGHT, 0x00332211u);
+        HostPixels pixels;
+        pixels.bits = buffer.data();
+        pixels.width = pixels.stride = PLAYFIELD_WIDTH;
+        pixels.height = PLAYFIELD_HEIGHT;
+        PaintWatch watch(window_->Playfield());
+        const QRect whole(0, 0, PLAYFIELD_WIDTH, PLAYFIELD_HEIGHT);
+        Host_ShowPixels(QtHandle(window_), &pixels, 0, 0, whole.width(), whole.height());
+        QTRY_VERIFY((QRegion(whole) - watch.painted).isEmpty());
+        QVERIFY(watch.Shows(buffer));
+
+        // A shot near the top and the cannon near the bottom, drawn in one tick.
+        const struct {
+            QRect rect;
+            uint32_t colour;
+        } parts[] = {{QRect(100, 20, 2, 5), 0x00FFFFFFu}, {QRect(300, 332, 32, 20), 0x000080FFu}};
+        watch.painted = QRegion();
+        QRegion drawn;
+        for (const auto& part : parts) {
+            for (int y = part.rect.top(); y <= part.rect.bottom(); ++y)
+                for (int x = part.rect.left(); x <= part.rect.right(); ++x)
+                    buffer[static_cast<size_t>(y) * PLAYFIELD_WIDTH + x] = part.colour;
+            Host_ShowPixels(QtHandle(window_), &pixels, part.rect.x(), part.rect.y(),
+                            part.rect.width(), part.rect.height());
+            drawn += part.rect;
+        }
+        QTRY_VERIFY(!watch.painted.isEmpty());
+        QVERIFY(watch.Shows(buffer));
+        QCOMPARE(watch.painted - drawn, QRegion());
     }
 
     void menuMatchesTheResource_data()
