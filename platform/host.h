@@ -1,6 +1,6 @@
 // Everything between the portable Kob_ layer and a host (Windows, Qt, the
-// virtual-time host). Part 1 is what a host provides: the layer calls those
-// Host_ functions, and nothing above the layer does. Part 2 is everything a
+// virtual-time host). Its first half is what a host provides: the layer calls those
+// Host_ functions, and nothing above the layer does. The second half is everything a
 // host may call back. A host includes no other header of the layer, and the
 // build holds it to that: a host's include root holds this file alone.
 #pragma once
@@ -51,7 +51,7 @@ enum : unsigned {
 };
 
 // ===========================================================================
-// Part 1. What a host provides
+// What a host provides
 // ===========================================================================
 // Locks: the layer may call the pixel and text functions with a surface lock
 // or the surface table's lock held (Host_ShowPixels always holds its
@@ -181,7 +181,7 @@ void Host_LastErrorText(char* buffer, int size);
 int Host_LoadString(int id, char* buffer, int size);
 
 // ===========================================================================
-// Part 2. What a host may call back
+// What a host may call back
 // ===========================================================================
 
 // --- the program entry -------------------------------------------------------
