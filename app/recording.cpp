@@ -5,6 +5,7 @@
 #define XXH_INLINE_ALL // header only: the Windows build has no library of it
 #include <xxhash.h>
 
+#include <bit>
 #include <cstdio>
 #include <vector>
 
@@ -22,6 +23,8 @@ const char* const RECORDING_PARTS[RECORDING_PART_COUNT] = {
 };
 
 namespace {
+
+constexpr int SHIELD_PART = RECORDING_PART_COUNT - 1;
 
 // The record's fields as little-endian bytes, part by part: the same on
 // every host, whatever its structure layout.
@@ -102,17 +105,38 @@ void PutPart(int part, Bytes& out)
         out.Put(game.sheetSurface);
         out.Put(game.shieldSurface);
         break;
-    default: {
-        // The shield surface's colours, device rows from the top; none when
-        // it is not open (before the start).
-        static std::vector<uint32_t> pixels(PLAYFIELD_WIDTH * PLAYFIELD_HEIGHT);
-        if (!Kob_SurfaceInUse(game.shieldSurface) ||
-            !Kob_CopySurfacePixels(game.shieldSurface, pixels.data()))
-            break;
-        for (uint32_t pixel : pixels)
-            out.Put(pixel);
-        break;
+    default:
+        break; // the shield is hashed in place: HashShield
     }
+}
+
+// Both hashes a part goes into.
+struct Hashes {
+    XXH3_state_t* part;
+    XXH3_state_t* whole;
+    void Update(const void* data, size_t size)
+    {
+        XXH3_64bits_update(part, data, size);
+        XXH3_64bits_update(whole, data, size);
+    }
+};
+
+// The shield surface's colours, device rows from the top, little-endian,
+// read in place under the surface's lock: the checkpoint holds the game lock,
+// so no copy of the surface is made while the tick waits.
+void HashShieldRows(const HostPixels& pixels, uint64_t, void* context)
+{
+    Hashes& hashes = *static_cast<Hashes*>(context);
+    for (int y = 0; y < pixels.height; ++y) {
+        const uint32_t* row = pixels.bits + static_cast<size_t>(y) * pixels.stride;
+        if constexpr (std::endian::native == std::endian::little) {
+            hashes.Update(row, static_cast<size_t>(pixels.width) * sizeof(uint32_t));
+        } else {
+            Bytes bytes;
+            for (int x = 0; x < pixels.width; ++x)
+                bytes.Put(row[x]);
+            hashes.Update(bytes.Data().data(), bytes.Data().size());
+        }
     }
 }
 
@@ -268,17 +292,23 @@ void OnTickPass(long long passes)
 RecordingCheck TakeRecordingCheck()
 {
     RecordingCheck check;
-    XXH3_state_t* whole = XXH3_createState();
-    XXH3_64bits_reset(whole);
+    Hashes hashes{XXH3_createState(), XXH3_createState()};
+    XXH3_64bits_reset(hashes.whole);
     for (int part = 0; part < RECORDING_PART_COUNT; ++part) {
-        Bytes bytes;
-        PutPart(part, bytes);
-        const std::vector<uint8_t>& data = bytes.Data();
-        check.parts[part] = static_cast<uint32_t>(XXH3_64bits(data.data(), data.size()));
-        XXH3_64bits_update(whole, data.data(), data.size());
+        XXH3_64bits_reset(hashes.part);
+        if (part == SHIELD_PART) {
+            // Nothing before the start, while the surface is not open.
+            Kob_ReadSurfacePixels(game.shieldSurface, HashShieldRows, &hashes);
+        } else {
+            Bytes bytes;
+            PutPart(part, bytes);
+            hashes.Update(bytes.Data().data(), bytes.Data().size());
+        }
+        check.parts[part] = static_cast<uint32_t>(XXH3_64bits_digest(hashes.part));
     }
-    check.whole = XXH3_64bits_digest(whole);
-    XXH3_freeState(whole);
+    check.whole = XXH3_64bits_digest(hashes.whole);
+    XXH3_freeState(hashes.part);
+    XXH3_freeState(hashes.whole);
     return check;
 }
 

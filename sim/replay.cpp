@@ -25,6 +25,8 @@ std::vector<Delivery> deliveries;
 size_t nextDelivery = 0;
 long long endPasses = 0;
 RecordingVerifier verifier; // under the game lock
+// Set by the tick's pass, read by the same thread after it without the lock.
+bool differsSeen = false;
 bool ended = false;
 
 VirtualEvent Event(VirtualEventKind kind, int first, int second, const RecordedInput& input)
@@ -113,6 +115,7 @@ void OnTickPass(long long passes)
 {
     if (!ended)
         verifier.AtPass(passes);
+    differsSeen = verifier.Differs();
 }
 
 void InjectUpTo(long long passes)
@@ -156,7 +159,7 @@ void SimReplay_Prepare(std::vector<VirtualEvent>* script, long long* untilMs)
     }
     nextDelivery = 0;
     verifier.Reset(&recording.checks);
-    ended = false;
+    ended = differsSeen = false;
     // What came before the first pass is the script at 0 ms, after the start.
     script->clear();
     while (nextDelivery < deliveries.size() && deliveries[nextDelivery].passes == 0)
@@ -176,12 +179,7 @@ void SimReplay_AfterTick()
 {
     if (!ended)
         InjectUpTo(TickPasses());
-    bool differs;
-    {
-        GameLock lock(GameMutex());
-        differs = verifier.Differs();
-    }
-    if (differs)
+    if (differsSeen)
         EndNow();
 }
 

@@ -11,6 +11,7 @@ set -uo pipefail
 program=${1:?usage: record_replay.sh VORLAX_BINARY [VORLAX_SIM]}
 sim=${2:-$(dirname "$program")/vorlax-sim}
 source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/options_dialog.sh"
 e2e_init qt-record-replay
 e2e_limit_run 300
 work=$E2E_WORK
@@ -18,24 +19,10 @@ recording=$work/game.rec
 mkdir -m 700 "$work/run"
 [ -x "$sim" ] || e2e_die "no simulator at $sim"
 
-# The Options template's size and its controls' centres, in dialog units.
-DIALOG_W=200 DIALOG_H=119
-TURBO="34 70" SOUND_ON="124 51" OK="101 107"
 PLAY_SECONDS=62 # of play, as a player plays
 
 window=
 started() { window=$(e2e_window '^Vorlax 2\.0$') && [ -n "$window" ]; }
-options=
-options_up() { options=$(e2e_window '^Options$') && [ -n "$options" ]; }
-options_gone() { [ -z "$(e2e_window '^Options$')" ]; }
-click_item() { # "X Y" in dialog units
-    local info w h x y
-    info=$(xwininfo -id "$options" 2>/dev/null)
-    w=$(awk '/Width:/ { print $2 }' <<<"$info")
-    h=$(awk '/Height:/ { print $2 }' <<<"$info")
-    read -r x y <<<"$1"
-    xdotool mousemove --window "$options" $((w * x / DIALOG_W)) $((h * y / DIALOG_H)) click 1
-}
 map_state() { xwininfo -id "$window" 2>/dev/null | awk '/Map State:/ { print $3 }'; }
 unmapped() { [ "$(map_state)" != IsViewable ]; }
 viewable() { [ "$(map_state)" = IsViewable ]; }

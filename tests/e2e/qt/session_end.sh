@@ -8,15 +8,12 @@
 set -uo pipefail
 program=${1:?usage: session_end.sh VORLAX_BINARY}
 source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/options_dialog.sh"
 e2e_init qt-session-end
 e2e_limit_run 240
 work=$E2E_WORK
 store=$work/config/Brenmoor/VRX.conf
 mkdir -m 700 "$work/run"
-
-# The Options template's size and its controls' centres, in dialog units.
-DIALOG_W=200 DIALOG_H=119
-TURBO="34 70" SOUND_ON="124 51" OK="101 107"
 
 game=
 window=
@@ -34,23 +31,9 @@ start_game() { # name
 marched() { # earlier picture, scratch file
     import -window "$window" "$2" 2>/dev/null && e2e_differ "$1" "$2"
 }
-
-options=
-options_up() { options=$(e2e_window '^Options$') && [ -n "$options" ]; }
-options_gone() { [ -z "$(e2e_window '^Options$')" ]; }
 open_options() {
     xdotool key alt+o
     e2e_wait_for 20 options_up
-}
-# click_item "X Y": a click on the Options control whose centre is there, in
-# dialog units, scaled by the dialog's size on the screen.
-click_item() {
-    local info w h x y
-    info=$(xwininfo -id "$options" 2>/dev/null)
-    w=$(awk '/Width:/ { print $2 }' <<<"$info")
-    h=$(awk '/Height:/ { print $2 }' <<<"$info")
-    read -r x y <<<"$1"
-    xdotool mousemove --window "$options" $((w * x / DIALOG_W)) $((h * y / DIALOG_H)) click 1
 }
 
 ended() { ! kill -0 "$game" 2>/dev/null; }
