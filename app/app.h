@@ -8,7 +8,7 @@
 
 enum { KOB_EV_START = 0x400 };
 
-extern const KobHandler mainWindowTable[15];
+extern const KobHandler mainWindowTable[18];
 extern const KobHandler optionsTable[3];
 extern const KobHandler bestTable[3];
 extern const KobHandler aboutTable[2];

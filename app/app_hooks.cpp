@@ -2,6 +2,7 @@
 #include "app/app.h"
 
 #include "app/command_line.h"
+#include "app/pause.h"
 #include "app/recording.h"
 #include "app/replay_player.h"
 #include "app/tick_log.h"
@@ -41,6 +42,7 @@ int AppStart()
     ResetTickPasses();
     LoadBestScores();
     LoadOptions();
+    LoadPauseSetting();
     if (Replaying())
         ApplyReplaySettings();
     if (!options.record.empty())
@@ -59,6 +61,7 @@ int AppStart()
         Kob_SetWindowTitle(game.mainWindow, REPLAY_TITLE);
         StartReplay();
     }
+    StartBannerWatch();
     return KOB_START_RUN;
 }
 
@@ -66,6 +69,7 @@ void AppExit()
 {
     // A replay's settings are the recording's: nothing is stored.
     const bool replayed = Replaying();
+    StopBannerWatch();
     StopReplay();
     // Waits for the tone thread, so the game lock must not be held here.
     StopTones(game.mainWindow);

@@ -2,12 +2,15 @@
 // events; the key rows belong to the game.
 #include "app/app.h"
 
+#include "app/pause.h"
 #include "game/game.h"
 #include "game/game_lock.h"
 #include "platform/kob_surface.h"
 #include "platform/kob_tone.h"
 
-const KobHandler mainWindowTable[15] = {
+// A paused game takes no key but the pause keys (a key-up still lets go,
+// so no key is held after the resume).
+const KobHandler mainWindowTable[18] = {
     {KOB_EV_CREATE, 0, OnCreate},
     {KOB_EV_START, 0, OnStart},
     {KOB_EV_MENU, CMD_NEW, OnNew},
@@ -17,12 +20,15 @@ const KobHandler mainWindowTable[15] = {
     {KOB_EV_MENU, CMD_BEST_OF, OnBestOf},
     {KOB_EV_PAINT, 0, OnPaint},
     {KOB_EV_CLOSE, 0, OnQuit},
-    {KOB_EV_KEYDOWN, KOB_KEY_LEFT, OnLeftKeyDown},
-    {KOB_EV_KEYDOWN, KOB_KEY_RIGHT, OnRightKeyDown},
+    {KOB_EV_KEYDOWN, KOB_KEY_LEFT, UnlessPaused<OnLeftKeyDown>},
+    {KOB_EV_KEYDOWN, KOB_KEY_RIGHT, UnlessPaused<OnRightKeyDown>},
     {KOB_EV_KEYUP, KOB_KEY_LEFT, OnLeftKeyUp},
     {KOB_EV_KEYUP, KOB_KEY_RIGHT, OnRightKeyUp},
-    {KOB_EV_KEYDOWN, KEY_CODE_SPACE, FireShot}, // keeps its virtual-key code
+    {KOB_EV_KEYDOWN, KEY_CODE_SPACE, UnlessPaused<FireShot>}, // keeps its virtual-key code
     {KOB_EV_DESTROY, 0, OnDestroy},
+    {KOB_EV_KEYDOWN, KEY_CODE_P, OnPauseKey},
+    {KOB_EV_KEYDOWN, KEY_CODE_PAUSE, OnPauseKey},
+    {KOB_EV_FOCUSLOST, 0, OnFocusLost},
 };
 
 int OnCreate(int window, KobPoint*)
@@ -78,8 +84,12 @@ int OnStart(int window, KobPoint*)
 
 int OnNew(int, KobPoint*)
 {
-    GameLock lock(GameMutex());
-    NewGame();
+    {
+        GameLock lock(GameMutex());
+        NewGame();
+        EndPauseLocked();
+    }
+    UpdateBanner();
     return 0;
 }
 
@@ -114,7 +124,8 @@ int OnQuit(int window, KobPoint*)
 int OnPaint(int window, KobPoint*)
 {
     Kob_BeginPaint(window);
-    {
+    // Paused, the picture is shown as it stands: a redraw steps the bombs.
+    if (!PlayPaused()) {
         GameLock lock(GameMutex());
         RedrawPlayfield();
     }

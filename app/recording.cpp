@@ -2,6 +2,8 @@
 // the moment a handler takes it, the tick of each pass's end.
 #include "app/recording.h"
 
+#include "app/pause.h"
+
 #define XXH_INLINE_ALL // header only: the Windows build has no library of it
 #include <xxhash.h>
 
@@ -207,6 +209,9 @@ std::string Describe(int slot, int32_t event, int32_t item)
         return "keyup " + std::to_string(PlatformKey(item));
     case KOB_EV_PAINT:
         return "paint";
+    case KOB_EV_FOCUSLOST:
+        // With whether it pauses, which a replay on another store must follow.
+        return std::string("focus-out ") + (FocusLossPauses() ? "1" : "0");
     case KOB_EV_MENU:
         return "menu " + std::to_string(item);
     case KOB_EV_INITDIALOG:

@@ -14,7 +14,7 @@ struct InputShape {
 const InputShape inputShapes[] = {
     {"keydown", 1, false},     {"keyup", 1, false},       {"paint", 0, false},
     {"menu", 1, false},        {"close", 0, false},       {"dialog-open", 1, false},
-    {"dialog-click", 2, true}, {"dialog-close", 1, true},
+    {"dialog-click", 2, true}, {"dialog-close", 1, true}, {"focus-out", 1, false},
 };
 
 bool Number(const std::string& word, long long low, long long high, long long* value)

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/app.h"
+#include "app/pause.h"
 #include "app/recording.h"
 #include "app/recording_file.h"
 #include "app/recording_verifier.h"
@@ -62,6 +63,9 @@ void Run(int window, const RecordedInput& input)
     } else if (kind == "paint") {
         // The game's own repaint steps its bombs: it comes at its place.
         OnPaint(window);
+    } else if (kind == "focus-out") {
+        SetFocusLossPauses(input.numbers[0] != 0);
+        OnFocusLost(window);
     } else if (kind == "menu" && input.numbers[0] == CMD_NEW) {
         OnNew(window);
     } else if ((kind == "dialog-click" || kind == "dialog-close") &&

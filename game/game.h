@@ -44,6 +44,10 @@ int StopGameTick(int window);
 void TickWork();
 // The delay of the current speed (a speed outside the table counts as Normal).
 int TickDelay();
+// A paused game's tick passes do nothing and are not counted. Set under the
+// game lock on the window thread, which may read it without the lock.
+void SetPlayPaused(bool paused);
+bool PlayPaused();
 // Where a cannon at x stands after a tick's step in `direction`.
 int CannonAfterStep(int x, int direction);
 int OnLeftKeyDown(int window, KobPoint* = nullptr);

@@ -20,6 +20,8 @@ constexpr int NORMAL_SPEED = 1;
 
 // Written and taken under the game lock.
 int pendingPause;
+// Written under the game lock, on the window thread only.
+bool playPaused = false;
 
 void StepCannon(int direction)
 {
@@ -146,6 +148,10 @@ unsigned GameTick(void*)
         int pause;
         {
             GameLock lock(GameMutex());
+            // A paused game stands still: no work, no pass counted, nobody
+            // told, so its record and every count wait for the resume.
+            if (playPaused)
+                continue;
             TickWork();
             pause = TakeTickPause();
             const long long passes = tickPasses.fetch_add(1, std::memory_order_relaxed) + 1;
@@ -158,6 +164,16 @@ unsigned GameTick(void*)
         if (pause > 0 && Kob_StopRequested())
             return 0;
     }
+}
+
+void SetPlayPaused(bool paused)
+{
+    playPaused = paused;
+}
+
+bool PlayPaused()
+{
+    return playPaused;
 }
 
 int StartGameTick(int window)

@@ -38,6 +38,7 @@ constexpr int KOB_WINDOW_COUNT = 5;
 enum : unsigned {
     MSG_CREATE = 0x01,
     MSG_DESTROY = 0x02,
+    MSG_KILLFOCUS = 0x08, // the window lost the keyboard (to another window, a dialog, a menu)
     MSG_PAINT = 0x0F,
     MSG_CLOSE = 0x10,
     MSG_KEYDOWN = 0x100, // first: the virtual-key code
@@ -47,7 +48,8 @@ enum : unsigned {
     MSG_TIMER = 0x113,
     MSG_LBUTTONDOWN = 0x201, // second: x in the low half, y in the high half
     MSG_RBUTTONDOWN = 0x204,
-    MSG_APP = 0x400, // and above: the application's own messages
+    MSG_ENTERMENULOOP = 0x211, // a menu took the keyboard: handled as MSG_KILLFOCUS
+    MSG_APP = 0x400,           // and above: the application's own messages
 };
 
 // ===========================================================================
@@ -128,6 +130,12 @@ bool Host_LoadBitmap(int id, HostPixels* pixels);
 // given: show it. Called with that surface locked, from the thread that drew;
 // it must never lead to a paint message for the game.
 void Host_ShowPixels(HostWindow window, const HostPixels* pixels, int x, int y, int w, int h);
+
+// A one-line banner (UTF-8) the host draws over what it shows of the
+// window, centred on the playfield, until another one replaces it; null or
+// empty takes it away. It is never drawn into the screen buffer, which the
+// game reads back. Any thread, no layer lock held; the host copies the text.
+void Host_ShowBanner(HostWindow window, const char* text);
 
 // --- text (any thread, see "Locks" above) -----------------------------------
 // Measures text in the font of a window's drawing context.

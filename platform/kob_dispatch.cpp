@@ -2,6 +2,8 @@
 // and the first matching row of the slot's table runs.
 #include "platform/kob_window.h"
 
+#include <bitset>
+
 #include "resources/ids.h"
 
 namespace {
@@ -78,6 +80,30 @@ KobPoint PointOf(intptr_t second)
     return {static_cast<int16_t>(LowHalf(bits)), static_cast<int16_t>(HighHalf(bits))};
 }
 
+// The virtual-key codes each slot's window has had a key-down for and no
+// key-up since: a window that loses the keyboard gets their key-ups, so no
+// key stays held in the game while its real key-up goes elsewhere. Window
+// thread only.
+constexpr int KEY_CODE_COUNT = 256;
+std::bitset<KEY_CODE_COUNT> heldKeys[KOB_WINDOW_COUNT];
+
+void NoteKey(int slot, unsigned message, uintptr_t code)
+{
+    if (code >= KEY_CODE_COUNT)
+        return;
+    heldKeys[slot].set(code, message == MSG_KEYDOWN);
+}
+
+void ReleaseHeldKeys(int slot)
+{
+    for (int code = 0; code < KEY_CODE_COUNT; ++code) {
+        if (!heldKeys[slot].test(code))
+            continue;
+        heldKeys[slot].reset(code);
+        Dispatch(slot, WithItem(KOB_EV_KEYUP, Kob_TranslateKey(code)), nullptr);
+    }
+}
+
 } // namespace
 
 void Kob_SetDispatchObserver(const KobDispatchObserver* observer)
@@ -113,6 +139,7 @@ intptr_t Kob_FonctionFenetreGeneral(HostWindow window, unsigned message, uintptr
     switch (message) {
     case MSG_CREATE:
         kobWindows[slot].window = window;
+        heldKeys[slot].reset();
         mapped = Plain(KOB_EV_CREATE);
         break;
     case MSG_DESTROY:
@@ -126,10 +153,18 @@ intptr_t Kob_FonctionFenetreGeneral(HostWindow window, unsigned message, uintptr
         mapped = Plain(KOB_EV_CLOSE);
         break;
     case MSG_KEYDOWN:
+        NoteKey(slot, message, first);
         mapped = WithItem(KOB_EV_KEYDOWN, Kob_TranslateKey(static_cast<int>(first)));
         break;
     case MSG_KEYUP:
+        NoteKey(slot, message, first);
         mapped = WithItem(KOB_EV_KEYUP, Kob_TranslateKey(static_cast<int>(first)));
+        break;
+    case MSG_KILLFOCUS:
+    case MSG_ENTERMENULOOP:
+        // The key-ups first, so the focus handler sees no key held.
+        ReleaseHeldKeys(slot);
+        mapped = Plain(KOB_EV_FOCUSLOST);
         break;
     case MSG_COMMAND:
         // A control's notification 0 is a click; menus and accelerators

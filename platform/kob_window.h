@@ -23,6 +23,8 @@ enum {
     KOB_EV_TIMER = 0x60D,
     KOB_EV_KEYDOWN = 0x60F,
     KOB_EV_KEYUP = 0x610,
+    // The window lost the keyboard; its held keys' key-ups came just before.
+    KOB_EV_FOCUSLOST = 0x611,
 };
 
 enum {
@@ -71,6 +73,9 @@ int Kob_MoveWindow(int slot, int width, int height);
 int Kob_SizeWindow(int slot, int width, int height);
 int Kob_SetWindowTitle(int slot, const char* title);
 void Kob_SetDrawWindow(int slot);
+// The banner the host shows over the slot's window (see Host_ShowBanner);
+// null or empty: none. Any thread, no layer lock held.
+void Kob_ShowBanner(int slot, const char* text);
 void Kob_BeginPaint(int slot);
 void Kob_EndPaint(int slot);
 int Kob_PostEvent(int slot, int event);

@@ -45,6 +45,13 @@ int Kob_SetWindowTitle(int slot, const char* title)
     return Host_SetWindowTitle(window, title);
 }
 
+void Kob_ShowBanner(int slot, const char* text)
+{
+    HostWindow window = Kob_SlotWindow(slot);
+    if (window != nullptr)
+        Host_ShowBanner(window, text);
+}
+
 int Kob_SizeWindow(int slot, int width, int height)
 {
     HostWindow window = Kob_SlotWindow(slot);

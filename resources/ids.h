@@ -58,6 +58,8 @@ enum {
     KEY_CODE_UP = 0x26,
     KEY_CODE_RIGHT = 0x27,
     KEY_CODE_DOWN = 0x28,
+    KEY_CODE_PAUSE = 0x13, // the pause around the game: Pause and P
+    KEY_CODE_P = 0x50,
 };
 
 // The playfield: the size of the window surface and of every surface like it.

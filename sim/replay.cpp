@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/pause.h"
 #include "app/recording.h"
 #include "app/recording_file.h"
 #include "app/recording_verifier.h"
@@ -28,6 +29,7 @@ RecordingVerifier verifier; // under the game lock
 // Set by the tick's pass, read by the same thread after it without the lock.
 bool differsSeen = false;
 bool ended = false;
+int focusLossPauses = -1; // as the recording's focus losses say, -1: none came
 
 VirtualEvent Event(VirtualEventKind kind, int first, int second, const RecordedInput& input)
 {
@@ -63,6 +65,7 @@ int DialogOf(int command)
 void Plan()
 {
     deliveries.clear();
+    focusLossPauses = -1;
     for (size_t i = 0; i < recording.inputs.size(); ++i) {
         const RecordedInput& input = recording.inputs[i];
         const std::string& kind = input.kind;
@@ -72,6 +75,11 @@ void Plan()
                                                       input.numbers[0], 0, input)});
         } else if (kind == "paint") {
             deliveries.push_back({input.passes, Event(VIRTUAL_EVENT_PAINT, 0, 0, input)});
+        } else if (kind == "focus-out") {
+            // Whether it paused is a setting of the store it was played on,
+            // the same for the whole game: the replay's store gets it.
+            focusLossPauses = input.numbers[0] != 0 ? 1 : 0;
+            deliveries.push_back({input.passes, Event(VIRTUAL_EVENT_FOCUS_OUT, 0, 0, input)});
         } else if (kind == "menu" && DialogOf(input.numbers[0]) != 0) {
             deliveries.push_back(
                 {input.passes, Event(VIRTUAL_EVENT_OPEN, input.numbers[0], 0, input)});
@@ -157,6 +165,9 @@ void SimReplay_Prepare(std::vector<VirtualEvent>* script, long long* untilMs)
         std::snprintf(text, sizeof text, "%7d", static_cast<int>(recording.bestLevel[i]));
         VirtualSettings_Put(SETTINGS_KEY_PATH, SETTING_BEST_LEVELS[i], std::string(text, 8));
     }
+    if (focusLossPauses >= 0)
+        VirtualSettings_Put(SETTINGS_KEY_PATH, PAUSE_SETTING,
+                            std::string(1, static_cast<char>('0' + focusLossPauses)) + '\0');
     nextDelivery = 0;
     verifier.Reset(&recording.checks);
     ended = differsSeen = false;

@@ -88,6 +88,7 @@ constexpr EventShape eventShapes[] = {
     {"menu", VIRTUAL_EVENT_MENU, 1, 1},
     {"options", VIRTUAL_EVENT_OPTIONS, 2, 2},
     {"close", VIRTUAL_EVENT_CLOSE, 0, 0},
+    {"focus-out", VIRTUAL_EVENT_FOCUS_OUT, 0, 0},
     // A dialog kept up by "open" until one of these answers it, the Options
     // dialog's speed and sound checked first when they are given.
     {"open", VIRTUAL_EVENT_OPEN, 1, 1},

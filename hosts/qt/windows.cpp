@@ -113,3 +113,5 @@ void Host_ShowPixels(HostWindow window, const HostPixels* pixels, int x, int y, 
     if (QtMainWindow* main = MainWindowOf(window))
         main->Playfield()->TakePixels(pixels, x, y, w, h);
 }
+
+void Host_ShowBanner(HostWindow, const char*) {}

@@ -15,6 +15,9 @@ enum VirtualEventKind {
     VIRTUAL_EVENT_MENU,    // first: command id
     VIRTUAL_EVENT_OPTIONS, // first: speed 0..2, second: sound 0..1
     VIRTUAL_EVENT_CLOSE,
+    // The main window loses the keyboard, as to another program's window;
+    // the simulator's own dialogs take none.
+    VIRTUAL_EVENT_FOCUS_OUT,
     // A replay's dialogs, answered at the tick their answer was recorded at:
     VIRTUAL_EVENT_OPEN,         // first: command id; the dialog it opens stays up
     VIRTUAL_EVENT_DIALOG_OK,    // the dialog up: speed and sound checked (-1: as

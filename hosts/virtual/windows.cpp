@@ -115,6 +115,9 @@ void Deliver(const VirtualEvent& event)
     case VIRTUAL_EVENT_CLOSE:
         Send(main, MSG_CLOSE, 0, 0);
         break;
+    case VIRTUAL_EVENT_FOCUS_OUT:
+        Send(main, MSG_KILLFOCUS, 0, 0);
+        break;
     case VIRTUAL_EVENT_OPEN:
         VirtualDialogs_SetNextAction(VIRTUAL_DIALOG_WAIT, 0, 0);
         Send(main, MSG_COMMAND, static_cast<uintptr_t>(event.first & 0xFFFF), 0);
@@ -337,8 +340,23 @@ bool VirtualWindows_Info(HostWindow window, VirtualWindowInfo* info)
     VirtualWindowRecord* record = Record(window);
     if (record == nullptr)
         return false;
+    // The banner is written from any thread.
+    std::lock_guard<std::mutex> lock(queueMutex);
     *info = record->info;
     return true;
+}
+
+void Host_ShowBanner(HostWindow window, const char* text)
+{
+    VirtualWindowRecord* record = Record(window);
+    if (record == nullptr)
+        return;
+    const std::string shown = text == nullptr ? "" : text;
+    std::lock_guard<std::mutex> lock(queueMutex);
+    if (record->info.banner == shown)
+        return;
+    record->info.banner = shown;
+    ++record->info.bannersShown;
 }
 
 void VirtualWindows_Reset()

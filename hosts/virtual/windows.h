@@ -16,6 +16,8 @@ struct VirtualWindowInfo {
     int x = 0, y = 0;          // outer top-left corner on the screen
     int width = 0, height = 0; // outer size
     int paints = 0;            // completed Host_BeginPaint/EndPaint brackets
+    std::string banner;        // what Host_ShowBanner shows over it now, "" none
+    int bannersShown = 0;      // Host_ShowBanner calls that changed the banner
 };
 
 // The first window created and still recorded, or null.

@@ -78,3 +78,5 @@ void Win32ShowScreenBuffer(HWND window, HDC dc)
         pixel = Win32SwapRedBlue(pixel);
     BlitPacked(dc, copy.pixels.data(), 0, 0, copy.width, copy.height);
 }
+
+void Host_ShowBanner(HostWindow, const char*) {}

@@ -49,8 +49,12 @@ void KeyEvent(SoakRandom* random, VirtualEvent* event)
                                KEY_CODE_DOWN};
     constexpr uint32_t keyCount = sizeof keys / sizeof keys[0];
     // One in eight is any other virtual-key code, which no handler takes.
+    // The pause keys are not among them: the events come after tick
+    // passes, and a paused game has none, so nothing would resume it.
     const uint32_t pick = Soak_Below(random, keyCount + 1);
-    const int key = pick < keyCount ? keys[pick] : static_cast<int>(Soak_Below(random, 256));
+    int key = pick < keyCount ? keys[pick] : static_cast<int>(Soak_Below(random, 256));
+    if (key == KEY_CODE_P || key == KEY_CODE_PAUSE)
+        key = 0;
     const bool down = Soak_Below(random, 2) == 0;
     const char* name = KeyName(key);
     const std::string text =
