@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/pause.h"
 #include "game/game.h"
 #include "game/game_state.h"
 #include "hosts/virtual/dialogs.h"
@@ -311,3 +312,31 @@ TEST_F(OutsideInputTest, TheEndOfTheSessionTakesAnOpenOptionsDialogsChoicesFirst
 }
 
 } // namespace
+
+// The banner the host is asked to show follows the game: none while it plays,
+// the pause's while paused (by a key or a lost keyboard), the wait's while a
+// new game waits for a direction key, none again once play starts.
+TEST_F(OutsideInputTest, TheBannerSaysPausedOrWaitingAndNothingWhilePlaying)
+{
+    const char* const expected[] = {
+        "", PAUSED_BANNER, "", WAITING_BANNER, PAUSED_BANNER, WAITING_BANNER, ""};
+    const struct {
+        unsigned message;
+        uintptr_t first;
+    } inputs[] = {
+        {MSG_KEYDOWN, KEY_CODE_P}, {MSG_KEYDOWN, KEY_CODE_PAUSE}, {MSG_COMMAND, CMD_NEW},
+        {MSG_KILLFOCUS, 0},        {MSG_KEYDOWN, KEY_CODE_P},     {MSG_KEYDOWN, KEY_CODE_RIGHT},
+    };
+    std::vector<std::string> shown;
+    for (size_t i = 0; i <= std::size(inputs); ++i) {
+        steps[100 * static_cast<long long>(i + 1)] = [&shown, &inputs, i] {
+            VirtualWindowInfo info;
+            ASSERT_TRUE(VirtualWindows_Info(VirtualWindows_Main(), &info));
+            shown.push_back(info.banner);
+            if (i < std::size(inputs))
+                Post(inputs[i].message, inputs[i].first);
+        };
+    }
+    ASSERT_EQ(Run(100 * static_cast<long long>(std::size(inputs) + 1)), 0);
+    EXPECT_EQ(shown, std::vector<std::string>(std::begin(expected), std::end(expected)));
+}

@@ -155,6 +155,59 @@ TEST(SimReplay, ADialogUpAcrossTicksIsAnsweredAtItsOwnTick)
     EXPECT_EQ(result.out.rfind("replay verified: ", 0), 0u) << result.out;
 }
 
+struct PausedGame {
+    const char* name;
+    const char* settings; // the store the game was played on
+    const char* focusOut; // its focus loss, as the recording says it
+};
+
+class SimReplayPaused : public ::testing::TestWithParam<PausedGame> {};
+
+// The pause keys, keys a paused game ignored, and a focus loss with the key
+// releases it brought are all in the recording, and the replay, on a store
+// of its own, pauses where the game did and only there.
+TEST_P(SimReplayPaused, PausesAndFocusLossesReplayAsPlayed)
+{
+    const PausedGame& played = GetParam();
+    SimRunner runner;
+    const std::string path = runner.Path("game.rec");
+    SimRequest request;
+    request.script = "0 keydown right\n"
+                     "500 keydown 80\n"
+                     "600 keydown left\n"
+                     "700 paint\n"
+                     "1100 keydown 19\n"
+                     "1400 focus-out\n"
+                     "2000 keydown 80\n"
+                     "2100 keydown space\n"
+                     "3000 menu 258\n";
+    request.withSettings = played.settings[0] != '\0';
+    request.settings = played.settings;
+    request.arguments = {"--record", "'" + path + "'"};
+    const SimResult recorded = runner.Run(request);
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    std::vector<std::string> inputs;
+    for (const std::string& line : Lines(sim_run::ReadFile(path))) {
+        const std::string entry = line.substr(line.find(' ') + 1);
+        if (entry.rfind("key", 0) == 0 || entry.rfind("focus-out", 0) == 0)
+            inputs.push_back(entry);
+    }
+    // A key-up for each key the layer saw held, the one the pause ignored too.
+    EXPECT_EQ(inputs, (std::vector<std::string>{"keydown 39", "keydown 80", "keydown 37",
+                                                "keydown 19", "keyup 37", "keyup 39",
+                                                played.focusOut, "keydown 80", "keydown 32"}));
+
+    const SimResult result = Replay(runner, path);
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(result.out.rfind("replay verified: ", 0), 0u) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, SimReplayPaused,
+                         ::testing::Values(PausedGame{"PausingOnFocusLoss", "", "focus-out 1"},
+                                           PausedGame{"NotPausingOnFocusLoss",
+                                                      "PauseOnFocusLoss=0\n", "focus-out 0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct BadRecording {
     const char* name;
     // Spoils a good recording's lines; gives the line the error must name

@@ -153,6 +153,49 @@ TEST_F(WindowProcedureTest, EachMessageRunsOnlyItsFirstMatchingRow)
     }
 }
 
+// A window that loses the keyboard gets a key-up for every key still held
+// before it hears of the loss, in key order, once each: a key let go
+// elsewhere never stays down in the game. A menu taking the keyboard counts.
+TEST_F(WindowProcedureTest, LosingTheKeyboardReleasesEveryHeldKeyFirst)
+{
+    static const KobHandler rows[] = {
+        {KOB_EV_KEYUP, KOB_KEY_LEFT, Record<1>},   {KOB_EV_KEYUP, KOB_KEY_RIGHT, Record<2>},
+        {KOB_EV_KEYUP, KEY_CODE_SPACE, Record<3>}, {KOB_EV_KEYUP, 0x41, Record<4>},
+        {KOB_EV_FOCUSLOST, 0, Record<5>},
+    };
+    struct Step {
+        unsigned message;
+        uintptr_t key;
+        std::vector<int> ran;
+    };
+    const Step steps[] = {
+        {MSG_KEYDOWN, KEY_CODE_RIGHT, {}},
+        {MSG_KEYDOWN, KEY_CODE_RIGHT, {}}, // auto-repeat: still one key
+        {MSG_KEYDOWN, 0x41, {}},
+        {MSG_KEYDOWN, KEY_CODE_LEFT, {}},
+        {MSG_KEYUP, 0x41, {4}},
+        {MSG_KEYDOWN, KEY_CODE_SPACE, {}},
+        {MSG_KEYDOWN, 0x1234, {}}, // no such key: nothing to let go
+        {MSG_KILLFOCUS, 0, {3, 1, 2, 5}},
+        {MSG_KILLFOCUS, 0, {5}},
+        {MSG_KEYDOWN, KEY_CODE_LEFT, {}},
+        {MSG_ENTERMENULOOP, 0, {1, 5}},
+    };
+    ASSERT_EQ(Kob_RegisterWindow(TABLE_ID, sizeof rows / sizeof rows[0], rows, 0), 0);
+    // A window made anew holds no key from an earlier one in its slot.
+    Kob_FonctionFenetreGeneral(FakeWindow(0x100), MSG_KEYDOWN, KEY_CODE_RIGHT, 0, 0);
+    Kob_FonctionFenetreGeneral(FakeWindow(0x100), MSG_CREATE, 0, 0, 0);
+    for (const Step& step : steps) {
+        calls.clear();
+        Kob_FonctionFenetreGeneral(FakeWindow(0x100), step.message, step.key, 0, 0);
+        std::vector<int> ran;
+        for (const Call& call : calls)
+            ran.push_back(call.handler);
+        EXPECT_EQ(ran, step.ran) << "message 0x" << std::hex << step.message << " key 0x"
+                                 << step.key;
+    }
+}
+
 TEST_F(WindowProcedureTest, MouseButtonsPassThePointFromTheSecondArgument)
 {
     struct MouseCase {
