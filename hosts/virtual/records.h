@@ -26,6 +26,17 @@ std::vector<VirtualPortRecord> VirtualPortAccesses();
 // Forgets the tones and port accesses and resets the emulated timer.
 void VirtualResetSound();
 
+// --- pixels shown --------------------------------------------------------------
+struct VirtualShowRecord {
+    HostWindow window;
+    int x, y, w, h; // the device rectangle the layer said changed
+};
+
+// Forgets the shows kept and keeps those that follow, or none.
+void VirtualKeepShows(bool keep);
+// The Host_ShowPixels calls kept, in order.
+std::vector<VirtualShowRecord> VirtualShows();
+
 // --- message boxes -----------------------------------------------------------
 struct VirtualMessageBoxRecord {
     std::string text;

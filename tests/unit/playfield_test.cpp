@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "game/geometry.h"
+#include "hosts/virtual/records.h"
 #include "tests/unit/game_fixture.h"
 
 using PlayfieldTest = GameFixture;
@@ -203,4 +204,25 @@ TEST_F(PlayfieldTest, InvadersEatIntoTheShieldsBandOnly)
         DrawFleet();
         EXPECT_EQ(Shield(x, c.shieldRow + 1) == 0, c.eaten) << c.name;
     }
+}
+
+// However many parts a whole redraw copies, the host hears of it once, of
+// the rectangle around them; drawing with no redraw under way is told at once.
+TEST_F(PlayfieldTest, AWholeRedrawTellsTheHostOnce)
+{
+    StartPlaying();
+    VirtualKeepShows(true);
+    RedrawPlayfield();
+    const std::vector<VirtualShowRecord> redraw = VirtualShows();
+    VirtualKeepShows(true);
+    DrawCannon();
+    DrawFleet();
+    const std::vector<VirtualShowRecord> parts = VirtualShows();
+    VirtualKeepShows(false);
+    ASSERT_EQ(redraw.size(), 1u);
+    EXPECT_EQ(redraw[0].x, 0);
+    EXPECT_EQ(redraw[0].y, 0);
+    EXPECT_EQ(redraw[0].w, PLAYFIELD_WIDTH);
+    EXPECT_EQ(redraw[0].h, PLAYFIELD_HEIGHT);
+    EXPECT_GE(parts.size(), 2u);
 }
