@@ -1,8 +1,8 @@
-# Writes a C++ source holding every resources/bitmaps/NNN.bmp and the icon as
-# byte arrays, keyed by resource number.
+# Writes a C++ source holding every resources/bitmaps/NNN.bmp and the icon file
+# ICON_FILE as byte arrays, keyed by resource number.
 file(GLOB bitmaps ${BITMAP_DIR}/*.bmp)
 list(SORT bitmaps)
-set(out "// Generated from resources/bitmaps and resources/vorlax.ico.\n#include \"resources/embedded_resources.h\"\n#include \"resources/ids.h\"\n\n")
+set(out "// Generated from resources/bitmaps and the icon file.\n#include \"resources/embedded_resources.h\"\n#include \"resources/ids.h\"\n\n")
 set(table "")
 set(count 0)
 foreach(file ${bitmaps})

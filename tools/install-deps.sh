@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build needs. Groups: core (the game's core,
 # the simulator and the tests), qt (the Linux desktop program and its tests),
-# windows (the cross-built vorlax.exe and its Wine tests), all.
+# windows (the cross-built vorlax.exe and its Wine tests), web (the browser page,
+# its build and its test in headless Chromium), all.
 # As root it installs what is missing; otherwise it prints the command to run.
 set -euo pipefail
 
 core=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libxxhash-dev
       clang libclang-rt-14-dev clang-format-14)
-qt=(qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev libxkbcommon-dev libxcb-xtest0-dev openbox
-    xvfb xdotool imagemagick x11-utils pulseaudio pulseaudio-utils sox)
+qt=(qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev libxkbcommon-dev libxcb-xtest0-dev libsdl2-dev openbox
+    xvfb xdotool imagemagick x11-utils pulseaudio pulseaudio-utils sox desktop-file-utils)
 windows=(g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
-         xvfb xdotool imagemagick openbox x11-utils wine wine32:i386)
+         xvfb xdotool imagemagick openbox x11-utils wine wine32:i386 pulseaudio pulseaudio-utils python3)
+# Emscripten's optimiser needs Debian's acorn; the page's test drives chromium
+# with puppeteer-core (npm, which tests/e2e/web/page.sh installs where it is
+# missing), compares pictures with ImageMagick.
+web=(emscripten node-acorn chromium python3 nodejs imagemagick)
 
 wanted=()
 for group in "${@:-core}"; do
@@ -18,8 +23,9 @@ for group in "${@:-core}"; do
         core) wanted+=("${core[@]}") ;;
         qt) wanted+=("${core[@]}" "${qt[@]}") ;;
         windows) wanted+=("${core[@]}" "${windows[@]}") ;;
-        all) wanted+=("${core[@]}" "${qt[@]}" "${windows[@]}") ;;
-        *) echo "install-deps: unknown group '$group' (core, qt, windows, all)" >&2; exit 2 ;;
+        web) wanted+=("${core[@]}" "${web[@]}") ;;
+        all) wanted+=("${core[@]}" "${qt[@]}" "${windows[@]}" "${web[@]}") ;;
+        *) echo "install-deps: unknown group '$group' (core, qt, windows, web, all)" >&2; exit 2 ;;
     esac
 done
 

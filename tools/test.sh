@@ -66,6 +66,8 @@ step "fuzz" tools/fuzz.sh "${FUZZ_SECONDS:-60}"
 step "e2e wine" env VORLAX_SIM="$PWD/build/bin/vorlax-sim" bash tests/e2e/wine/run.sh
 step "e2e wine record and replay" env VORLAX_SIM="$PWD/build/bin/vorlax-sim" \
     bash tests/e2e/wine/record_replay.sh build-win32/bin/vorlax.exe
+step "e2e wine sound" bash tests/e2e/wine/sound.sh build-win32/bin/vorlax.exe
+step "e2e wine focus and pause" bash tests/e2e/wine/focus_pause.sh build-win32/bin/vorlax.exe
 step "e2e qt xvfb" bash tests/e2e/qt/xvfb_screenshot.sh build/bin/vorlax
 step "e2e qt sound" bash tests/e2e/qt/sound.sh build/bin/vorlax
 step "e2e qt session end" bash tests/e2e/qt/session_end.sh build/bin/vorlax

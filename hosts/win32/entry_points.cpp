@@ -4,6 +4,7 @@
 #include "hosts/win32/entry_points.h"
 
 #include "hosts/win32/handles.h"
+#include "hosts/win32/screen.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ LRESULT WindowMessage(HWND window, UINT message, WPARAM first, LPARAM second, in
     LRESULT answer = 0;
     if (SessionMessage(message, first, &answer))
         return answer;
+    if (message == WM_NCDESTROY)
+        Win32ForgetBanner(window);
     return static_cast<LRESULT>(Kob_FonctionFenetreGeneral(Win32HostWindow(window), message,
                                                            static_cast<uintptr_t>(first),
                                                            static_cast<intptr_t>(second), slot));

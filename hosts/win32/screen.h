@@ -14,3 +14,6 @@ constexpr uint32_t Win32SwapRedBlue(uint32_t colour)
 
 // The whole buffer of the window's surface, if it has one, onto `dc`.
 void Win32ShowScreenBuffer(HWND window, HDC dc);
+
+// A window being destroyed leaves no banner for a later window of its handle.
+void Win32ForgetBanner(HWND window);

@@ -5,6 +5,7 @@
 // port instruction in a user program faults.
 #include <windows.h>
 
+#include "hosts/win32/wave_tones.h"
 #include "platform/host.h"
 
 namespace {
@@ -37,11 +38,21 @@ const char* Host_Name()
 
 // A rest (0 Hz) or a frequency the service refuses keeps its duration as
 // silence, so the tones after it come at their time.
+// Under Wine the beep service is silent and returns at once: the wave output
+// plays the tone and takes its time instead. The service is still asked, so
+// a trace of it sees every tone as on Windows.
 void Host_Beep(int frequency, int duration)
 {
     if (duration <= 0)
         return;
-    if (frequency < BEEP_LOWEST || frequency > BEEP_HIGHEST) {
+    const bool beepable = frequency >= BEEP_LOWEST && frequency <= BEEP_HIGHEST;
+    if (Win32RunsUnderWine()) {
+        if (beepable)
+            Beep(static_cast<DWORD>(frequency), static_cast<DWORD>(duration));
+        Win32PlayWaveTone(beepable ? frequency : 0, duration);
+        return;
+    }
+    if (!beepable) {
         Sleep(static_cast<DWORD>(duration));
         return;
     }

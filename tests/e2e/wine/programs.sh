@@ -2,7 +2,8 @@
 # e2e_init with `here` and `root` set: vorlax.exe ($1, or built in
 # $VORLAX_WIN32_BUILD, default build-win32), vorlax-sim ($VORLAX_SIM, or built
 # in $VORLAX_SIM_BUILD, default build-win32-native) and the probe that plays
-# another program. Sets exe, sim and probe_exe.
+# another program. Sets exe, sim and probe_exe; a script that needs no
+# simulator sets needs_sim=no first, and sim stays empty.
 exe=${1:-}
 if [ -z "$exe" ]; then
     build="${VORLAX_WIN32_BUILD:-$root/build-win32}"
@@ -16,7 +17,7 @@ fi
 exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
 
 sim=${VORLAX_SIM:-}
-if [ -z "$sim" ]; then
+if [ -z "$sim" ] && [ "${needs_sim:-yes}" != no ]; then
     native="${VORLAX_SIM_BUILD:-$root/build-win32-native}"
     { [ -f "$native/build.ninja" ] || cmake -S "$root" -B "$native" -G Ninja -DVORLAX_QT=OFF; } \
         >"$E2E_WORK/sim-build.log" 2>&1 && ninja -C "$native" vorlax-sim >>"$E2E_WORK/sim-build.log" 2>&1 ||

@@ -33,6 +33,12 @@ e2e_wine_prefix || e2e_die "make the Wine prefix"
 
 probe() { timeout 20 wine "$work/probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
 rec=$work/game.rec
+# Minimising and the menus leave the game running here, so the recording
+# goes on through them: the pause on a loss of the keyboard has its own
+# test (focus_pause.sh).
+printf '%s\r\n' REGEDIT4 "" '[HKEY_CURRENT_USER\Software\Brenmoor\VRX]' '"PauseOnFocusLoss"="0"' \
+    >"$work/settings.reg" && (cd "$work" && timeout 60 wine regedit /S settings.reg >/dev/null 2>&1) ||
+    e2e_die "seed the registry"
 running() { [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; }
 game_pid=
 

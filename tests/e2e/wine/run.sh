@@ -151,9 +151,12 @@ check_stored "stored at the session's end" "SPEED:0:2" "SOUND:1:2" "BSTSCR0:   1
 
 # The main run's version query answers as Wine does, and its scores start
 # in the seeds' format again; the choices stay as the session's end stored
-# them, for the main run to read at its start.
+# them, for the main run to read at its start. Here the menus and dialogs
+# leave the game running: the pause on a loss of the keyboard has its own
+# test (focus_pause.sh).
 reg_import main '[-HKEY_CURRENT_USER\Software\Wine\AppDefaults\vorlax.exe]' "" \
-    "[HKEY_CURRENT_USER\\$key]" "${seeded_scores[@]}" || e2e_die "seed the registry for the main run"
+    "[HKEY_CURRENT_USER\\$key]" "${seeded_scores[@]}" '"PauseOnFocusLoss"="0"' ||
+    e2e_die "seed the registry for the main run"
 
 # --- the reference picture -----------------------------------------------------------
 printf '0 menu 257\n' >"$work/new.script"
@@ -208,9 +211,19 @@ xdotool key alt+g && sleep 0.3 && xdotool key n
 sleep 0.5
 client_shot "$work/new.png"
 # Rows 0..367: the mystery ship's lane, the formation, shields, cannon and
-# ground; the score line and spare cannons below them are left out.
-convert "$work/new.png" -crop 480x368+0+0 +repage "$work/new-field.png"
-convert "$work/reference.png" -crop 480x368+0+0 +repage "$work/reference-field.png"
+# ground; the score line and spare cannons below them are left out. The
+# banner asking for a direction key (its box filled with a colour of its
+# own, a 2-pixel frame around that) is blanked in both pictures.
+box=$(convert "$work/new.png" -fill white +opaque '#141C50' -fill black -opaque '#141C50' -negate \
+    -format '%@' info: 2>/dev/null)
+blank=()
+if [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] && [ "${BASH_REMATCH[1]}" -gt 0 ]; then
+    e2e_pass "after New a banner asks for a direction key"
+    read -r bw bh bx by <<<"${BASH_REMATCH[*]:1}"
+    blank=(-fill black -draw "rectangle $((bx - 2)),$((by - 2)) $((bx + bw + 1)),$((by + bh + 1))")
+else e2e_fail "after New no banner asks for a direction key"; fi
+convert "$work/new.png" "${blank[@]}" -crop 480x368+0+0 +repage "$work/new-field.png"
+convert "$work/reference.png" "${blank[@]}" -crop 480x368+0+0 +repage "$work/reference-field.png"
 d=$(differing "$work/new-field.png" "$work/reference-field.png")
 if [ "$d" = 0 ]; then e2e_pass "after New the playfield equals the simulator's"
 else

@@ -8,13 +8,13 @@
 
 #include <cstdint>
 
-constexpr int VIRTUAL_FONT_CELL_WIDTH = 8;
-constexpr int VIRTUAL_FONT_CELL_HEIGHT = 16;
-constexpr int VIRTUAL_FONT_FIRST = 32; // space
-constexpr int VIRTUAL_FONT_LAST = 126; // tilde
+constexpr int BUILTIN_FONT_CELL_WIDTH = 8;
+constexpr int BUILTIN_FONT_CELL_HEIGHT = 16;
+constexpr int BUILTIN_FONT_FIRST = 32; // space
+constexpr int BUILTIN_FONT_LAST = 126; // tilde
 
 // One byte a grid row, top row first; bit 4 is the leftmost grid column.
-inline constexpr uint8_t virtualFontGlyphs[VIRTUAL_FONT_LAST - VIRTUAL_FONT_FIRST + 1][8] = {
+inline constexpr uint8_t builtinFontGlyphs[BUILTIN_FONT_LAST - BUILTIN_FONT_FIRST + 1][8] = {
     {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, // space
     {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04, 0x00}, // !
     {0x0A, 0x0A, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00}, // "
@@ -114,13 +114,13 @@ inline constexpr uint8_t virtualFontGlyphs[VIRTUAL_FONT_LAST - VIRTUAL_FONT_FIRS
 
 // True when device pixel (x, y) of the character's 8 x 16 cell is lit.
 // Characters outside printable ASCII are drawn as empty cells.
-inline bool VirtualFontPixel(unsigned char c, int x, int y)
+inline bool BuiltinFontPixel(unsigned char c, int x, int y)
 {
-    if (c < VIRTUAL_FONT_FIRST || c > VIRTUAL_FONT_LAST)
+    if (c < BUILTIN_FONT_FIRST || c > BUILTIN_FONT_LAST)
         return false;
-    if (x < 0 || x >= VIRTUAL_FONT_CELL_WIDTH || y < 0 || y >= VIRTUAL_FONT_CELL_HEIGHT)
+    if (x < 0 || x >= BUILTIN_FONT_CELL_WIDTH || y < 0 || y >= BUILTIN_FONT_CELL_HEIGHT)
         return false;
-    const uint8_t row = virtualFontGlyphs[c - VIRTUAL_FONT_FIRST][y / 2];
+    const uint8_t row = builtinFontGlyphs[c - BUILTIN_FONT_FIRST][y / 2];
     auto grid = [row](int g) { return g >= 0 && g < 5 && (row & (0x10 >> g)) != 0; };
     // Grid column g lights device column g + 1, and g + 2 too unless that
     // would close the gap before the next stroke.

@@ -1,0 +1,68 @@
+// The browser program: main makes the window fiber and returns; the page
+// (hosts/web/page.js) calls the functions below from its frame callback and
+// its event handlers, outside every fiber.
+#include <emscripten.h>
+
+#include "hosts/web/page.h"
+#include "hosts/web/scheduler.h"
+#include "platform/host.h"
+
+namespace {
+
+int exitCode = 0;
+
+void RunProgram()
+{
+    static const char* const arguments[] = {"vorlax"};
+    exitCode = Kob_RunProgram(nullptr, 1, arguments);
+}
+
+} // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void WebHost_Frame(double realMs)
+{
+    WebScheduler_Frame(realMs);
+    WebPage_Present();
+}
+
+// A key went down (auto-repeat included) or up: its virtual-key code.
+EMSCRIPTEN_KEEPALIVE void WebHost_Key(int virtualKey, int down)
+{
+    WebWindows_QueueMessage(down ? MSG_KEYDOWN : MSG_KEYUP, static_cast<uintptr_t>(virtualKey));
+}
+
+// The page lost the keyboard (another window, a hidden tab).
+EMSCRIPTEN_KEEPALIVE void WebHost_FocusLost()
+{
+    WebWindows_QueueMessage(MSG_KILLFOCUS, 0);
+}
+
+// The page is going away: the exit hook runs now, as at a quit, so the
+// settings are saved before it does.
+EMSCRIPTEN_KEEPALIVE void WebHost_EndSession()
+{
+    if (WebScheduler_WindowEnded())
+        return;
+    WebWindows_QueueEndSession();
+    WebScheduler_RunWindowToIdle();
+}
+
+EMSCRIPTEN_KEEPALIVE int WebHost_Ended()
+{
+    return WebScheduler_WindowEnded() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int WebHost_ExitCode()
+{
+    return exitCode;
+}
+
+} // extern "C"
+
+int main()
+{
+    WebScheduler_Start(RunProgram);
+    return 0;
+}

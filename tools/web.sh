@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the browser page (build-web/bin/vorlax.html, .js, .wasm) with
+# Debian's emscripten and serves it on localhost for trying:
+#   tools/web.sh            build, then serve on http://localhost:8000/vorlax.html
+#   tools/web.sh --build    build only
+#   PORT=8123 tools/web.sh  another port
+set -euo pipefail
+cd "$(dirname "$0")/.."
+serve=true
+case "${1:-}" in
+    --build) serve=false ;;
+    "") ;;
+    *) echo "usage: $0 [--build]" >&2; exit 2 ;;
+esac
+tools/install-deps.sh web
+dir=${VORLAX_WEB_BUILD:-build-web}
+# emscripten 3.1.6's JavaScript optimiser finds Debian's acorn only through NODE_PATH.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+emcmake cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORLAX_WERROR=ON \
+    -DVORLAX_QT=OFF -DVORLAX_TESTS=OFF >/dev/null
+cmake --build "$dir" -j "$(nproc)"
+echo "the page: $dir/bin/vorlax.html"
+if $serve; then
+    port=${PORT:-8000}
+    echo "serving on http://localhost:$port/vorlax.html (Ctrl+C ends it)"
+    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$dir/bin"
+fi
