@@ -18,9 +18,9 @@ constexpr long long CALENDAR_START_SECONDS = 1000000000LL;
 // Ahead of every thread due at the same ms: the window thread's event waits.
 constexpr int EVENT_RANK = -1;
 // A thread that gave the baton away polls for it this long before it blocks:
-// the baton mostly comes back within microseconds, and a blocked thread costs
-// a system call to wake.
-constexpr auto BATON_POLL_TIME = std::chrono::microseconds(50);
+// the baton mostly comes back within microseconds (a game-over banner's
+// redraw takes tens), and a blocked thread costs system calls to wake.
+constexpr auto BATON_POLL_TIME = std::chrono::microseconds(200);
 constexpr int POLLS_PER_CLOCK_READ = 64;
 
 enum ThreadState { THREAD_DUE, THREAD_RUNNING, THREAD_JOINING, THREAD_FINISHED };
@@ -31,10 +31,16 @@ struct VirtualThread {
     long long wakeMs = 0;
     int rank = 0; // order, or EVENT_RANK
     bool eventWait = false;
-    bool blocked = false; // waiting on `wake`, not polling for the baton
     VirtualThread* joiner = nullptr;
     HostThreadRoutine routine = nullptr;
     void* parameter = nullptr;
+    // The baton: set by the thread that hands it on, taken back by this one.
+    std::atomic<bool> hasBaton{false};
+    std::atomic<bool> sleeping{false}; // waiting on `wake`, not polling
+    // Threads still in GiveBaton on this record: the baton may already have
+    // let this thread run, finish and be joined, so its record waits for them.
+    std::atomic<int> givers{0};
+    std::mutex wakeMutex;
     std::condition_variable wake;
     std::thread thread;
 };
@@ -44,7 +50,6 @@ struct VirtualThread {
 struct Scheduler {
     std::mutex mutex;
     long long now = 0;
-    std::atomic<VirtualThread*> running{nullptr};
     VirtualThread* window = nullptr;
     std::vector<VirtualThread*> threads; // started, not yet joined
     int nextOrder = 1;
@@ -77,7 +82,6 @@ VirtualThread* Self(Scheduler& s)
         VirtualThread* window = new VirtualThread;
         window->state = THREAD_RUNNING;
         s.window = window;
-        s.running.store(window, std::memory_order_release);
         self = window;
     }
     return self;
@@ -102,8 +106,9 @@ VirtualThread* EarliestDue(Scheduler& s)
     return best;
 }
 
-// Gives the baton to the thread due first and moves the clock to its time.
-void HandOn(Scheduler& s)
+// Chooses the thread due first, moves the clock to its time and marks it
+// running; the caller hands it the baton once the scheduler's lock is free.
+VirtualThread* NextToRun(Scheduler& s)
 {
     VirtualThread* next = EarliestDue(s);
     if (next == nullptr) {
@@ -113,26 +118,68 @@ void HandOn(Scheduler& s)
     if (next->wakeMs > s.now)
         s.now = next->wakeMs;
     next->state = THREAD_RUNNING;
-    s.running.store(next, std::memory_order_release);
-    if (next->blocked)
-        next->wake.notify_one();
+    return next;
 }
 
-// Suspends the caller (whose baton was just handed on) until it is back.
-void AwaitBaton(Scheduler& s, VirtualThread* me, std::unique_lock<std::mutex>& lock)
+void CpuRelax()
 {
-    lock.unlock();
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Called without the scheduler's lock. The baton's store and the sleeping
+// flag's load pair with TakeBaton's store and load (both sequentially
+// consistent): either this sees the thread asleep and wakes it, or the
+// thread sees the baton before it sleeps.
+void GiveBaton(VirtualThread* next)
+{
+    next->givers.fetch_add(1);
+    next->hasBaton.store(true);
+    if (next->sleeping.load()) {
+        std::lock_guard<std::mutex> lock(next->wakeMutex);
+        next->wake.notify_one();
+    }
+    next->givers.fetch_sub(1, std::memory_order_release);
+}
+
+// Frees the record of a thread that has ended, once no giver still uses it.
+void DeleteEnded(VirtualThread* thread)
+{
+    thread->thread.join();
+    while (thread->givers.load(std::memory_order_acquire) != 0)
+        std::this_thread::yield();
+    delete thread;
+}
+
+// Waits, without the scheduler's lock, until the baton was handed to `me`.
+void TakeBaton(VirtualThread* me)
+{
     const auto giveUp = std::chrono::steady_clock::now() + BATON_POLL_TIME;
-    bool mine = false;
-    for (int poll = 1; !mine; ++poll) {
-        mine = s.running.load(std::memory_order_acquire) == me;
-        if (!mine && poll % POLLS_PER_CLOCK_READ == 0 && std::chrono::steady_clock::now() > giveUp)
+    for (int poll = 1;; ++poll) {
+        if (me->hasBaton.load(std::memory_order_acquire)) {
+            me->hasBaton.store(false, std::memory_order_relaxed);
+            return;
+        }
+        CpuRelax();
+        if (poll % POLLS_PER_CLOCK_READ == 0 && std::chrono::steady_clock::now() > giveUp)
             break;
     }
+    std::unique_lock<std::mutex> lock(me->wakeMutex);
+    me->sleeping.store(true);
+    me->wake.wait(lock, [&] { return me->hasBaton.load(); });
+    me->sleeping.store(false, std::memory_order_relaxed);
+    me->hasBaton.store(false, std::memory_order_relaxed);
+}
+
+// Hands the baton on to `next` and suspends the caller until it is back,
+// with the scheduler's lock given up meanwhile (so `next` finds it free).
+void PassBaton(VirtualThread* me, VirtualThread* next, std::unique_lock<std::mutex>& lock)
+{
+    lock.unlock();
+    GiveBaton(next);
+    TakeBaton(me);
     lock.lock();
-    me->blocked = true;
-    me->wake.wait(lock, [&] { return s.running.load(std::memory_order_acquire) == me; });
-    me->blocked = false;
 }
 
 // The caller is due again at `wakeMs` with `rank`: it keeps running when no
@@ -149,20 +196,14 @@ void SuspendUntil(Scheduler& s, VirtualThread* me, std::unique_lock<std::mutex>&
         me->state = THREAD_RUNNING;
         return;
     }
-    HandOn(s);
-    AwaitBaton(s, me, lock);
+    PassBaton(me, NextToRun(s), lock);
 }
 
 void ThreadMain(VirtualThread* me)
 {
     Scheduler& s = Sched();
     self = me;
-    {
-        std::unique_lock<std::mutex> lock(s.mutex);
-        me->blocked = true;
-        me->wake.wait(lock, [&] { return s.running.load(std::memory_order_acquire) == me; });
-        me->blocked = false;
-    }
+    TakeBaton(me);
     me->routine(me->parameter);
     std::unique_lock<std::mutex> lock(s.mutex);
     me->state = THREAD_FINISHED;
@@ -171,7 +212,9 @@ void ThreadMain(VirtualThread* me)
         me->joiner->wakeMs = s.now;
         me->joiner->rank = me->joiner->order;
     }
-    HandOn(s);
+    VirtualThread* next = NextToRun(s);
+    lock.unlock();
+    GiveBaton(next);
 }
 
 } // namespace
@@ -204,14 +247,11 @@ void VirtualScheduler_Reset()
         s.window->state = THREAD_RUNNING;
         s.window->eventWait = false;
         s.window->joiner = nullptr;
-        s.running.store(s.window, std::memory_order_release);
         s.now = 0;
         s.nextOrder = 1;
     }
-    for (VirtualThread* t : finished) {
-        t->thread.join();
-        delete t;
-    }
+    for (VirtualThread* t : finished)
+        DeleteEnded(t);
 }
 
 bool VirtualScheduler_WaitForEvent(long long ms)
@@ -288,8 +328,7 @@ void Host_JoinThread(HostThread thread)
                 return;
             t->joiner = me;
             me->state = THREAD_JOINING;
-            HandOn(s);
-            AwaitBaton(s, me, lock);
+            PassBaton(me, NextToRun(s), lock);
         }
         for (size_t i = 0; i < s.threads.size(); ++i) {
             if (s.threads[i] == t) {
@@ -298,8 +337,7 @@ void Host_JoinThread(HostThread thread)
             }
         }
     }
-    t->thread.join();
-    delete t;
+    DeleteEnded(t);
 }
 
 void Host_Sleep(int milliseconds)

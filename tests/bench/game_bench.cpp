@@ -137,6 +137,26 @@ void BM_StepBombs(benchmark::State& state)
 }
 BENCHMARK(BM_StepBombs);
 
+// The game-over banner's redraw (every eleventh tick once the game is over),
+// fully revealed: as the tick repeats it, and after something else drew on
+// the screen in between, which makes it draw every tile again.
+template <bool DrawnBetween>
+void BM_GameOverBanner(benchmark::State& state)
+{
+    SetUpPlayfield();
+    game.playState = PLAY_OVER;
+    game.bannerColumns = game.bannerWidth;
+    for (auto _ : state) {
+        if (DrawnBetween)
+            Kob_DrawSprite(game.screenSurface, game.sheetSurface, SPR_BLANK, 0, 100, KOB_ROP_COPY);
+        game.stepTimer = 10; // the next call acts
+        StepGameOver();
+        benchmark::DoNotOptimize(game.animFrame);
+    }
+}
+BENCHMARK(BM_GameOverBanner<false>)->Name("BM_GameOverBanner/Repeated");
+BENCHMARK(BM_GameOverBanner<true>)->Name("BM_GameOverBanner/AfterOtherDrawing");
+
 void BM_MemcpyScreen(benchmark::State& state)
 {
     std::vector<unsigned char> from(SCREEN_BYTES, 1), to(SCREEN_BYTES);

@@ -51,6 +51,22 @@ protected:
                 DrawOnScratch(id, PLAYFIELD_WIDTH - 16 * n + 16 * i, 350 - 16 * j);
             }
     }
+    static void Draw(int id, int x, int y)
+    {
+        Kob_DrawSprite(game.screenSurface, game.sheetSurface, id, x, y, KOB_ROP_COPY);
+    }
+    // Row `row` (from the bottom) of a sprite in the sheet becomes the row
+    // above it of the next sprite, where the block frames differ from it.
+    static void ChangeSheetRow(int id, int row)
+    {
+        const KobSprite* sprite = nullptr;
+        for (int i = 0; i < kobSheet.count; ++i)
+            if (kobSprites[i].id == id)
+                sprite = &kobSprites[i];
+        ASSERT_NE(sprite, nullptr);
+        Kob_DrawSpritePart(game.sheetSurface, game.sheetSurface, id + 1, sprite->x, sprite->y + row,
+                           KOB_ROP_COPY, 0, row + 1, 16, 1);
+    }
     int16_t scratch = -1;
 };
 
@@ -194,6 +210,48 @@ TEST_F(GameOverTest, BannerSlidesInFromTheRightOneColumnPerAction)
                 ASSERT_EQ(now[y * PLAYFIELD_WIDTH + left], before[y * PLAYFIELD_WIDTH + left])
                     << "action " << action;
         }
+    }
+}
+
+// A redraw draws only what it changes, from what the last one left; drawing
+// on the screen or the sheet in between must not show through.
+TEST_F(GameOverTest, EveryRedrawLeavesTheWholeBannerWhateverWasDrawnBetween)
+{
+    struct Between {
+        int action; // drawn before this action's redraw
+        const char* what;
+        void (*draw)();
+    };
+    // Banner column i of 24 at row j: x 96 + 16 i, y 350 - 16 j.
+    static const Between betweens[] = {
+        {5, "a blank over a lit tile", [] { Draw(SPR_BLOCK_BLANK, 480 - 16 * 4, 350); }},
+        {12, "a changed frame during the slide", [] { ChangeSheetRow(SPR_BLOCK + 2, 4); }},
+        {26, "a blank over a lit tile", [] { Draw(SPR_BLOCK_BLANK, 96 + 16 * 1, 350); }},
+        {27, "a block over a blank tile", [] { Draw(SPR_BLOCK + 2, 96 + 16 * 3, 350 - 16 * 5); }},
+        {29, "a changed frame in the sheet", [] { ChangeSheetRow(SPR_BLOCK + 1, 5); }},
+        {30, "the same frame changed again", [] { ChangeSheetRow(SPR_BLOCK + 1, 6); }},
+        {32, "a whole redraw of the playfield", RedrawPlayfield},
+    };
+    StartPlaying();
+    game.playState = PLAY_OVER;
+    game.stepTimer = 0;
+    int frame = game.animFrame;
+    for (int action = 1; action <= 36; ++action) {
+        for (int t = 1; t < 11; ++t)
+            TickWork();
+        std::string drawn = "nothing";
+        for (const Between& b : betweens)
+            if (b.action == action) {
+                b.draw();
+                drawn = b.what;
+            }
+        TickWork();
+        frame = 1 - frame;
+        ASSERT_EQ(game.animFrame, frame);
+        const int shown = action < 24 ? action : 24;
+        BannerOnScratch(shown, frame);
+        EXPECT_TRUE(SameAsScratch(PLAYFIELD_WIDTH - 16 * shown, 174, 16 * shown, 192))
+            << "action " << action << " after " << drawn;
     }
 }
 

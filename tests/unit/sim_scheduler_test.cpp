@@ -2,7 +2,10 @@
 // lasts, and joining in virtual time.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hosts/virtual/threads.h"
@@ -184,6 +187,63 @@ TEST_F(SimSchedulerTest, WakingTheWindowEndsItsEventWaitAtThatMs)
     Note("window");
     EXPECT_EQ(journal, (std::vector<std::string>{"woke the window@12", "window@12", "after@13",
                                                  "window@20"}));
+}
+
+// The baton either comes back while the thread that gave it away still polls
+// for it, or after that thread gave up and blocked (here when the holder
+// spends a real millisecond on its turn). Either way one thread runs at a
+// time, in virtual-time order.
+std::atomic<int> runningNow{0};
+std::atomic<int> overlaps{0};
+
+void Turn(const std::string& name, int round)
+{
+    if (runningNow.fetch_add(1) != 0)
+        ++overlaps;
+    if (round % 4 == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Note(name);
+    runningNow.fetch_sub(1);
+}
+
+constexpr int RELAY_ROUNDS = 120;
+
+struct Runner {
+    std::string name;
+    int firstSleep;
+};
+
+unsigned RunnerRoutine(void* parameter)
+{
+    const Runner* runner = static_cast<const Runner*>(parameter);
+    Host_Sleep(runner->firstSleep);
+    for (int round = 0; round < RELAY_ROUNDS; ++round) {
+        Turn(runner->name, round);
+        Host_Sleep(2);
+    }
+    return 0;
+}
+
+TEST_F(SimSchedulerTest, HandOffsRunOneThreadAtATimeWhetherTheBatonReturnsSoonOrLate)
+{
+    overlaps = 0;
+    static const Runner odd{"odd", 1}, even{"even", 2};
+    started_.push_back(Host_StartThread(RunnerRoutine, const_cast<Runner*>(&odd), 4096));
+    started_.push_back(Host_StartThread(RunnerRoutine, const_cast<Runner*>(&even), 4096));
+    std::vector<std::string> expected;
+    for (int round = 0; round < RELAY_ROUNDS; ++round) {
+        Host_Sleep(2);
+        Turn("window", round);
+        // At an odd ms "odd" alone; at an even one the window, then "even".
+        expected.push_back("odd@" + std::to_string(2 * round + 1));
+        expected.push_back("window@" + std::to_string(2 * round + 2));
+        expected.push_back("even@" + std::to_string(2 * round + 2));
+    }
+    for (HostThread thread : started_)
+        Host_JoinThread(thread);
+    started_.clear();
+    EXPECT_EQ(overlaps.load(), 0);
+    EXPECT_EQ(journal, expected);
 }
 
 } // namespace
