@@ -34,6 +34,8 @@ LRESULT WindowMessage(HWND window, UINT message, WPARAM first, LPARAM second, in
     LRESULT answer = 0;
     if (SessionMessage(message, first, &answer))
         return answer;
+    if (Win32PresentMessage(window, message))
+        return 0;
     if (message == WM_NCDESTROY)
         Win32ForgetBanner(window);
     return static_cast<LRESULT>(Kob_FonctionFenetreGeneral(Win32HostWindow(window), message,

@@ -1,5 +1,5 @@
 // The screen surface is an off-screen buffer: whatever was drawn on it goes
-// to the window's client area at once, from the thread that drew it. A banner
+// to the window's client area at once, by the window's own thread. A banner
 // is laid over the rows on their way to the window, so it survives every
 // later drawing, never flickers, and is never in the buffer the game reads.
 // Nothing here invalidates the window, so showing never causes a paint event.
@@ -124,6 +124,68 @@ RECT StoreBanner(HWND window, const Win32BannerPicture& picture)
 
 } // namespace
 
+namespace {
+
+// What was drawn on another thread is shown by the window's own thread:
+// Wine shows a thread's drawing on another thread's window only in batches,
+// tens of milliseconds late. So the pixels go to the host's copy of the
+// screen, and a posted message has the window thread show what changed.
+// Under showMutex; the layer's encoding, a playfield's width a row.
+uint32_t shadow[BAND_PIXELS];
+HWND shadowWindow = nullptr;
+RECT unshown = {};
+bool presentPosted = false;
+
+UINT PresentMessage()
+{
+    static const UINT message = RegisterWindowMessageA("Vorlax.Present");
+    return message;
+}
+
+// Shows what the copy holds that the window does not; under showMutex.
+void ShowUnshown(HWND window, HDC dc)
+{
+    if (window != shadowWindow || IsRectEmpty(&unshown))
+        return;
+    ShowRectangle(window, dc, shadow, PLAYFIELD_WIDTH, unshown.left, unshown.top,
+                  unshown.right - unshown.left, unshown.bottom - unshown.top);
+    GdiFlush();
+    unshown = RECT{};
+}
+
+// Keeps the drawn rectangle in the host's copy; false for a picture larger
+// than a playfield, which is shown as it comes. Under showMutex.
+bool KeepInCopy(HWND window, const HostPixels* pixels, int x, int y, int w, int h)
+{
+    if (pixels->width > PLAYFIELD_WIDTH || pixels->height > PLAYFIELD_HEIGHT)
+        return false;
+    if (window != shadowWindow) {
+        shadowWindow = window;
+        unshown = RECT{};
+        presentPosted = false;
+    }
+    for (int row = y; row < y + h; ++row)
+        std::copy(pixels->bits + static_cast<size_t>(row) * pixels->stride + x,
+                  pixels->bits + static_cast<size_t>(row) * pixels->stride + x + w,
+                  shadow + static_cast<size_t>(row) * PLAYFIELD_WIDTH + x);
+    const RECT drawn{x, y, x + w, y + h};
+    UnionRect(&unshown, &unshown, &drawn);
+    return true;
+}
+
+// True when the window's own thread will show the copy: the caller is
+// another thread and the message is (or already was) posted. Under showMutex.
+bool LeftToWindowThread(HWND window)
+{
+    if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId())
+        return false;
+    if (!presentPosted)
+        presentPosted = PostMessageA(window, PresentMessage(), 0, 0) != FALSE;
+    return presentPosted;
+}
+
+} // namespace
+
 void Host_ShowPixels(HostWindow window, const HostPixels* pixels, int x, int y, int w, int h)
 {
     if (window == nullptr || pixels == nullptr || pixels->bits == nullptr)
@@ -135,16 +197,40 @@ void Host_ShowPixels(HostWindow window, const HostPixels* pixels, int x, int y, 
     HWND handle = Win32LiveWindow(window);
     if (handle == nullptr)
         return;
+    bool inCopy = false;
+    {
+        std::lock_guard<std::mutex> lock(showMutex);
+        ++pixelsShown;
+        inCopy = KeepInCopy(handle, pixels, x, y, w, h);
+        if (inCopy && LeftToWindowThread(handle))
+            return;
+    }
     HDC dc = GetDC(handle);
     if (dc == nullptr)
         return;
     {
         std::lock_guard<std::mutex> lock(showMutex);
-        ++pixelsShown;
-        ShowRectangle(handle, dc, pixels->bits, pixels->stride, x, y, w, h);
+        if (inCopy)
+            ShowUnshown(handle, dc);
+        else
+            ShowRectangle(handle, dc, pixels->bits, pixels->stride, x, y, w, h);
         GdiFlush();
     }
     ReleaseDC(handle, dc);
+}
+
+bool Win32PresentMessage(HWND window, UINT message)
+{
+    if (message != PresentMessage())
+        return false;
+    HDC dc = GetDC(window);
+    std::lock_guard<std::mutex> lock(showMutex);
+    presentPosted = false;
+    if (dc != nullptr)
+        ShowUnshown(window, dc);
+    if (dc != nullptr)
+        ReleaseDC(window, dc);
+    return true;
 }
 
 void Win32ShowScreenBuffer(HWND window, HDC dc)
@@ -202,4 +288,6 @@ void Win32ForgetBanner(HWND window)
     std::lock_guard<std::mutex> lock(showMutex);
     if (Banner* banner = BannerOf(window))
         banner->window = nullptr;
+    if (shadowWindow == window)
+        shadowWindow = nullptr;
 }

@@ -15,5 +15,10 @@ constexpr uint32_t Win32SwapRedBlue(uint32_t colour)
 // The whole buffer of the window's surface, if it has one, onto `dc`.
 void Win32ShowScreenBuffer(HWND window, HDC dc);
 
-// A window being destroyed leaves no banner for a later window of its handle.
+// The host's own message that has the window thread show what other threads
+// drew; true when `message` was it (the game never hears of it).
+bool Win32PresentMessage(HWND window, UINT message);
+
+// A window being destroyed leaves no banner, and no copy of its picture, for
+// a later window of its handle.
 void Win32ForgetBanner(HWND window);
