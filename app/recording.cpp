@@ -2,21 +2,22 @@
 // the moment a handler takes it, the tick of each pass's end.
 #include "app/recording.h"
 
-#include "app/pause.h"
-
 #define XXH_INLINE_ALL // header only: the Windows build has no library of it
 #include <xxhash.h>
 
+#include <atomic>
 #include <bit>
 #include <cstdio>
 #include <vector>
 
 #include "app/app.h"
+#include "app/pause.h"
 #include "game/game.h"
 #include "game/game_lock.h"
 #include "game/game_state.h"
 #include "platform/kob_settings.h"
 #include "platform/kob_surface.h"
+#include "platform/kob_thread.h"
 #include "platform/kob_window.h"
 
 const char* const RECORDING_PARTS[RECORDING_PART_COUNT] = {
@@ -254,17 +255,19 @@ void WritePending()
     }
 }
 
-thread_local bool onWindowThread = false;
+// The thread the inputs come on (a thread identity, not a thread_local: a
+// host may run its threads as fibers sharing those).
+std::atomic<uintptr_t> windowThread{0};
 
 void OnLockTaken()
 {
-    if (onWindowThread && !pending.empty())
+    if (windowThread.load(std::memory_order_relaxed) == Kob_ThreadIdentity() && !pending.empty())
         WritePending();
 }
 
 void Before(int slot, int32_t event, int32_t item)
 {
-    onWindowThread = true;
+    windowThread.store(Kob_ThreadIdentity(), std::memory_order_relaxed);
     pending.push_back({Describe(slot, event, item), false});
     if (pending.back().line.empty())
         pending.back().written = true;

@@ -155,6 +155,10 @@ void Host_JoinThread(HostThread thread);
 // Suspends the calling thread; never called with a layer lock held.
 void Host_Sleep(int milliseconds);
 long long Host_CalendarSeconds();
+// A number that tells the calling thread apart from every other thread
+// alive, threads a host runs as fibers on one system thread included. Any
+// thread; the layer keeps its per-thread state by it.
+uintptr_t Host_ThreadIdentity();
 // The calling thread's processor time in ns, or -1 when the host has no such
 // clock (diagnostics only: no rule may depend on it).
 long long Host_ThreadCpuNs();

@@ -19,6 +19,9 @@ struct ThreadStart {
     void* parameter;
     int slot;
 };
+// Each slot's thread as Host_ThreadIdentity tells it while its routine
+// runs, 0 otherwise.
+std::atomic<uintptr_t> slotThreads[KOB_THREAD_COUNT];
 
 ThreadStart threadStarts[KOB_THREAD_COUNT];
 // Guards kobThreads. Never held while a thread starts or is joined: a host
@@ -26,14 +29,26 @@ ThreadStart threadStarts[KOB_THREAD_COUNT];
 std::mutex tableLock;
 // Set by Kob_StopThread, read by the worker itself after each sleep.
 std::atomic<bool> stopFlags[KOB_THREAD_COUNT];
-// The slot of the thread running this code; -1 on threads not started here.
-thread_local int currentSlot = -1;
-
+// Not a thread_local: a host may run its threads as fibers of one system
+// thread, which share those.
 unsigned ThreadTrampoline(void* parameter)
 {
     const ThreadStart* start = static_cast<const ThreadStart*>(parameter);
-    currentSlot = start->slot;
-    return start->routine(start->parameter);
+    slotThreads[start->slot].store(Host_ThreadIdentity(), std::memory_order_release);
+    const unsigned result = start->routine(start->parameter);
+    // A thread started later may be given the same identity.
+    slotThreads[start->slot].store(0, std::memory_order_release);
+    return result;
+}
+
+// The slot of the calling thread; -1 on threads not started here.
+int CurrentSlot()
+{
+    const uintptr_t me = Host_ThreadIdentity();
+    for (int slot = 0; slot < KOB_THREAD_COUNT; ++slot)
+        if (slotThreads[slot].load(std::memory_order_acquire) == me)
+            return slot;
+    return -1;
 }
 
 } // namespace
@@ -57,6 +72,7 @@ int Kob_StartThread(int* slot, int stackSize, KobThreadRoutine routine, void* pa
     }
 
     threadStarts[found] = ThreadStart{routine, parameter, found};
+    slotThreads[found].store(0, std::memory_order_release);
     stopFlags[found].store(false, std::memory_order_release);
     HostThread handle = Host_StartThread(ThreadTrampoline, &threadStarts[found], stackSize);
 
@@ -106,7 +122,13 @@ void Kob_StopAllThreads()
 
 bool Kob_StopRequested()
 {
-    return currentSlot >= 0 && stopFlags[currentSlot].load(std::memory_order_acquire);
+    const int slot = CurrentSlot();
+    return slot >= 0 && stopFlags[slot].load(std::memory_order_acquire);
+}
+
+uintptr_t Kob_ThreadIdentity()
+{
+    return Host_ThreadIdentity();
 }
 
 // Empties the table without touching any thread (program start, tests).
@@ -116,6 +138,7 @@ void Kob_ResetThreads()
     for (int i = 0; i < KOB_THREAD_COUNT; ++i) {
         kobThreads[i] = KobThreadSlot{0, nullptr};
         stopFlags[i].store(false, std::memory_order_release);
+        slotThreads[i].store(0, std::memory_order_release);
     }
 }
 

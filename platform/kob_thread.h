@@ -32,6 +32,9 @@ void Kob_StopAllThreads();
 // True once Kob_StopThread was asked for the calling thread; a worker tests
 // it after each sleep and returns.
 bool Kob_StopRequested();
+// The calling thread's identity (Host_ThreadIdentity): per-thread state of
+// the layer's users is kept by it rather than in thread_local variables.
+uintptr_t Kob_ThreadIdentity();
 void Kob_ResetThreads();
 int Kob_Sleep(int milliseconds);
 // The calling thread's processor time in ns, or -1 when the host has no such

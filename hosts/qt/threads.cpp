@@ -81,6 +81,14 @@ long long Host_CalendarSeconds()
     return static_cast<long long>(std::time(nullptr));
 }
 
+// Each system thread has its own copy of a thread_local, so its address tells
+// the threads apart.
+uintptr_t Host_ThreadIdentity()
+{
+    static thread_local const char marker = 0;
+    return reinterpret_cast<uintptr_t>(&marker);
+}
+
 long long Host_ThreadCpuNs()
 {
     timespec now;

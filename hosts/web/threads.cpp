@@ -301,6 +301,14 @@ long long Host_CalendarSeconds()
     return static_cast<long long>(std::time(nullptr));
 }
 
+// The fiber running now, or the page's own context outside every fiber: the
+// fibers share one system thread and so its thread_local variables.
+uintptr_t Host_ThreadIdentity()
+{
+    return s.running != nullptr ? reinterpret_cast<uintptr_t>(s.running)
+                                : reinterpret_cast<uintptr_t>(&s.mainContext);
+}
+
 // The browser gives no processor clock per fiber.
 long long Host_ThreadCpuNs()
 {

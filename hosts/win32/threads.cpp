@@ -74,6 +74,14 @@ long long Host_CalendarSeconds()
 }
 
 // Counted in scheduler quanta: only sums over many ticks mean anything.
+// Each system thread has its own copy of a thread_local, so its address tells
+// the threads apart.
+uintptr_t Host_ThreadIdentity()
+{
+    static thread_local const char marker = 0;
+    return reinterpret_cast<uintptr_t>(&marker);
+}
+
 long long Host_ThreadCpuNs()
 {
     FILETIME created, exited, kernel, user;
