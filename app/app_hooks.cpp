@@ -39,6 +39,7 @@ int AppStart()
         return ReportCommandLineError("cannot create the tick log \"" + options.tickLog + "\"");
     BindGameToLayer();
     ArmGameStart();
+    SetPlayPaused(false); // no thread runs yet: a start is never paused
     ResetTickPasses();
     LoadBestScores();
     LoadOptions();
