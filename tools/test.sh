@@ -71,6 +71,7 @@ step "e2e wine focus and pause" bash tests/e2e/wine/focus_pause.sh build-win32/b
 step "e2e qt xvfb" bash tests/e2e/qt/xvfb_screenshot.sh build/bin/vorlax
 step "e2e qt sound" bash tests/e2e/qt/sound.sh build/bin/vorlax
 step "e2e qt session end" bash tests/e2e/qt/session_end.sh build/bin/vorlax
+step "e2e qt comfort" env VORLAX_SIM="$PWD/build/bin/vorlax-sim" bash tests/e2e/qt/comfort.sh build/bin/vorlax
 step "e2e qt record and replay" bash tests/e2e/qt/record_replay.sh build/bin/vorlax
 
 summary

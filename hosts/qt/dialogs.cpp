@@ -9,6 +9,7 @@
 
 #include "hosts/qt/delivery.h"
 #include "hosts/qt/dialog.h"
+#include "hosts/qt/main_window.h"
 #include "platform/host.h"
 #include "resources/ui_resources.h"
 
@@ -47,8 +48,10 @@ bool Host_RunDialog(HostWindow owner, int templateId, int slot)
         return false;
     auto* dialog = new QtDialog(QtWidget(owner), *dialogTemplate, slot);
     QtDeliver(dialog, MSG_INITDIALOG, 0, 0);
-    if (!dialog->Ended())
+    if (!dialog->Ended()) {
+        QtMainWindowLosesKeyboard(QtWidget(owner));
         dialog->exec();
+    }
     // Also a dialog the quit ended without an end call: its handle names
     // nothing from its destroy message on.
     QtEndWindowHandle(dialog);

@@ -1,16 +1,24 @@
 #include "hosts/qt/main_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
+
+#include <functional>
 
 #include "hosts/qt/delivery.h"
 #include "hosts/qt/keys.h"
 #include "hosts/qt/playfield.h"
+#include "hosts/qt/scale.h"
 #include "platform/host.h"
+#include "resources/ids.h"
 
 QtMainWindow::QtMainWindow(int slot, int styleFlags, int scale)
     : playfield_(nullptr), styleFlags_(styleFlags), scale_(scale < 1 ? 1 : scale)
@@ -28,6 +36,8 @@ QtMainWindow::QtMainWindow(int slot, int styleFlags, int scale)
     menuBar()->setNativeMenuBar(false);
     playfield_ = new QtPlayfield(this, handle, scale_);
     setCentralWidget(playfield_);
+    playfield_->installEventFilter(this);
+    menuBar()->installEventFilter(this);
 }
 
 // The game never destroys its window while it runs; when the window does go,
@@ -37,20 +47,22 @@ QtMainWindow::~QtMainWindow()
     QtDeliver(this, MSG_DESTROY, 0, 0);
 }
 
-void QtMainWindow::SetOuterSize(int outerWidth, int outerHeight)
+QSize QtMainWindow::ClientSize() const
 {
-    frameExtra_ = FrameExtra();
-    const int frameWidth = frameExtra_.width();
-    const int frameHeight = frameExtra_.height();
-    outerSize_ = QSize(outerWidth, outerHeight);
-    const int menuHeight = menuBar()->sizeHint().height();
-    int width = outerWidth - frameWidth;
-    int height = outerHeight - frameHeight - menuHeight;
-    if (width < 1)
-        width = 1;
-    if (height < 1)
-        height = 1;
-    const QSize client(width * scale_, height * scale_ + menuHeight);
+    return playfield_->WindowModeSize() + QSize(0, menuBar()->sizeHint().height());
+}
+
+void QtMainWindow::SetOuterSize(int, int)
+{
+    sized_ = true;
+    FitPlayfield();
+}
+
+void QtMainWindow::FitPlayfield()
+{
+    if (!sized_ || fullscreen_)
+        return;
+    const QSize client = ClientSize();
     // Without a sizing border the user cannot change the size.
     if (styleFlags_ & 4) {
         setMinimumSize(0, 0);
@@ -76,6 +88,138 @@ void QtMainWindow::WatchExposure()
     WatchFrameUntilPlaced();
 }
 
+void QtMainWindow::WatchMenus()
+{
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
+        connect(menu, &QMenu::aboutToShow, this, &QtMainWindow::KeyboardLost);
+        // Moving to the next drop-down hides one before the other shows.
+        connect(menu, &QMenu::aboutToHide, this,
+                [this] { QTimer::singleShot(0, this, &QtMainWindow::HideMenuBarUnlessInUse); });
+    }
+}
+
+void QtMainWindow::KeyboardLost()
+{
+    if (!hasKeyboard_)
+        return;
+    hasKeyboard_ = false;
+    // The layer lets go of the keys still held, then the game may pause.
+    QtDeliver(this, MSG_KILLFOCUS, 0, 0);
+}
+
+void QtMainWindow::NoteKeyboard()
+{
+    if (isActiveWindow() && !(windowState() & Qt::WindowMinimized) && playfield_->hasFocus() &&
+        QApplication::activePopupWidget() == nullptr)
+        hasKeyboard_ = true;
+}
+
+void QtMainWindowLosesKeyboard(QWidget* owner)
+{
+    for (QWidget* w = owner; w != nullptr; w = w->parentWidget()) {
+        if (auto* main = dynamic_cast<QtMainWindow*>(w->window())) {
+            main->KeyboardLost();
+            return;
+        }
+        w = w->window();
+    }
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* main = dynamic_cast<QtMainWindow*>(top))
+            main->KeyboardLost();
+}
+
+void QtMainWindow::SetFullscreen(bool on)
+{
+    if (on == fullscreen_)
+        return;
+    fullscreen_ = on;
+    if (on) {
+        const QScreen* shown = screen();
+        const double ratio = shown != nullptr ? shown->devicePixelRatio() : 1.0;
+        const QSize physical = shown != nullptr ? shown->geometry().size() * ratio : size();
+        playfield_->SetFullscreen(true, QtFullscreenScale(physical.width(), physical.height(),
+                                                          PLAYFIELD_WIDTH, PLAYFIELD_HEIGHT));
+        menuBar()->setMaximumHeight(0);
+        windowedAt_ = windowHandle() != nullptr ? windowHandle()->framePosition() : pos();
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        showFullScreen();
+    } else {
+        playfield_->SetFullscreen(false, 1);
+        menuBar()->setMaximumHeight(QWIDGETSIZE_MAX);
+        showNormal();
+        FitPlayfield();
+        // Back where it was once the window manager framed it again.
+        SetOuterPosition(windowedAt_.x(), windowedAt_.y());
+        WatchFrameUntilPlaced();
+    }
+}
+
+void QtMainWindow::RevealMenuBar()
+{
+    if (!fullscreen_ || menuBar()->maximumHeight() > 0)
+        return;
+    menuBar()->setMaximumHeight(QWIDGETSIZE_MAX);
+    if (layout() != nullptr)
+        layout()->activate();
+}
+
+void QtMainWindow::HideMenuBarUnlessInUse()
+{
+    if (!fullscreen_ || QApplication::activePopupWidget() != nullptr ||
+        menuBar()->activeAction() != nullptr || menuBar()->hasFocus())
+        return;
+    menuBar()->setMaximumHeight(0);
+    playfield_->setFocus();
+}
+
+void QtMainWindow::OpenMenu()
+{
+    RevealMenuBar();
+    const QList<QAction*> actions = menuBar()->actions();
+    if (!actions.isEmpty())
+        menuBar()->setActiveAction(actions.front());
+}
+
+bool QtMainWindow::HostKeyPressed(const QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    std::function<void()> action;
+    if (key == Qt::Key_F11 || (enter && (event->modifiers() & Qt::AltModifier)))
+        action = [this] { SetFullscreen(!fullscreen_); };
+    else if (key == Qt::Key_Escape && fullscreen_)
+        action = [this] { SetFullscreen(false); };
+    else if (key == Qt::Key_F10)
+        action = [this] { OpenMenu(); };
+    else if (key == Qt::Key_Alt)
+        action = [] {}; // the menu bar's own: Alt alone takes it to the menus
+    else
+        return false;
+    bool noted = false;
+    for (int& down : hostKeysDown_)
+        noted = noted || down == key;
+    for (int& down : hostKeysDown_)
+        if (!noted && down == 0) {
+            down = key;
+            noted = true;
+        }
+    // A held key's repeats change nothing more.
+    if (!event->isAutoRepeat())
+        action();
+    return true;
+}
+
+bool QtMainWindow::HostKeyReleased(const QKeyEvent* event)
+{
+    for (int& down : hostKeysDown_)
+        if (down != 0 && down == event->key()) {
+            down = 0;
+            return true;
+        }
+    return false;
+}
+
 // The game decides whether to close: the request becomes a message.
 void QtMainWindow::closeEvent(QCloseEvent* event)
 {
@@ -85,6 +229,8 @@ void QtMainWindow::closeEvent(QCloseEvent* event)
 
 void QtMainWindow::keyPressEvent(QKeyEvent* event)
 {
+    if (HostKeyPressed(event))
+        return;
     const int key = QtVirtualKey(event->key(), (event->modifiers() & Qt::KeypadModifier) != 0);
     if (key == 0) {
         QMainWindow::keyPressEvent(event);
@@ -97,7 +243,7 @@ void QtMainWindow::keyPressEvent(QKeyEvent* event)
 void QtMainWindow::keyReleaseEvent(QKeyEvent* event)
 {
     // X11 sends a release before each auto-repeated press: the key is still down.
-    if (event->isAutoRepeat())
+    if (event->isAutoRepeat() || HostKeyReleased(event))
         return;
     const int key = QtVirtualKey(event->key(), (event->modifiers() & Qt::KeypadModifier) != 0);
     if (key == 0) {
@@ -113,12 +259,31 @@ void QtMainWindow::changeEvent(QEvent* event)
         const auto* change = static_cast<QWindowStateChangeEvent*>(event);
         if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized))
             PostPaint();
+        if (windowState() & Qt::WindowMinimized)
+            KeyboardLost();
+        else
+            NoteKeyboard();
+    } else if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow())
+            NoteKeyboard();
+        else
+            KeyboardLost();
     }
     QMainWindow::changeEvent(event);
 }
 
 bool QtMainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    const QEvent::Type type = event->type();
+    if (watched == playfield_ && type == QEvent::FocusIn)
+        NoteKeyboard();
+    else if (watched == playfield_ && type == QEvent::FocusOut)
+        KeyboardLost();
+    else if (watched == menuBar() && type == QEvent::FocusIn) {
+        KeyboardLost();
+        RevealMenuBar();
+    } else if (watched == menuBar() && type == QEvent::FocusOut)
+        QTimer::singleShot(0, this, &QtMainWindow::HideMenuBarUnlessInUse);
     if (event->type() == QEvent::Expose && watched == windowHandle() &&
         windowHandle()->isExposed()) {
         FollowFrame();
@@ -133,23 +298,11 @@ void QtMainWindow::moveEvent(QMoveEvent* event)
     QMainWindow::moveEvent(event);
 }
 
-// The native window's margins, asked afresh: the widget's own frame
-// geometry is only brought up to date by a move or resize event.
-QSize QtMainWindow::FrameExtra() const
-{
-    const QWindow* native = windowHandle();
-    if (native == nullptr)
-        return QSize(0, 0);
-    const QMargins margins = native->frameMargins();
-    return QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
-}
-
+// Fullscreen, the window manager places the window.
 void QtMainWindow::FollowFrame()
 {
-    if (!outerSize_.isEmpty() && FrameExtra() != frameExtra_)
-        SetOuterSize(outerSize_.width(), outerSize_.height());
     const QWindow* native = windowHandle();
-    if (positioned_ && native != nullptr && native->framePosition() != position_)
+    if (positioned_ && !fullscreen_ && native != nullptr && native->framePosition() != position_)
         move(position_);
 }
 
@@ -158,9 +311,7 @@ bool QtMainWindow::PlacementHeld() const
     const QWindow* native = windowHandle();
     if (native == nullptr || !native->isExposed())
         return false;
-    if (!outerSize_.isEmpty() && FrameExtra() != frameExtra_)
-        return false;
-    return !positioned_ || native->framePosition() == position_;
+    return !positioned_ || fullscreen_ || native->framePosition() == position_;
 }
 
 void QtMainWindow::WatchFrameUntilPlaced()

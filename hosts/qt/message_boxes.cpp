@@ -9,6 +9,7 @@
 
 #include "hosts/qt/delivery.h"
 #include "hosts/qt/last_error.h"
+#include "hosts/qt/main_window.h"
 #include "hosts/qt/window_thread.h"
 #include "platform/host.h"
 #include "resources/ui_resources.h"
@@ -40,6 +41,7 @@ int ShowBox(QWidget* owner, const QString& text, const QString& caption, unsigne
                     withCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, owner);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::Ok);
+    QtMainWindowLosesKeyboard(owner);
     return box.exec() == QMessageBox::Ok ? HOST_IDOK : HOST_IDCANCEL;
 }
 

@@ -1,14 +1,19 @@
 #include "hosts/qt/playfield.h"
 
+#include <QFontMetrics>
 #include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QResizeEvent>
+
+#include <cmath>
 
 #include <array>
 #include <cstdint>
 
 #include "platform/host.h"
+#include "resources/ids.h"
 
 namespace {
 
@@ -28,13 +33,66 @@ void CopyRect(const HostPixels& from, const QRect& r, QImage* to)
     }
 }
 
+// The banner's type and box, in game pixels (scaled with the picture).
+constexpr int BANNER_TEXT = 13, BANNER_PAD_X = 10, BANNER_PAD_Y = 6;
+const QColor BANNER_BOX(0, 0, 0, 176);
+
 } // namespace
 
 QtPlayfield::QtPlayfield(QWidget* parent, HostWindow window, int scale)
-    : QWidget(parent), window_(window), scale_(scale)
+    : QWidget(parent), window_(window), scale_(scale < 1 ? 1 : scale)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+}
+
+QSize QtPlayfield::PictureSize() const
+{
+    return QSize(PLAYFIELD_WIDTH, PLAYFIELD_HEIGHT);
+}
+
+QSize QtPlayfield::WindowModeSize() const
+{
+    const double ratio = devicePixelRatioF();
+    const QSize picture = PictureSize() * scale_;
+    return QSize(static_cast<int>(std::ceil(picture.width() / ratio - 1e-9)),
+                 static_cast<int>(std::ceil(picture.height() / ratio - 1e-9)));
+}
+
+void QtPlayfield::SetFullscreen(bool on, int scale)
+{
+    fullscreen_ = on;
+    fullscreenScale_ = scale < 1 ? 1 : scale;
+    bannerArea_ = BannerArea();
+    update();
+}
+
+QtPlayfield::Placement QtPlayfield::Place() const
+{
+    const double ratio = devicePixelRatioF();
+    // The widget's corner in the window's physical pixels, put on a whole one.
+    const QPointF corner = QPointF(mapTo(window(), QPoint(0, 0))) * ratio;
+    const QPointF snapped(std::round(corner.x()), std::round(corner.y()));
+    const QPointF shift = (snapped - corner) / ratio;
+    Placement place;
+    place.toLogical = QTransform(1.0 / ratio, 0, 0, 1.0 / ratio, shift.x(), shift.y());
+    place.scale = ShownScale();
+    if (fullscreen_) {
+        // Centred in the whole window, whatever shows above the widget.
+        const QSize whole(static_cast<int>(std::round(window()->width() * ratio)),
+                          static_cast<int>(std::round(window()->height() * ratio)));
+        const QSize picture = PictureSize() * place.scale;
+        place.origin = QPoint((whole.width() - picture.width()) / 2 - int(snapped.x()),
+                              (whole.height() - picture.height()) / 2 - int(snapped.y()));
+    }
+    return place;
+}
+
+QRect QtPlayfield::PictureArea() const
+{
+    const Placement place = Place();
+    return place.toLogical.mapRect(QRectF(place.origin, PictureSize() * place.scale))
+        .toAlignedRect();
 }
 
 void QtPlayfield::TakePixels(const HostPixels* pixels, int x, int y, int w, int h)
@@ -103,10 +161,12 @@ void QtPlayfield::RepaintTaken()
         takenCount_ = 0;
         repaintPending_ = false;
     }
+    const Placement place = Place();
     QRegion asked;
     for (int i = 0; i < count; ++i) {
         const QRect& r = taken[i];
-        asked += QRect(r.x() * scale_, r.y() * scale_, r.width() * scale_, r.height() * scale_);
+        const QRectF shown(place.origin + r.topLeft() * place.scale, r.size() * place.scale);
+        asked += place.toLogical.mapRect(shown).toAlignedRect();
     }
     update(asked);
 }
@@ -114,34 +174,111 @@ void QtPlayfield::RepaintTaken()
 void QtPlayfield::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    std::unique_lock<std::mutex> guard(pictureLock_);
-    if (picture_.isNull()) {
-        guard.unlock(); // the buffer's lock comes before this one
-        PaintFromBuffer(painter);
-        return;
-    }
-    const QRect shown(0, 0, picture_.width() * scale_, picture_.height() * scale_);
-    // Outside the buffer the window's background shows, as on the platform.
-    for (const QRect& r : event->region() - QRegion(shown))
-        painter.fillRect(r, palette().color(QPalette::Base));
+    const Placement place = Place();
+    painter.setTransform(place.toLogical);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    for (const QRect& part : event->region() & shown) {
-        // The device pixels under the part, whole ones at the scale.
-        const int left = part.left() / scale_, top = part.top() / scale_;
-        const QRect source(left, top, part.right() / scale_ - left + 1,
-                           part.bottom() / scale_ - top + 1);
-        if (scale_ == 1)
-            painter.drawImage(source.topLeft(), picture_, source);
-        else
-            painter.drawImage(QRect(source.x() * scale_, source.y() * scale_,
-                                    source.width() * scale_, source.height() * scale_),
-                              picture_, source);
+    const QTransform toPhysical = place.toLogical.inverted();
+    {
+        std::unique_lock<std::mutex> guard(pictureLock_);
+        if (picture_.isNull()) {
+            guard.unlock(); // the buffer's lock comes before this one
+            PaintFromBuffer(painter, place);
+        } else {
+            const QRect shown(place.origin, picture_.size() * place.scale);
+            for (const QRect& logical : event->region()) {
+                const QRect part = toPhysical.mapRect(QRectF(logical)).toAlignedRect();
+                // Around the picture (fullscreen, or a fraction of a logical
+                // pixel in a window) it is black, as the playfield is.
+                if (!shown.contains(part))
+                    painter.fillRect(part, Qt::black);
+                const QRect inside = part & shown;
+                if (inside.isEmpty())
+                    continue;
+                // The game pixels under the part, whole ones at the scale.
+                const QPoint from = inside.topLeft() - place.origin;
+                const QPoint to = inside.bottomRight() - place.origin;
+                const int s = place.scale;
+                const QRect source(from.x() / s, from.y() / s, to.x() / s - from.x() / s + 1,
+                                   to.y() / s - from.y() / s + 1);
+                painter.drawImage(QRect(place.origin + source.topLeft() * s, source.size() * s),
+                                  picture_, source);
+            }
+        }
     }
+    PaintBanner(painter, place);
 }
 
-void QtPlayfield::PaintFromBuffer(QPainter& painter)
+void QtPlayfield::resizeEvent(QResizeEvent* event)
 {
-    painter.fillRect(rect(), palette().color(QPalette::Base));
+    bannerArea_ = BannerArea();
+    QWidget::resizeEvent(event);
+}
+
+void QtPlayfield::ShowBanner(const char* text)
+{
+    const QString copy = QString::fromUtf8(text != nullptr ? text : "");
+    QMetaObject::invokeMethod(
+        this, [this, copy] { SetBanner(copy); }, Qt::QueuedConnection);
+}
+
+// Only the widget is repainted: the game hears nothing of it.
+void QtPlayfield::SetBanner(const QString& text)
+{
+    if (text == banner_)
+        return;
+    update(bannerArea_);
+    banner_ = text;
+    bannerArea_ = BannerArea();
+    update(bannerArea_);
+}
+
+namespace {
+
+QFont BannerFont(const QFont& base, int scale)
+{
+    QFont font(base);
+    font.setPixelSize(BANNER_TEXT * scale);
+    font.setBold(true);
+    return font;
+}
+
+// The box around the text, physical pixels, centred on the picture.
+QRect BannerBox(const QFont& font, const QString& text, const QRect& picture, int scale)
+{
+    const QFontMetrics metrics(font);
+    const QSize box(metrics.horizontalAdvance(text) + 2 * BANNER_PAD_X * scale,
+                    metrics.height() + 2 * BANNER_PAD_Y * scale);
+    return QRect(picture.center() - QPoint(box.width() / 2, box.height() / 2), box);
+}
+
+} // namespace
+
+QRect QtPlayfield::BannerArea() const
+{
+    if (banner_.isEmpty())
+        return QRect();
+    const Placement place = Place();
+    const QRect picture(place.origin, PictureSize() * place.scale);
+    const QRect box = BannerBox(BannerFont(font(), place.scale), banner_, picture, place.scale);
+    return place.toLogical.mapRect(QRectF(box)).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+void QtPlayfield::PaintBanner(QPainter& painter, const Placement& place)
+{
+    if (banner_.isEmpty())
+        return;
+    const QFont font = BannerFont(this->font(), place.scale);
+    const QRect picture(place.origin, PictureSize() * place.scale);
+    const QRect box = BannerBox(font, banner_, picture, place.scale);
+    painter.fillRect(box, BANNER_BOX);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(box, Qt::AlignCenter, banner_);
+}
+
+void QtPlayfield::PaintFromBuffer(QPainter& painter, const Placement& place)
+{
+    painter.fillRect(place.toLogical.inverted().mapRect(QRectF(rect())), Qt::black);
     if (!Kob_CopyWindowPicture(window_, &frame_))
         return;
     const int width = frame_.width, height = frame_.height;
@@ -151,6 +288,5 @@ void QtPlayfield::PaintFromBuffer(QPainter& painter)
     // G, B, 0: exactly RGBX8888 (the X byte is ignored).
     const QImage image(reinterpret_cast<const uchar*>(frame_.pixels.data()), width, height,
                        static_cast<qsizetype>(width) * 4, QImage::Format_RGBX8888);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(QRect(0, 0, width * scale_, height * scale_), image);
+    painter.drawImage(QRect(place.origin, QSize(width, height) * place.scale), image);
 }

@@ -1,8 +1,11 @@
-// Shows a window's screen buffer, scaled by a whole factor without smoothing.
+// Shows a window's screen buffer, scaled by a whole factor of physical pixels
+// without smoothing, and the banner over it.
 #pragma once
 
 #include <QImage>
 #include <QRegion>
+#include <QString>
+#include <QTransform>
 #include <QWidget>
 
 #include <array>
@@ -19,18 +22,50 @@ public:
     // alone. Called with the buffer's lock held, from any thread; never a
     // paint message for the game. Null pixels only schedule the repaint.
     void TakePixels(const HostPixels* pixels, int x, int y, int w, int h);
+    // The banner over the picture (UTF-8, empty: none). Any thread: the text
+    // is copied and the banner's part repainted on the window thread.
+    void ShowBanner(const char* text);
+    QString Banner() const { return banner_; }
+
+    // Physical pixels per game pixel in a window.
+    int Scale() const { return scale_; }
+    // Fullscreen: the picture at that factor, centred in the whole window on
+    // black; off: back at the window's factor in the top-left corner.
+    void SetFullscreen(bool on, int scale);
+    int ShownScale() const { return fullscreen_ ? fullscreenScale_ : scale_; }
+    // The widget's size (logical) that holds the picture exactly in a window.
+    QSize WindowModeSize() const;
+    // Where the picture shows in the widget (logical, rounded out).
+    QRect PictureArea() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Painting happens in the physical pixels of the backing store, with the
+    // widget's corner on a whole one, so every game pixel is a whole block.
+    struct Placement {
+        QTransform toLogical; // physical pixels of the widget to logical ones
+        QPoint origin;        // the picture's top-left corner, physical
+        int scale;
+    };
+    Placement Place() const;
+    QSize PictureSize() const;
     void Take(const QRect& drawn);
     void RepaintTaken();
+    void SetBanner(const QString& text);
+    QRect BannerArea() const; // logical
+    void PaintBanner(QPainter& painter, const Placement& place);
     // Before anything was shown: the buffer as it stands, copied under its lock.
-    void PaintFromBuffer(QPainter& painter);
+    void PaintFromBuffer(QPainter& painter, const Placement& place);
 
     HostWindow window_;
     int scale_;
+    int fullscreenScale_ = 1;
+    bool fullscreen_ = false;
+    QString banner_;   // window thread
+    QRect bannerArea_; // where it was last painted, logical
     // The buffer's pixels as last shown, in the backing store's own format,
     // so a repaint copies them as they are; written with the buffer's lock
     // held, so in the buffer's order. Null until the first show.

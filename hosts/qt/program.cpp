@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "hosts/qt/delivery.h"
+#include "hosts/qt/gamepad.h"
 #include "hosts/qt/program.h"
 #include "hosts/qt/session_end.h"
 #include "hosts/qt/window_handles.h"
@@ -26,6 +27,7 @@ int Host_MessageLoop()
     int code = quitCode.load();
     if (!quitPosted.load()) {
         QtSessionEnd::LoopStarts();
+        const QtGamepad gamepad; // polled by the loop, ended with it
         code = QApplication::exec();
         QtSessionEnd::LoopEnded();
     }

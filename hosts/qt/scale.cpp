@@ -20,3 +20,13 @@ int QtChoosePlayfieldScale(int availableWidth, int availableHeight, int playfiel
     }
     return 1;
 }
+
+int QtFullscreenScale(int screenWidth, int screenHeight, int playfieldWidth, int playfieldHeight)
+{
+    if (playfieldWidth <= 0 || playfieldHeight <= 0)
+        return 1;
+    const int across = screenWidth / playfieldWidth;
+    const int down = screenHeight / playfieldHeight;
+    const int factor = across < down ? across : down;
+    return factor < 1 ? 1 : factor;
+}

@@ -1,4 +1,6 @@
-// The whole-number factor at which the playfield is shown.
+// The whole-number factor at which the playfield is shown, in physical
+// pixels: a desktop scale of 1.5 or 2 changes how many there are, not how
+// sharp a game pixel is.
 #pragma once
 
 constexpr int QT_MOST_SCALE = 3;
@@ -8,3 +10,7 @@ constexpr int QT_MOST_SCALE = 3;
 // available screen area with a margin. Always at least 1.
 int QtChoosePlayfieldScale(int availableWidth, int availableHeight, int playfieldWidth,
                            int playfieldHeight, int extraWidth, int extraHeight);
+
+// Fullscreen: the largest factor at which the playfield fits the whole screen
+// (no margin, no cap). Always at least 1.
+int QtFullscreenScale(int screenWidth, int screenHeight, int playfieldWidth, int playfieldHeight);

@@ -19,6 +19,8 @@ namespace {
 constexpr int EXTRA_WIDTH = 20, EXTRA_HEIGHT = 60;
 
 // Nothing to scale for under the offscreen platform (tests): one to one.
+// Elsewhere the factor counts physical pixels, so a game pixel is a whole
+// block of them at any desktop scale.
 int ChooseScale()
 {
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
@@ -26,9 +28,11 @@ int ChooseScale()
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr)
         return 1;
-    const QRect area = screen->availableGeometry();
-    return QtChoosePlayfieldScale(area.width(), area.height(), PLAYFIELD_WIDTH, PLAYFIELD_HEIGHT,
-                                  EXTRA_WIDTH, EXTRA_HEIGHT);
+    const double ratio = screen->devicePixelRatio();
+    const QSizeF area = QSizeF(screen->availableGeometry().size()) * ratio;
+    return QtChoosePlayfieldScale(int(area.width()), int(area.height()), PLAYFIELD_WIDTH,
+                                  PLAYFIELD_HEIGHT, int(EXTRA_WIDTH * ratio),
+                                  int(EXTRA_HEIGHT * ratio));
 }
 
 QtMainWindow* MainWindowOf(HostWindow window)
@@ -50,8 +54,8 @@ HostWindow Host_CreateWindow(int slot, const char* className, const char* title,
         window->setWindowIcon(QtProgramIcon());
     if (menuId == MAIN_RESOURCE_ID)
         QtBuildMainMenu(window->menuBar(), window);
-    window->resize(PLAYFIELD_WIDTH * window->Scale(),
-                   PLAYFIELD_HEIGHT * window->Scale() + window->menuBar()->sizeHint().height());
+    window->WatchMenus();
+    window->resize(window->ClientSize());
     // The creation message comes before the window shows, so whatever it
     // posts is queued before the first repaint.
     QtDeliver(window, MSG_CREATE, 0, 0);
@@ -114,4 +118,9 @@ void Host_ShowPixels(HostWindow window, const HostPixels* pixels, int x, int y, 
         main->Playfield()->TakePixels(pixels, x, y, w, h);
 }
 
-void Host_ShowBanner(HostWindow, const char*) {}
+void Host_ShowBanner(HostWindow window, const char* text)
+{
+    // Over the shown picture only: the screen buffer never holds it.
+    if (QtMainWindow* main = MainWindowOf(window))
+        main->Playfield()->ShowBanner(text);
+}

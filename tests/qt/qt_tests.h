@@ -4,3 +4,5 @@
 int RunQtUnitTests(int argc, char** argv);
 int RunQtWindowTests(int argc, char** argv);
 int RunQtProgramTests(int argc, char** argv);
+int RunQtGamepadTests(int argc, char** argv);
+int RunQtComfortTests(int argc, char** argv);

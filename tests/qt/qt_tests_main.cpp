@@ -16,5 +16,7 @@ int main(int argc, char** argv)
     int failed = RunQtUnitTests(argc, argv);
     failed += RunQtWindowTests(argc, argv);
     failed += RunQtProgramTests(argc, argv);
+    failed += RunQtGamepadTests(argc, argv);
+    failed += RunQtComfortTests(argc, argv);
     return failed == 0 ? 0 : 1;
 }

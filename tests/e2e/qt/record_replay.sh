@@ -36,6 +36,10 @@ hold() { # key, seconds: a held key, as a player holds it
 e2e_start_display 1024x768 || e2e_die "start Xvfb"
 e2e_start_wm || e2e_die "start the window manager"
 
+# The game goes on while Options is up, as this script plays it; the pause
+# that a lost keyboard brings has tests of its own.
+mkdir -p "$work/config/Brenmoor"
+printf '[General]\nPauseOnFocusLoss=0\n' >"$work/config/Brenmoor/VRX.conf"
 XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run "$program" --record "$recording" \
     >"$work/game.log" 2>&1 &
 game=$!

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real window under Xvfb, with a small window manager when there is one
-# (real frames): the program starts, its frame goes to (20, 20) with the outer
-# size 500 x 440 (the playfield part doubled on a large screen), the
-# formation marches, and a screenshot shows the playfield's colours.
+# (real frames): the program starts, its frame goes to (20, 20), its client
+# area holds the playfield exactly (doubled on a large screen) and its menu
+# bar, the formation marches, and a screenshot shows the playfield's colours.
 # Usage: xvfb_screenshot.sh VORLAX_BINARY [OUTPUT_DIR]
 set -uo pipefail
 program=${1:?usage: xvfb_screenshot.sh VORLAX_BINARY [OUTPUT_DIR]}
@@ -57,11 +57,10 @@ run() {
         geometry "$window"
         echo "$name: client ${w}x$h at $x,$y, frame $left $right $top $bottom"
         e2e_check "$name: the frame is at (20, 20)" test $((x - left)) -eq 20 -a $((y - top)) -eq 20
-        want=$((left + right + factor * (500 - left - right)))
-        e2e_check "$name: the outer width is $want" test $((w + left + right)) -eq "$want"
-        if [ "$factor" -eq 1 ]; then
-            e2e_check "$name: the outer height is 440" test $((h + top + bottom)) -eq 440
-        fi
+        e2e_check "$name: the client is $((480 * factor)) wide" test "$w" -eq $((480 * factor))
+        menu=$((h - 400 * factor))
+        e2e_check "$name: the client is $((400 * factor)) high and a menu bar ($menu)" \
+            test "$menu" -ge 15 -a "$menu" -le 60
         colours=$(e2e_colours "$out/$name-window.png")
         black=$(convert "$out/$name-window.png" -fill white +opaque black -fill black \
             -opaque black -negate -format '%[fx:int(mean*100)]' info:)

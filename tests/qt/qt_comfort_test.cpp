@@ -1,0 +1,473 @@
+// The Linux program's comforts around the game, the real program run
+// in-process: focus loss lets go of held keys, the pause stands the game
+// still, the banner shows over the picture and never in the screen buffer,
+// fullscreen shows the playfield at the largest whole factor on black.
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QTimer>
+#include <QtTest>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/app.h"
+#include "app/pause.h"
+#include "game/game.h"
+#include "game/game_lock.h"
+#include "game/game_state.h"
+#include "hosts/qt/delivery.h"
+#include "hosts/qt/main_window.h"
+#include "hosts/qt/playfield.h"
+#include "hosts/qt/scale.h"
+#include "platform/kob_thread.h"
+#include "platform/kob_window.h"
+#include "tests/qt/qt_tests.h"
+
+namespace {
+
+struct Step {
+    std::function<void()> work;
+    // The work waits until this holds, looked at every few ms.
+    std::function<bool()> ready = nullptr;
+    int afterMs = 0;
+};
+
+// Runs the program through the steps; a last resort ends a run that hangs
+// (its code is then 99).
+int RunProgramWith(std::vector<Step> steps)
+{
+    constexpr int LOOK_AGAIN_MS = 10;
+    auto script = std::make_shared<std::vector<Step>>(std::move(steps));
+    auto next = std::make_shared<std::function<void(size_t)>>();
+    auto waiting = std::make_shared<size_t>(0); // the step the run is at
+    *next = [script, waiting, weakNext = std::weak_ptr(next)](size_t index) {
+        *waiting = index;
+        if (index >= script->size())
+            return;
+        QTimer::singleShot((*script)[index].afterMs, [script, weakNext, index] {
+            const auto next = weakNext.lock();
+            if (next == nullptr)
+                return;
+            const Step& step = (*script)[index];
+            if (step.ready && !step.ready()) {
+                QTimer::singleShot(LOOK_AGAIN_MS, [weakNext, index] {
+                    if (const auto again = weakNext.lock())
+                        (*again)(index);
+                });
+                return;
+            }
+            step.work();
+            (*next)(index + 1);
+        });
+    };
+    (*next)(0);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [waiting] {
+        qWarning("the run hung at step %zu (paused %d, passes %lld, play %d)", *waiting,
+                 int(PlayPaused()), TickPasses(), int(game.playState));
+        Host_PostQuit(99);
+    });
+    guard.start(30000);
+    const int code = Kob_RunProgram(nullptr);
+    next.reset();
+    // Every worker of the run ends here, where the next run follows.
+    Kob_StopAllThreads();
+    delete QtWidget(Kob_SlotWindow(game.mainWindow));
+    return code;
+}
+
+QtMainWindow* MainWindow()
+{
+    return dynamic_cast<QtMainWindow*>(QtWidget(Kob_SlotWindow(game.mainWindow)));
+}
+
+void Command(int command)
+{
+    if (QtMainWindow* window = MainWindow())
+        for (QAction* action : window->findChildren<QAction*>())
+            if (action->data().toInt() == command && !action->menu())
+                action->trigger();
+}
+
+void Key(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    if (QtMainWindow* window = MainWindow()) {
+        QKeyEvent event(type, key, modifiers);
+        QApplication::sendEvent(window->Playfield(), &event);
+    }
+}
+
+void Tap(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    Key(QEvent::KeyPress, key, modifiers);
+    Key(QEvent::KeyRelease, key, modifiers);
+}
+
+struct Snapshot {
+    long long passes = 0;
+    int16_t cannonX = 0, fleetX = 0, shotY = 0, playState = 0, moveDir = 0;
+    std::array<Bomb, BOMB_COUNT> bombs{};
+    bool paused = false;
+};
+
+Snapshot Take()
+{
+    GameLock lock(GameMutex());
+    Snapshot s;
+    s.passes = TickPasses();
+    s.cannonX = game.cannonX;
+    s.fleetX = game.fleetX;
+    s.shotY = game.shotY;
+    s.playState = game.playState;
+    s.moveDir = game.moveDir;
+    for (int i = 0; i < BOMB_COUNT; ++i)
+        s.bombs[i] = game.bombs[i];
+    s.paused = PlayPaused();
+    return s;
+}
+
+bool SameBombs(const Snapshot& a, const Snapshot& b)
+{
+    for (int i = 0; i < BOMB_COUNT; ++i)
+        if (a.bombs[i].x != b.bombs[i].x || a.bombs[i].y != b.bombs[i].y ||
+            a.bombs[i].countdown != b.bombs[i].countdown)
+            return false;
+    return true;
+}
+
+// The screen buffer as the game reads it back.
+std::vector<uint32_t> SurfacePicture()
+{
+    HostPicture picture;
+    if (!Kob_CopyWindowPicture(Kob_SlotWindow(game.mainWindow), &picture))
+        return {};
+    return picture.pixels;
+}
+
+// Pixels of the playfield's own picture (its grab) that are white.
+int WhiteIn(const QRect& area)
+{
+    const QImage shown = MainWindow()->Playfield()->grab().toImage();
+    int white = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            white += shown.valid(x, y) && shown.pixel(x, y) == qRgb(255, 255, 255);
+    return white;
+}
+
+// The buffer's pixels in the same area that are white.
+int WhiteInSurface(const std::vector<uint32_t>& surface, const QRect& area)
+{
+    int white = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            white += surface[static_cast<size_t>(y) * PLAYFIELD_WIDTH + x] == 0x00FFFFFFu;
+    return white;
+}
+
+// The middle of the playfield, where the banner shows, away from the fleet
+// and the shields.
+const QRect BANNER_AREA(90, 185, 300, 40);
+
+bool Holds(QtMainWindow* window)
+{
+    return window != nullptr && window->isActiveWindow() && window->HasKeyboard();
+}
+
+void TakeTheKeyboard()
+{
+    if (QtMainWindow* window = MainWindow()) {
+        window->activateWindow();
+        window->Playfield()->setFocus();
+    }
+}
+
+void StorePauseSetting(const char* value)
+{
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope,
+                    QString::fromLatin1(SETTINGS_MAKER), QString::fromLatin1(SETTINGS_PROGRAM));
+    store.setValue(QString::fromLatin1(PAUSE_SETTING), QByteArray(value, 2));
+}
+
+// An earlier run in this process may have ended paused.
+void Unpause()
+{
+    GameLock lock(GameMutex());
+    SetPlayPaused(false);
+}
+
+} // namespace
+
+class QtComfortTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Workers an earlier suite's in-process runs left behind hold thread
+    // slots the next start needs.
+    void initTestCase() { Kob_StopAllThreads(); }
+
+    void fullscreenScale_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("full HD") << 1920 << 1080 << 2;
+        QTest::newRow("2560x1600, the height decides") << 2560 << 1600 << 4;
+        QTest::newRow("4K") << 3840 << 2160 << 5;
+        QTest::newRow("exactly twice") << 960 << 800 << 2;
+        QTest::newRow("one pixel short of twice") << 959 << 800 << 1;
+        QTest::newRow("smaller than the playfield") << 400 << 300 << 1;
+    }
+    void fullscreenScale()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, expected);
+        QCOMPARE(QtFullscreenScale(width, height, PLAYFIELD_WIDTH, PLAYFIELD_HEIGHT), expected);
+    }
+
+    // A held direction key while the window loses the keyboard: the game
+    // gets its key-up and the cannon stops, whether or not the loss pauses.
+    void focusLossLetsGoOfAHeldKey_data()
+    {
+        QTest::addColumn<QString>("loss");
+        QTest::addColumn<bool>("pauses");
+        QTest::newRow("deactivated, no pause") << "deactivate" << false;
+        QTest::newRow("minimised, no pause") << "minimise" << false;
+        QTest::newRow("menu opened, no pause") << "menu" << false;
+        QTest::newRow("deactivated, paused") << "deactivate" << true;
+    }
+    void focusLossLetsGoOfAHeldKey()
+    {
+        QFETCH(QString, loss);
+        QFETCH(bool, pauses);
+        StorePauseSetting(pauses ? "1" : "0");
+        Unpause();
+        std::unique_ptr<QWidget> other;
+        Snapshot start{}, moving{}, after{}, later{}, resumed{};
+        bool hadKeyboard = false;
+        const int code = RunProgramWith({
+            {TakeTheKeyboard, [] { return MainWindow() != nullptr && MainWindow()->isVisible(); }},
+            {[&] {
+                 hadKeyboard = true;
+                 start = Take();
+                 Key(QEvent::KeyPress, Qt::Key_Right);
+             },
+             [] { return Holds(MainWindow()) && Take().playState == PLAY_RUN; }},
+            {[&] {
+                 moving = Take();
+                 if (loss == "deactivate") {
+                     other = std::make_unique<QWidget>();
+                     other->show();
+                     other->activateWindow();
+                 } else if (loss == "minimise") {
+                     MainWindow()->showMinimized();
+                 } else {
+                     MainWindow()->menuBar()->actions().front()->menu()->popup(QPoint(0, 0));
+                 }
+             },
+             [&] { return Take().cannonX != start.cannonX; }},
+            // Some ticks after the loss (none when it paused) ...
+            {[&] { after = Take(); },
+             [&] {
+                 return !MainWindow()->HasKeyboard() &&
+                        (pauses || Take().passes > moving.passes + 3);
+             }},
+            // ... and many more later, the game running again.
+            {[&] {
+                if (QWidget* popup = QApplication::activePopupWidget())
+                    popup->close();
+                other.reset();
+                MainWindow()->showNormal();
+                TakeTheKeyboard();
+            }},
+            {[&] {
+                 if (pauses)
+                     Tap(Qt::Key_P);
+                 resumed = Take();
+             },
+             [] { return Holds(MainWindow()); }},
+            {[&] {
+                 later = Take();
+                 Command(CMD_QUIT);
+             },
+             [&] { return Take().passes > resumed.passes + 30 || Take().playState != PLAY_RUN; }},
+        });
+        QCOMPARE(code, 0);
+        QVERIFY(hadKeyboard);
+        QVERIFY2(moving.cannonX != start.cannonX || Take().cannonX != start.cannonX,
+                 "the key did not move the cannon");
+        QCOMPARE(after.paused, pauses);
+        if (later.playState != PLAY_RUN)
+            QSKIP("the cannon was hit during the run");
+        QCOMPARE(int(after.moveDir), int(MOVE_NONE));
+        QCOMPARE(later.cannonX, after.cannonX);
+    }
+
+    // P stands the game still, a repaint meanwhile moves no bomb, the banner
+    // says so over the picture but never in the buffer; P again plays on.
+    void pauseStandsTheGameStill()
+    {
+        StorePauseSetting("1");
+        Unpause();
+        Snapshot paused{}, second{}, playing{};
+        std::vector<uint32_t> before, during;
+        QString banner, bannerAfter = QStringLiteral("unread");
+        int whiteShown = 0, whiteInBuffer = -1;
+        const int code = RunProgramWith({
+            {[&] {
+                 // The game stands as it is drawn: the buffer is read in the
+                 // same lock as the pause.
+                 {
+                     GameLock lock(GameMutex());
+                     before = SurfacePicture();
+                     SetPlayPaused(true);
+                 }
+                 UpdateBanner();
+                 paused = Take();
+             },
+             [] { return MainWindow() != nullptr && Take().passes > 20; }},
+            {[&] {
+                 Host_PostMessage(Kob_SlotWindow(game.mainWindow), MSG_PAINT, 0, 0);
+                 banner = MainWindow()->Playfield()->Banner();
+                 whiteShown = WhiteIn(BANNER_AREA);
+                 during = SurfacePicture();
+                 whiteInBuffer = WhiteInSurface(during, BANNER_AREA);
+             },
+             [] { return !MainWindow()->Playfield()->Banner().isEmpty(); }},
+            {[&] {
+                 second = Take();
+                 Tap(Qt::Key_P);
+             },
+             nullptr, 1000},
+            {[&] {
+                 playing = Take();
+                 bannerAfter = MainWindow()->Playfield()->Banner();
+                 Command(CMD_QUIT);
+             },
+             [&] {
+                 return Take().passes > second.passes + 10 &&
+                        MainWindow()->Playfield()->Banner() != PAUSED_BANNER;
+             }},
+        });
+        QCOMPARE(code, 0);
+        QVERIFY(paused.paused);
+        QCOMPARE(banner, QString::fromUtf8(PAUSED_BANNER));
+        QVERIFY2(whiteShown > 50, "no banner text over the picture");
+        QCOMPARE(whiteInBuffer, 0);
+        QVERIFY2(before == during, "the banner or a paint changed the screen buffer");
+        QCOMPARE(second.passes, paused.passes);
+        QCOMPARE(second.cannonX, paused.cannonX);
+        QCOMPARE(second.fleetX, paused.fleetX);
+        QCOMPARE(second.shotY, paused.shotY);
+        QVERIFY2(SameBombs(second, paused), "a bomb moved while paused");
+        QVERIFY(!playing.paused);
+        QVERIFY(playing.passes > second.passes);
+        QVERIFY(bannerAfter != PAUSED_BANNER);
+    }
+
+    // After New, play waits for a direction key, and says so; the key
+    // takes the banner away.
+    void waitingBannerAfterNew()
+    {
+        StorePauseSetting("1");
+        Unpause();
+        QString waiting, gone = QStringLiteral("unread");
+        int whiteShown = 0;
+        const int code = RunProgramWith({
+            {[] { Command(CMD_NEW); }, [] { return MainWindow() != nullptr && Take().passes > 5; }},
+            {[&] {
+                 waiting = MainWindow()->Playfield()->Banner();
+                 whiteShown = WhiteIn(BANNER_AREA);
+                 Key(QEvent::KeyPress, Qt::Key_Left);
+             },
+             [] { return !MainWindow()->Playfield()->Banner().isEmpty(); }},
+            {[&] {
+                 gone = MainWindow()->Playfield()->Banner();
+                 Key(QEvent::KeyRelease, Qt::Key_Left);
+                 Command(CMD_QUIT);
+             },
+             [] { return MainWindow()->Playfield()->Banner().isEmpty(); }},
+        });
+        QCOMPARE(code, 0);
+        QCOMPARE(waiting, QString::fromUtf8(WAITING_BANNER));
+        QVERIFY2(whiteShown > 50, "no banner text over the picture");
+        QCOMPARE(gone, QString());
+    }
+
+    // F11 and Alt+Enter toggle fullscreen and Escape leaves it, none of them
+    // a key for the game; fullscreen the picture is centred on black at the
+    // screen's factor, and the window comes back at its size.
+    void fullscreenTogglesByTheHostsKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("F11") << int(Qt::Key_F11) << int(Qt::NoModifier);
+        QTest::newRow("Alt+Enter") << int(Qt::Key_Return) << int(Qt::AltModifier);
+    }
+    void fullscreenTogglesByTheHostsKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        StorePauseSetting("0");
+        Unpause();
+        QSize windowSize, afterSize, client;
+        bool full = false, left = true;
+        int shownScale = 0, wanted = 0;
+        QRect area, centred;
+        QRgb corner = 0;
+        const int code = RunProgramWith({
+            {[&] {
+                 windowSize = MainWindow()->size();
+                 client = MainWindow()->ClientSize();
+                 Tap(key, Qt::KeyboardModifiers(modifiers));
+             },
+             [] { return MainWindow() != nullptr && MainWindow()->isVisible(); }},
+            {[&] {
+                 QtMainWindow* window = MainWindow();
+                 full = window->Fullscreen();
+                 shownScale = window->Playfield()->ShownScale();
+                 const QSize screen = window->screen()->geometry().size();
+                 wanted = QtFullscreenScale(screen.width(), screen.height(), PLAYFIELD_WIDTH,
+                                            PLAYFIELD_HEIGHT);
+                 area = window->Playfield()->PictureArea();
+                 const QPoint middle = window->Playfield()->mapTo(window, area.center());
+                 centred = QRect(QPoint(0, 0), window->size());
+                 centred = QRect(middle - centred.center(), QSize(1, 1));
+                 corner = window->Playfield()->grab().toImage().pixel(0, 0);
+                 Tap(Qt::Key_Escape);
+             },
+             [] { return MainWindow()->isFullScreen(); }},
+            {[&] {
+                 left = MainWindow()->Fullscreen();
+                 afterSize = MainWindow()->size();
+                 Command(CMD_QUIT);
+             },
+             [] { return !MainWindow()->isFullScreen(); }},
+        });
+        QCOMPARE(code, 0);
+        QVERIFY(full);
+        QCOMPARE(shownScale, wanted);
+        QCOMPARE(area.size(), QSize(PLAYFIELD_WIDTH, PLAYFIELD_HEIGHT) * wanted);
+        QVERIFY2(qAbs(centred.x()) <= 1 && qAbs(centred.y()) <= 1, "the picture is off centre");
+        QCOMPARE(corner, qRgb(0, 0, 0));
+        QVERIFY(!left);
+        QCOMPARE(afterSize, windowSize);
+        QCOMPARE(windowSize, client);
+    }
+};
+
+int RunQtComfortTests(int argc, char** argv)
+{
+    QtComfortTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "qt_comfort_test.moc"
