@@ -3,7 +3,8 @@
 # scenarios (also under AddressSanitizer + UndefinedBehaviorSanitizer and under
 # ThreadSanitizer, with the ten-million-tick soak), the Qt program's tests and
 # its run under ThreadSanitizer, the fuzzers, and the end-to-end tests of the
-# Windows program under Wine and of the Linux program under Xvfb.
+# Windows program under Wine, of the Linux program under Xvfb and of the
+# browser page in headless Chromium.
 #   tools/test.sh            the full run
 #   tools/test.sh --quick    the everyday lane: build, unit suites, scenarios,
 #                            the Qt host's tests and a short soak (ctest's default)
@@ -68,6 +69,7 @@ step "e2e wine record and replay" env VORLAX_SIM="$PWD/build/bin/vorlax-sim" \
     bash tests/e2e/wine/record_replay.sh build-win32/bin/vorlax.exe
 step "e2e wine sound" bash tests/e2e/wine/sound.sh build-win32/bin/vorlax.exe
 step "e2e wine focus and pause" bash tests/e2e/wine/focus_pause.sh build-win32/bin/vorlax.exe
+step "e2e web" bash -c 'tools/web.sh --build >/dev/null && bash tests/e2e/web/page.sh build-web/bin build/bin/vorlax-sim'
 step "e2e qt xvfb" bash tests/e2e/qt/xvfb_screenshot.sh build/bin/vorlax
 step "e2e qt sound" bash tests/e2e/qt/sound.sh build/bin/vorlax
 step "e2e qt session end" bash tests/e2e/qt/session_end.sh build/bin/vorlax
