@@ -216,9 +216,21 @@ void QtPlayfield::resizeEvent(QResizeEvent* event)
 
 void QtPlayfield::ShowBanner(const char* text)
 {
-    const QString copy = QString::fromUtf8(text != nullptr ? text : "");
+    {
+        std::lock_guard<std::mutex> lock(bannerLock_);
+        bannerAsked_ = text != nullptr ? text : "";
+    }
     QMetaObject::invokeMethod(
-        this, [this, copy] { SetBanner(copy); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            std::string asked;
+            {
+                std::lock_guard<std::mutex> lock(bannerLock_);
+                asked = bannerAsked_;
+            }
+            SetBanner(QString::fromStdString(asked));
+        },
+        Qt::QueuedConnection);
 }
 
 // Only the widget is repainted: the game hears nothing of it.

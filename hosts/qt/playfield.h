@@ -10,6 +10,7 @@
 
 #include <array>
 #include <mutex>
+#include <string>
 
 #include "platform/host.h"
 
@@ -64,7 +65,11 @@ private:
     int scale_;
     int fullscreenScale_ = 1;
     bool fullscreen_ = false;
-    QString banner_;   // window thread
+    QString banner_; // window thread
+    // The text last asked for, handed over under a lock of ours: Qt's own
+    // locks are invisible to the thread sanitizer.
+    std::mutex bannerLock_;
+    std::string bannerAsked_;
     QRect bannerArea_; // where it was last painted, logical
     // The buffer's pixels as last shown, in the backing store's own format,
     // so a repaint copies them as they are; written with the buffer's lock
