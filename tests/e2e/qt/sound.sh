@@ -46,31 +46,8 @@ kill -INT "$recorder" 2>/dev/null # lets it write what it holds
 wait "$recorder" 2>/dev/null
 echo "recorded $(wc -c <"$work/rec.raw") bytes"
 
-# Each stretch of sound is one tone; its pitch from the mean distance of
-# the rising edges of the square wave.
-python3 - "$work/rec.raw" >"$work/tones.txt" <<'PY'
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-samples = struct.unpack("<%dh" % (len(data) // 2), data[: len(data) // 2 * 2])
-rate, gap = 44100, 44100 * 3 // 1000
-tones, start, quiet = [], None, 0
-def finish(begin, end):
-    edges = [i for i in range(begin + 1, end) if samples[i - 1] <= 0 < samples[i]]
-    if end - begin >= rate * 5 // 1000 and len(edges) >= 2:
-        period = (edges[-1] - edges[0]) / (len(edges) - 1)
-        tones.append((begin / rate, (end - begin) * 1000 / rate, rate / period))
-for i, s in enumerate(samples):
-    if abs(s) > 1000:
-        if start is None: start = i
-        quiet = 0
-    elif start is not None:
-        quiet += 1
-        if quiet > gap:
-            finish(start, i - quiet)
-            start, quiet = None, 0
-if start is not None: finish(start, len(samples))
-for at, ms, hz in tones: print("%.3f %.1f %.1f" % (at, ms, hz))
-PY
+# The tones heard: start, length, pitch.
+python3 "$(dirname "${BASH_SOURCE[0]}")/../tones.py" "$work/rec.raw" >"$work/tones.txt"
 echo "tones heard (start s, length ms, Hz):"
 sed 's/^/  /' "$work/tones.txt"
 heard() { awk -v want="$1" '$3 > want - 3 && $3 < want + 3 { found = 1 } END { exit !found }' "$work/tones.txt"; }

@@ -97,31 +97,8 @@ kill -INT "$recorder" 2>/dev/null # lets it write what it holds
 wait "$recorder" 2>/dev/null
 echo "recorded $(wc -c <"$work/rec.raw") bytes"
 
-# Each stretch of sound is one tone; its pitch from the mean distance of
-# the rising edges of the square wave (as tests/e2e/qt/sound.sh finds it).
-python3 - "$work/rec.raw" >"$work/tones.txt" <<'PY'
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-samples = struct.unpack("<%dh" % (len(data) // 2), data[: len(data) // 2 * 2])
-rate, gap = 44100, 44100 * 3 // 1000
-tones, start, quiet = [], None, 0
-def finish(begin, end):
-    edges = [i for i in range(begin + 1, end) if samples[i - 1] <= 0 < samples[i]]
-    if end - begin >= rate * 5 // 1000 and len(edges) >= 2:
-        period = (edges[-1] - edges[0]) / (len(edges) - 1)
-        tones.append((begin / rate, (end - begin) * 1000 / rate, rate / period))
-for i, s in enumerate(samples):
-    if abs(s) > 1000:
-        if start is None: start = i
-        quiet = 0
-    elif start is not None:
-        quiet += 1
-        if quiet > gap:
-            finish(start, i - quiet)
-            start, quiet = None, 0
-if start is not None: finish(start, len(samples))
-for at, ms, hz in tones: print("%.3f %.1f %.1f" % (at, ms, hz))
-PY
+# The tones heard: start, length, pitch.
+python3 "$here/../tones.py" "$work/rec.raw" >"$work/tones.txt"
 echo "tones heard: $(wc -l <"$work/tones.txt") (start s, length ms, Hz), the first 40:"
 head -40 "$work/tones.txt" | sed 's/^/  /'
 # A march note lasts 10 ms: heard alone, its stretch is 10 ms give or take
