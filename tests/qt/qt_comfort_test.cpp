@@ -27,73 +27,26 @@
 #include "hosts/qt/scale.h"
 #include "platform/kob_thread.h"
 #include "platform/kob_window.h"
+#include "tests/qt/qt_program_run.h"
 #include "tests/qt/qt_tests.h"
 
 namespace {
 
-struct Step {
-    std::function<void()> work;
-    // The work waits until this holds, looked at every few ms.
-    std::function<bool()> ready = nullptr;
-    int afterMs = 0;
-};
+using Step = QtRunStep;
 
-// Runs the program through the steps; a last resort ends a run that hangs
-// (its code is then 99).
 int RunProgramWith(std::vector<Step> steps)
 {
-    constexpr int LOOK_AGAIN_MS = 10;
-    auto script = std::make_shared<std::vector<Step>>(std::move(steps));
-    auto next = std::make_shared<std::function<void(size_t)>>();
-    auto waiting = std::make_shared<size_t>(0); // the step the run is at
-    *next = [script, waiting, weakNext = std::weak_ptr(next)](size_t index) {
-        *waiting = index;
-        if (index >= script->size())
-            return;
-        QTimer::singleShot((*script)[index].afterMs, [script, weakNext, index] {
-            const auto next = weakNext.lock();
-            if (next == nullptr)
-                return;
-            const Step& step = (*script)[index];
-            if (step.ready && !step.ready()) {
-                QTimer::singleShot(LOOK_AGAIN_MS, [weakNext, index] {
-                    if (const auto again = weakNext.lock())
-                        (*again)(index);
-                });
-                return;
-            }
-            step.work();
-            (*next)(index + 1);
-        });
-    };
-    (*next)(0);
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [waiting] {
-        qWarning("the run hung at step %zu (paused %d, passes %lld, play %d)", *waiting,
-                 int(PlayPaused()), TickPasses(), int(game.playState));
-        Host_PostQuit(99);
-    });
-    guard.start(30000);
-    const int code = Kob_RunProgram(nullptr);
-    next.reset();
-    // Every worker of the run ends here, where the next run follows.
-    Kob_StopAllThreads();
-    delete QtWidget(Kob_SlotWindow(game.mainWindow));
-    return code;
+    return QtRunProgramWith(std::move(steps));
 }
 
 QtMainWindow* MainWindow()
 {
-    return dynamic_cast<QtMainWindow*>(QtWidget(Kob_SlotWindow(game.mainWindow)));
+    return QtRunMainWindow();
 }
 
 void Command(int command)
 {
-    if (QtMainWindow* window = MainWindow())
-        for (QAction* action : window->findChildren<QAction*>())
-            if (action->data().toInt() == command && !action->menu())
-                action->trigger();
+    QtRunCommand(command);
 }
 
 void Key(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)

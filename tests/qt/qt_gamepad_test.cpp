@@ -25,6 +25,7 @@
 #include "platform/kob_thread.h"
 #include "platform/kob_window.h"
 #include "resources/ids.h"
+#include "tests/qt/qt_program_run.h"
 #include "tests/qt/qt_tests.h"
 
 Q_DECLARE_METATYPE(PadDirection)
@@ -52,49 +53,16 @@ std::string Describe(const std::vector<PadKeyChange>& changes)
 
 // --- the program run with a virtual pad --------------------------------------
 
-// A step's work runs once its condition holds, looked at every few ms.
-struct Step {
-    std::function<void()> work;
-    std::function<bool()> ready = nullptr;
-};
+using Step = QtRunStep;
 
-// Runs the program through the steps; a last resort ends a run that hangs.
 int RunProgramWith(std::vector<Step> steps)
 {
-    constexpr int LOOK_AGAIN_MS = 5;
-    auto script = std::make_shared<std::vector<Step>>(std::move(steps));
-    auto next = std::make_shared<std::function<void(size_t)>>();
-    *next = [script, weakNext = std::weak_ptr(next)](size_t index) {
-        QTimer::singleShot(LOOK_AGAIN_MS, [script, weakNext, index] {
-            const auto next = weakNext.lock();
-            if (next == nullptr || index >= script->size())
-                return;
-            const Step& step = (*script)[index];
-            if (step.ready && !step.ready()) {
-                (*next)(index);
-                return;
-            }
-            step.work();
-            (*next)(index + 1);
-        });
-    };
-    (*next)(0);
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { Host_PostQuit(99); });
-    guard.start(20000);
-    const int code = Kob_RunProgram(nullptr);
-    next.reset();
-    // As a program's end would: the tick thread, and the tone thread that
-    // returned by itself but keeps its slot, so that runs never fill the table.
-    Kob_StopAllThreads();
-    delete QtWidget(Kob_SlotWindow(game.mainWindow));
-    return code;
+    return QtRunProgramWith(std::move(steps), 20000);
 }
 
 QtMainWindow* MainWindow()
 {
-    return dynamic_cast<QtMainWindow*>(QtWidget(Kob_SlotWindow(game.mainWindow)));
+    return QtRunMainWindow();
 }
 
 void Quit()

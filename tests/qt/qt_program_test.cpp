@@ -25,6 +25,7 @@
 #include "hosts/qt/session_end.h"
 #include "hosts/qt/settings.h"
 #include "platform/kob_window.h"
+#include "tests/qt/qt_program_run.h"
 #include "tests/qt/qt_tests.h"
 
 namespace {
@@ -36,55 +37,22 @@ struct Step {
     std::function<bool()> ready = nullptr;
 };
 
-// Runs the program with the steps; a last resort ends a run that hangs.
 int RunProgramWith(std::vector<Step> steps)
 {
-    constexpr int LOOK_AGAIN_MS = 10;
-    auto script = std::make_shared<std::vector<Step>>(std::move(steps));
-    auto next = std::make_shared<std::function<void(size_t, int)>>();
-    *next = [script, weakNext = std::weak_ptr(next)](size_t index, int afterMs) {
-        if (index >= script->size())
-            return;
-        QTimer::singleShot(afterMs, [script, weakNext, index] {
-            const auto next = weakNext.lock();
-            if (next == nullptr)
-                return; // the run this step belongs to is over
-            const Step& step = (*script)[index];
-            if (step.ready && !step.ready()) {
-                (*next)(index, LOOK_AGAIN_MS);
-                return;
-            }
-            step.work();
-            if (index + 1 < script->size())
-                (*next)(index + 1, (*script)[index + 1].afterMs);
-        });
-    };
-    if (!script->empty())
-        (*next)(0, script->front().afterMs);
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { Host_PostQuit(99); });
-    guard.start(20000);
-    const int code = Kob_RunProgram(nullptr);
-    next.reset();
-    // The tick thread ends with the program; here the next run follows, so
-    // the window goes now, while its slot is still its own.
-    StopGameTick(game.mainWindow);
-    delete QtWidget(Kob_SlotWindow(game.mainWindow));
-    return code;
+    std::vector<QtRunStep> run;
+    for (Step& step : steps)
+        run.push_back({std::move(step.work), std::move(step.ready), step.afterMs});
+    return QtRunProgramWith(std::move(run), 20000);
 }
 
 QtMainWindow* MainWindow()
 {
-    return dynamic_cast<QtMainWindow*>(QtWidget(Kob_SlotWindow(game.mainWindow)));
+    return QtRunMainWindow();
 }
 
 void Command(int command)
 {
-    if (QtMainWindow* window = MainWindow())
-        for (QAction* action : window->findChildren<QAction*>())
-            if (action->data().toInt() == command && !action->menu())
-                action->trigger();
+    QtRunCommand(command);
 }
 
 void Key(QEvent::Type type, int key, bool autoRepeat = false)

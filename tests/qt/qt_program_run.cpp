@@ -1,0 +1,73 @@
+#include "tests/qt/qt_program_run.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTimer>
+#include <QtGlobal>
+
+#include <memory>
+
+#include "app/pause.h"
+#include "game/game.h"
+#include "game/game_state.h"
+#include "hosts/qt/delivery.h"
+#include "hosts/qt/main_window.h"
+#include "platform/kob_thread.h"
+#include "platform/kob_window.h"
+
+int QtRunProgramWith(std::vector<QtRunStep> steps, int guardMs)
+{
+    constexpr int LOOK_AGAIN_MS = 5;
+    auto script = std::make_shared<std::vector<QtRunStep>>(std::move(steps));
+    auto next = std::make_shared<std::function<void(size_t)>>();
+    auto waiting = std::make_shared<size_t>(0); // the step the run is at
+    *next = [script, waiting, weakNext = std::weak_ptr(next)](size_t index) {
+        *waiting = index;
+        if (index >= script->size())
+            return;
+        QTimer::singleShot((*script)[index].afterMs, [script, weakNext, index] {
+            const auto next = weakNext.lock();
+            if (next == nullptr)
+                return; // the run this step belongs to is over
+            const QtRunStep& step = (*script)[index];
+            if (step.ready && !step.ready()) {
+                QTimer::singleShot(LOOK_AGAIN_MS, [weakNext, index] {
+                    if (const auto again = weakNext.lock())
+                        (*again)(index);
+                });
+                return;
+            }
+            step.work();
+            (*next)(index + 1);
+        });
+    };
+    (*next)(0);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [waiting] {
+        qWarning("the run hung at step %zu (paused %d, passes %lld, play %d)", *waiting,
+                 int(PlayPaused()), TickPasses(), int(game.playState));
+        Host_PostQuit(99);
+    });
+    guard.start(guardMs);
+    const int code = Kob_RunProgram(nullptr);
+    next.reset();
+    // As a program's end would: the tick thread, and the tone thread that
+    // returned by itself but keeps its slot, so that runs never fill the table.
+    Kob_StopAllThreads();
+    delete QtWidget(Kob_SlotWindow(game.mainWindow));
+    return code;
+}
+
+QtMainWindow* QtRunMainWindow()
+{
+    return dynamic_cast<QtMainWindow*>(QtWidget(Kob_SlotWindow(game.mainWindow)));
+}
+
+void QtRunCommand(int command)
+{
+    if (QtMainWindow* window = QtRunMainWindow())
+        for (QAction* action : window->findChildren<QAction*>())
+            if (action->data().toInt() == command && !action->menu())
+                action->trigger();
+}
