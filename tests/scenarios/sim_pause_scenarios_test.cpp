@@ -3,7 +3,6 @@
 // stands still whatever else comes.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,8 +20,22 @@ namespace {
 // thread plays on what was queued before the pause).
 std::string Record(const TraceLine& line)
 {
-    static const std::regex moving("\"(ms|tick|event|toneRead)\":(\"[^\"]*\"|-?[0-9]+),?");
-    return std::regex_replace(line.Text(), moving, "");
+    std::string text = line.Text();
+    for (const char* name : {"ms", "tick", "event", "toneRead"}) {
+        const std::string key = "\"" + std::string(name) + "\":";
+        const size_t at = text.find(key);
+        if (at == std::string::npos)
+            continue;
+        // A number, or a string without quotes inside, then a comma or the end.
+        size_t end = at + key.size();
+        if (text[end] == '"')
+            end = text.find('"', end + 1) + 1;
+        end = text.find_first_of(",}", end);
+        if (end != std::string::npos && text[end] == ',')
+            ++end;
+        text.erase(at, end - at);
+    }
+    return text;
 }
 
 SimResult RunScript(const std::string& script, const std::string& settings = "")

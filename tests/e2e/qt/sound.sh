@@ -12,10 +12,12 @@ e2e_init qt-sound
 e2e_limit_run 240
 work=$E2E_WORK
 
-# Settings of a player who switched sound on.
+# Settings of a player who switched sound on. Without a window manager the
+# keyboard may come and go as the window maps: the pause that brings has
+# tests of its own, and here the game must go on.
 mkdir -p "$work/config/Brenmoor"
 mkdir -p -m 700 "$work/quiet"
-printf '[General]\nSOUND=1\nSPEED=1\n' >"$work/config/Brenmoor/VRX.conf"
+printf '[General]\nSOUND=1\nSPEED=1\nPauseOnFocusLoss=0\n' >"$work/config/Brenmoor/VRX.conf"
 
 export HOME=$work
 e2e_start_pulse
