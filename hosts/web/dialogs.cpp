@@ -1,32 +1,173 @@
-// Dialogs in the browser, this far: none can be shown yet (they are to be
-// HTML forms), so a dialog asked for is refused and the game goes on as it
-// does when the platform cannot show one.
+// The game's modal dialogs as HTML dialogs built from the shared templates
+// (resources/ui_resources.h): the page shows them, and the window fiber
+// runs the dialog's own loop until its procedure ends it, the other fibers
+// running on.
+#include <emscripten.h>
+
+#include <cstring>
+
+#include "hosts/web/page.h"
+#include "hosts/web/scheduler.h"
 #include "platform/host.h"
+#include "resources/ui_resources.h"
 
-bool Host_RunDialog(HostWindow, int, int)
+namespace {
+
+// Dialogs open inside one another's procedures at most this deep.
+constexpr int DIALOG_DEPTH = 4;
+constexpr int ID_CANCEL = 2; // the platform's cancel command (Escape)
+
+struct WebDialog {
+    bool inUse = false;
+    bool ended = false;
+    int slot = -1;
+    int result = 0;
+};
+
+WebDialog dialogs[DIALOG_DEPTH];
+
+HostWindow HandleOf(WebDialog& d)
 {
-    return false;
+    return reinterpret_cast<HostWindow>(&d);
 }
 
-void Host_EndDialog(HostWindow, int) {}
-
-int Host_GetItemText(HostWindow, int, char* buffer, int size)
+// The dialog's number on the page, or -1 when it names no dialog up.
+int Number(HostWindow dialog)
 {
-    if (buffer != nullptr && size > 0)
-        buffer[0] = '\0';
-    return 0;
+    for (int i = 0; i < DIALOG_DEPTH; ++i) {
+        if (dialogs[i].inUse && HandleOf(dialogs[i]) == dialog)
+            return i;
+    }
+    return -1;
 }
 
-int Host_SetItemText(HostWindow, int, const char*)
+void Send(WebDialog& d, unsigned message, uintptr_t first, intptr_t second)
 {
-    return 0;
+    Kob_FonctionDialogueGeneral(HandleOf(d), message, first, second, d.slot);
 }
 
-int Host_GetCheck(HostWindow, int)
+void Deliver(void* context, WebModalEvent event, int item)
 {
-    return 0;
+    WebDialog& d = *static_cast<WebDialog*>(context);
+    if (d.ended)
+        return;
+    if (event == WEB_MODAL_CLOSE) {
+        Send(d, MSG_CLOSE, 0, 0);
+        return;
+    }
+    // The control's handle: any non-zero value that names the item.
+    const intptr_t control =
+        item == ID_CANCEL ? 0 : (static_cast<intptr_t>(&d - dialogs) + 1) << 16 | (item & 0xFFFF);
+    Send(d, MSG_COMMAND, static_cast<uintptr_t>(item & 0xFFFF), control);
 }
 
-void Host_SetCheck(HostWindow, int, int) {}
+} // namespace
 
+EM_JS(void, WebPage_DialogOpen, (int number, const char* title, int width, int height),
+      { Module.vorlaxDialogs.open(number, UTF8ToString(title), width, height); });
+
+EM_JS(void, WebPage_DialogItem,
+      (int number, int id, int kind, const char* text, int group, int x, int y, int w, int h,
+       int tabStop),
+      {
+          Module.vorlaxDialogs.item(number, id, kind, text ? UTF8ToString(text) : "", group, x, y,
+                                    w, h, tabStop);
+      });
+
+EM_JS(void, WebPage_DialogShow, (int number), { Module.vorlaxDialogs.show(number); });
+EM_JS(void, WebPage_DialogRemove, (int number), { Module.vorlaxDialogs.remove(number); });
+
+// The item's text into `buffer` (UTF-8, cut to fit); -1 when there is no
+// such item.
+EM_JS(int, WebPage_DialogGetText, (int number, int id, char* buffer, int size), {
+    const text = Module.vorlaxDialogs.getText(number, id);
+    if (text == null)
+        return -1;
+    return stringToUTF8(text, buffer, size);
+});
+
+EM_JS(int, WebPage_DialogSetText, (int number, int id, const char* text),
+      { return Module.vorlaxDialogs.setText(number, id, UTF8ToString(text)) ? 1 : 0; });
+
+EM_JS(int, WebPage_DialogGetCheck, (int number, int id),
+      { return Module.vorlaxDialogs.getCheck(number, id); });
+
+EM_JS(void, WebPage_DialogSetCheck, (int number, int id, int state),
+      { Module.vorlaxDialogs.setCheck(number, id, state); });
+
+bool Host_RunDialog(HostWindow, int templateId, int slot)
+{
+    const DialogTemplate* t = FindDialogTemplate(templateId);
+    int number = 0;
+    while (number < DIALOG_DEPTH && dialogs[number].inUse)
+        ++number;
+    // Only the window fiber runs a dialog's loop.
+    if (t == nullptr || number == DIALOG_DEPTH || !WebScheduler_OnWindowFiber())
+        return false;
+    WebDialog& d = dialogs[number];
+    d = WebDialog{true, false, slot, 0};
+    WebPage_DialogOpen(number, t->title != nullptr ? t->title : "", t->w, t->h);
+    for (int i = 0; i < t->itemCount; ++i) {
+        const DialogItem& item = t->items[i];
+        WebPage_DialogItem(number, item.id, item.kind, item.text, item.group || i == 0 ? 1 : 0,
+                           item.x, item.y, item.w, item.h, item.tabStop ? 1 : 0);
+    }
+    Send(d, MSG_INITDIALOG, 0, 0);
+    if (!d.ended) {
+        WebPage_DialogShow(number);
+        WebWindows_LoseKeyboard();
+        WebWindows_RunModal(WebModal{Deliver, &d}, &d.ended);
+    }
+    if (!d.ended) {
+        // The quit ended its loop: nobody would end it now.
+        d.ended = true;
+        d.result = -1;
+    }
+    WebPage_DialogRemove(number);
+    Send(d, MSG_DESTROY, 0, 0);
+    d.inUse = false;
+    return true;
+}
+
+void Host_EndDialog(HostWindow dialog, int result)
+{
+    const int number = Number(dialog);
+    if (number < 0 || dialogs[number].ended)
+        return;
+    dialogs[number].ended = true;
+    dialogs[number].result = result;
+    WebScheduler_WakeWindow();
+}
+
+int Host_GetItemText(HostWindow dialog, int item, char* buffer, int size)
+{
+    if (buffer == nullptr || size <= 0)
+        return 0;
+    buffer[0] = '\0';
+    const int number = Number(dialog);
+    if (number < 0 || WebPage_DialogGetText(number, item, buffer, size) < 0)
+        return 0;
+    return static_cast<int>(std::strlen(buffer));
+}
+
+int Host_SetItemText(HostWindow dialog, int item, const char* text)
+{
+    const int number = Number(dialog);
+    return number < 0 ? 0 : WebPage_DialogSetText(number, item, text != nullptr ? text : "");
+}
+
+int Host_GetCheck(HostWindow dialog, int item)
+{
+    const int number = Number(dialog);
+    return number < 0 ? 0 : WebPage_DialogGetCheck(number, item);
+}
+
+void Host_SetCheck(HostWindow dialog, int item, int state)
+{
+    const int number = Number(dialog);
+    if (number >= 0)
+        WebPage_DialogSetCheck(number, item, state != 0 ? 1 : 0);
+}
+
+// The templates have no edit items, so there is nothing to limit.
 void Host_LimitText(HostWindow, int, int) {}

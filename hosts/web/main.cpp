@@ -3,6 +3,8 @@
 // its event handlers, outside every fiber.
 #include <emscripten.h>
 
+#include <vector>
+
 #include "hosts/web/page.h"
 #include "hosts/web/scheduler.h"
 #include "platform/host.h"
@@ -13,8 +15,10 @@ int exitCode = 0;
 
 void RunProgram()
 {
-    static const char* const arguments[] = {"vorlax"};
-    exitCode = Kob_RunProgram(nullptr, 1, arguments);
+    std::vector<const char*> arguments{"vorlax"};
+    WebRecordings_Arguments(&arguments);
+    exitCode = Kob_RunProgram(nullptr, static_cast<int>(arguments.size()), arguments.data());
+    WebRecordings_ProgramEnded();
 }
 
 } // namespace
@@ -37,6 +41,23 @@ EMSCRIPTEN_KEEPALIVE void WebHost_Key(int virtualKey, int down)
 EMSCRIPTEN_KEEPALIVE void WebHost_FocusLost()
 {
     WebWindows_QueueMessage(MSG_KILLFOCUS, 0);
+}
+
+// A command of the page's menu bar, as the desktop's menu sends it.
+EMSCRIPTEN_KEEPALIVE void WebHost_Command(int command)
+{
+    WebWindows_QueueMessage(MSG_COMMAND, static_cast<uintptr_t>(command));
+}
+
+// A click on an item of the modal dialog on top; its close request.
+EMSCRIPTEN_KEEPALIVE void WebHost_ModalItem(int item)
+{
+    WebWindows_QueueModal(WEB_MODAL_ITEM, item);
+}
+
+EMSCRIPTEN_KEEPALIVE void WebHost_ModalClose()
+{
+    WebWindows_QueueModal(WEB_MODAL_CLOSE, 0);
 }
 
 // The page is going away: the exit hook runs now, as at a quit, so the

@@ -32,3 +32,6 @@ void WebScheduler_WakeWindow();
 long long WebScheduler_Now();
 // True once the window fiber's entry has returned.
 bool WebScheduler_WindowEnded();
+// True on the window fiber; true on any fiber.
+bool WebScheduler_OnWindowFiber();
+bool WebScheduler_InFiber();

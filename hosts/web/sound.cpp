@@ -1,13 +1,28 @@
-// Sound in the browser, this far: the beep service is silent and takes its
-// tone's duration, so the game's pacing is as with sound; ports go to the
-// emulated interval timer.
+// Sound in the browser: tones take the speaker path, whose port writes
+// drive the emulated interval timer; each change of the speaker's frequency
+// goes to the page at the scheduler's time, and page.js plays the square
+// wave through Web Audio at that time (once a key or click allowed sound).
+#include <emscripten.h>
+
+#include "hosts/web/scheduler.h"
 #include "platform/host.h"
 
-// The beep path: a tone is a frequency and a duration, which Web Audio
-// can play directly once the page has sound.
+namespace {
+
+double sounding = 0; // the frequency the page was last told
+
+} // namespace
+
+EM_JS(void, WebPage_Speaker, (double frequency, double atMs), {
+    if (Module.vorlaxSpeaker)
+        Module.vorlaxSpeaker(frequency, atMs);
+});
+
+// Not the NT family: the browser has no beep service, so tones go down the
+// speaker path.
 bool Host_IsNtFamily()
 {
-    return true;
+    return false;
 }
 
 const char* Host_Name()
@@ -15,6 +30,7 @@ const char* Host_Name()
     return "web";
 }
 
+// Only the NT path beeps; kept silent and as long as its tone.
 void Host_Beep(int, int duration)
 {
     Host_Sleep(duration);
@@ -28,4 +44,9 @@ int Host_PortIn(int port)
 void Host_PortOut(int port, int value)
 {
     KobPit_Out(port, value);
+    const double frequency = KobPit_Frequency();
+    if (frequency != sounding) {
+        sounding = frequency;
+        WebPage_Speaker(frequency, static_cast<double>(WebScheduler_Now()));
+    }
 }

@@ -170,6 +170,13 @@ void SuspendUntil(WebFiber* me, long long wakeMs, int rank)
 
 } // namespace
 
+// Each sleep as it begins, for the page's pacing figures (page.js keeps them
+// only when asked): the fiber's number, the sleep's length, the clock.
+EM_JS(void, WebPage_Slept, (int order, int milliseconds, double nowMs), {
+    if (Module.vorlaxOnSleep)
+        Module.vorlaxOnSleep(order, milliseconds, nowMs);
+});
+
 void WebScheduler_Start(void (*entry)())
 {
     WebFiber* window = new WebFiber;
@@ -238,6 +245,16 @@ void WebScheduler_WakeWindow()
     }
 }
 
+bool WebScheduler_OnWindowFiber()
+{
+    return s.running != nullptr && s.running == s.window;
+}
+
+bool WebScheduler_InFiber()
+{
+    return s.running != nullptr;
+}
+
 long long WebScheduler_Now()
 {
     return s.now;
@@ -293,6 +310,7 @@ void Host_Sleep(int milliseconds)
     if (me == nullptr)
         return; // not a fiber: it has no place in the scheduler's time
     const long long length = milliseconds > 0 ? milliseconds : 0;
+    WebPage_Slept(me->order, milliseconds, static_cast<double>(s.now));
     SuspendUntil(me, s.now + length, me->order);
 }
 

@@ -2,12 +2,14 @@
 // protocol (puppeteer-core) for tests/e2e/web/page.sh. Prints one line per
 // check, "PASS: ..." or "FAIL: ...", and "MEASURE: ..." lines; saves what it
 // saw in OUT_DIR.
-//   node drive.cjs PUPPETEER_DIR URL SIM_RGBA OUT_DIR
+//   node drive.cjs PUPPETEER_DIR URL SIM_RGBA OUT_DIR [VORLAX_SIM]
 // SIM_RGBA: the simulator's screenshot at 0 ms as raw 8-bit RGBA, 480 x 400.
+// VORLAX_SIM verifies a recording made in the page (skipped without it).
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const [puppeteerDir, url, simRgbaPath, outDir] = process.argv.slice(2);
+const [puppeteerDir, url, simRgbaPath, outDir, simPath] = process.argv.slice(2);
+const {execFileSync} = require('child_process');
 const puppeteer = require(path.resolve(puppeteerDir, 'node_modules', 'puppeteer-core'));
 
 const WIDTH = 480;
@@ -74,6 +76,119 @@ const cannonLeftInPage = `(() => {
 
 const bannerText = 'document.getElementById("vorlax-banner").hidden ? "" : document.getElementById("vorlax-banner").textContent';
 
+// Menu 264 as the desktop shows it: each entry's text with its underlined
+// letter, the drop-downs' items in order.
+const MENU = [
+    {text: 'Game', key: 'G', items: [{text: 'New', key: 'N'}, {text: 'Quit', key: 'Q'}]},
+    {text: 'Options', key: 'O', items: []},
+    {text: 'Info', key: 'I', items: [{text: 'Best of', key: 'B'}, {text: 'About', key: 'A'}]},
+];
+const TICK_PERIODS = [30, 20, 10]; // Slow, Normal, Turbo (ms)
+// How long the tick periods are measured at each speed (the three at once).
+const PACING_S = Number(process.env.VORLAX_WEB_PACING_S || 30);
+
+// The menu bar as the page built it, in MENU's shape.
+const menuInPage = `Array.from(document.querySelectorAll('#vorlax-menubar > .vorlax-menuentry')).map((e) => ({
+    text: e.querySelector('.vorlax-menutop').textContent,
+    key: (e.querySelector('.vorlax-menutop u') || {}).textContent || '',
+    items: Array.from(e.querySelectorAll('.vorlax-menuitem')).map((i) => ({
+        text: i.textContent, key: (i.querySelector('u') || {}).textContent || ''})),
+}))`;
+
+// Every sleep of every fiber from now on, with the page's real time, for
+// the tick figures (the host's hook in hosts/web/threads.cpp).
+const logSleeps = `(() => {
+    Module.vorlaxSleepLog = {};
+    Module.vorlaxOnSleep = (order, ms, now) =>
+        (Module.vorlaxSleepLog[order] = Module.vorlaxSleepLog[order] || []).push([performance.now(), ms, now]);
+})()`;
+// The tick fiber's sleeps: the fiber with the most sleeps of a tick's length.
+const tickSleeps = `(() => {
+    let best = [];
+    for (const entries of Object.values(Module.vorlaxSleepLog || {})) {
+        const ticks = entries.filter((e) => [10, 20, 30].includes(e[1]));
+        if (ticks.length > best.length) best = ticks;
+    }
+    return best;
+})()`;
+
+function percentile(sorted, p) {
+    return sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))] : NaN;
+}
+
+// Lit pixels of a picture inside [x0, x1) x [y0, y1).
+function litIn(picture, x0, x1, y0, y1) {
+    let lit = 0;
+    for (let y = y0; y < y1; ++y)
+        for (let x = x0; x < x1; ++x) {
+            const i = (y * picture.width + x) * 4;
+            if (picture.bytes[i] | picture.bytes[i + 1] | picture.bytes[i + 2]) ++lit;
+        }
+    return lit;
+}
+
+// The lit columns of the cannon's rows: [left, right], or [-1, -1].
+function cannonColumns(picture) {
+    let left = -1, right = -1;
+    for (let y = CANNON_ROWS[0]; y < CANNON_ROWS[1]; ++y)
+        for (let x = 0; x < picture.width; ++x) {
+            const i = (y * picture.width + x) * 4;
+            if (picture.bytes[i] | picture.bytes[i + 1] | picture.bytes[i + 2]) {
+                if (left < 0 || x < left) left = x;
+                if (x > right) right = x;
+            }
+        }
+    return [left, right];
+}
+
+async function waitOr(page, expression) {
+    try {
+        await page.waitForFunction(expression, {timeout: WAIT_MS});
+        return true;
+    } catch (e) {
+        return false;
+    }
+}
+
+
+// Tick periods at each speed in pages of their own, side by side: the real
+// time between the tick fiber's passes (performance.now at each sleep),
+// printed against the nominal period, not asserted.
+async function measurePacing(browser) {
+    const pages = [];
+    for (let speed = 0; speed < TICK_PERIODS.length; ++speed) {
+        const context = await browser.createBrowserContext();
+        const page = await context.newPage();
+        await page.evaluateOnNewDocument((value) => {
+            localStorage.setItem('VRX/SPEED', value + '\u0000');
+            localStorage.setItem('VRX/PauseOnFocusLoss', '0\u0000');
+        }, String(speed));
+        pages.push({context, page, speed});
+    }
+    await Promise.all(pages.map(async ({page}) => {
+        await page.goto(url, {waitUntil: 'load'});
+        await page.waitForFunction('window.Module && Module.vorlaxFrames > 0', {timeout: WAIT_MS});
+        await page.evaluate(logSleeps);
+        await page.waitForFunction(`(() => { const t = ${tickSleeps}; return t.length > 1 && t[t.length - 1][0] - t[0][0] >= ${PACING_S * 1000}; })()`,
+                                   {timeout: PACING_S * 1000 + WAIT_MS, polling: 200});
+    }));
+    for (const {context, page, speed} of pages) {
+        const ticks = await page.evaluate(tickSleeps);
+        const real = [], virtual = [];
+        for (let i = 1; i < ticks.length; ++i) {
+            real.push(ticks[i][0] - ticks[i - 1][0]);
+            virtual.push(ticks[i][2] - ticks[i - 1][2]);
+        }
+        real.sort((a, b) => a - b);
+        virtual.sort((a, b) => a - b);
+        const span = ticks[ticks.length - 1][0] - ticks[0][0];
+        console.log(`MEASURE: speed ${speed} (nominal ${TICK_PERIODS[speed]} ms), ${ticks.length} passes over ${(span / 1000).toFixed(1)} s: ` +
+                    `real period median ${percentile(real, 0.5).toFixed(1)} ms, p99 ${percentile(real, 0.99).toFixed(1)} ms, ` +
+                    `mean ${(span / (ticks.length - 1)).toFixed(2)} ms; scheduler clock median ${percentile(virtual, 0.5)} ms, p99 ${percentile(virtual, 0.99)} ms`);
+        await context.close();
+    }
+}
+
 async function main() {
     fs.mkdirSync(outDir, {recursive: true});
     const browser = await puppeteer.launch({
@@ -106,6 +221,11 @@ async function main() {
                   rows.length === 0);
         }
         check(`the title is the game's ("${await page.title()}")`, (await page.title()).startsWith('Vorlax'));
+        const openAtStart = await page.evaluate(() => document.querySelectorAll('dialog[open]').length);
+        check(`the page starts with no message box or dialog up (${openAtStart} open)`, openAtStart === 0);
+        const menu = await page.evaluate(menuInPage);
+        check(`the menu bar has menu 264's texts and underlined letters (${JSON.stringify(menu)})`,
+              JSON.stringify(menu) === JSON.stringify(MENU));
 
         // (b) holding Right moves the cannon to the right.
         await page.waitForFunction(`${cannonLeftInPage} >= 0`, {timeout: WAIT_MS});
@@ -125,6 +245,104 @@ async function main() {
             .filter((y) => y >= CANNON_ROWS[0] && y < CANNON_ROWS[1]);
         check(`holding Right moves the cannon (its left edge ${leftBefore} -> ${leftAfter}; rows ${ranges(cannonRows)} changed)`,
               moved && cannonRows.length > 0);
+
+
+        // Space fires: the shot's pixels appear above the cannon.
+        {
+            const before = await canvasPixels(page);
+            const [left, right] = cannonColumns(before);
+            const above = [CANNON_ROWS[0] - 60, CANNON_ROWS[0]];
+            const litBefore = litIn(before, left, right + 1, above[0], above[1]);
+            await page.keyboard.down('Space');
+            const shot = await waitOr(page, `(() => {
+                const d = document.getElementById('vorlax-canvas').getContext('2d')
+                    .getImageData(${left}, ${above[0]}, ${right + 1 - left}, ${above[1] - above[0]}).data;
+                let lit = 0;
+                for (let i = 0; i < d.length; i += 4) if (d[i] | d[i + 1] | d[i + 2]) ++lit;
+                return lit > ${litBefore};
+            })()`);
+            await page.keyboard.up('Space');
+            await saveCanvas(page, 'after-space.png');
+            const litAfter = litIn(await canvasPixels(page), left, right + 1, above[0], above[1]);
+            check(`Space fires: lit pixels above the cannon (columns ${left}-${right}, rows ${above[0]}-${above[1] - 1}) ${litBefore} -> ${litAfter}`,
+                  shot && left >= 0);
+        }
+
+        // Alt+G opens the Game menu, which takes the keyboard: the game pauses.
+        await page.keyboard.down('Alt');
+        await page.keyboard.press('KeyG');
+        await page.keyboard.up('Alt');
+        const menuOpened = await waitOr(page, `document.querySelector('.vorlax-open .vorlax-popup') !== null`);
+        const menuPaused = await waitOr(page, `(${bannerText}).startsWith('Paused')`);
+        await page.screenshot({path: path.join(outDir, 'page-menu-open.png')});
+        check(`Alt+G opens the Game menu and the game pauses (banner "${await page.evaluate(bannerText)}")`,
+              menuOpened && menuPaused);
+        await page.keyboard.press('Escape');
+        const menuClosed = await waitOr(page, `document.querySelector('.vorlax-open') === null`);
+        await page.keyboard.press('KeyP');
+        const playing = await waitOr(page, `(${bannerText}) === ''`);
+        check('Escape closes the menu and P plays on', menuClosed && playing);
+
+        // Options through the menu bar and the dialog: Normal and Sound Off
+        // checked as the game has them, Turbo, Sound On and OK make the ticks
+        // shorter.
+        await page.evaluate(logSleeps);
+        await page.waitForFunction(`${tickSleeps}.length >= 20`, {timeout: WAIT_MS});
+        const normalLength = await page.evaluate(`${tickSleeps}.slice(-1)[0][1]`);
+        await page.click('#vorlax-menubar .vorlax-menuentry:nth-child(2) .vorlax-menutop');
+        const dialogUp = await waitOr(page, `document.querySelector('dialog.vorlax-game-dialog[open]') !== null`);
+        const dialog = dialogUp ? await page.evaluate(() => {
+            const d = document.querySelector('dialog.vorlax-game-dialog[open]');
+            const radios = Array.from(d.querySelectorAll('input[type=radio]'));
+            return {
+                title: d.querySelector('.vorlax-dialog-title span').textContent,
+                groups: Array.from(d.querySelectorAll('legend')).map((l) => l.textContent),
+                radios: radios.map((r) => `${r.dataset.item}:${r.parentNode.textContent}${r.checked ? '*' : ''}:${r.name}`),
+                buttons: Array.from(d.querySelectorAll('.vorlax-dialog-body button')).map((b) => `${b.dataset.item}:${b.textContent}`),
+            };
+        }) : null;
+        await page.screenshot({path: path.join(outDir, 'page-options-dialog.png')});
+        const expected = {
+            title: 'Options', groups: ['Sound', 'Speed'],
+            radios: ['106:Slow:vorlax-d0-g2', '107:Normal*:vorlax-d0-g2', '108:Turbo:vorlax-d0-g2',
+                     '275:Sound Off*:vorlax-d0-g3', '276:Sound On:vorlax-d0-g3'],
+            buttons: ['301:OK'],
+        };
+        check(`Options opens from the menu bar as dialog 340 (${JSON.stringify(dialog)})`,
+              JSON.stringify(dialog) === JSON.stringify(expected));
+        if (dialogUp) {
+            await page.click('dialog[open] input[data-item="108"]');
+            await page.click('dialog[open] input[data-item="276"]');
+            await page.click('dialog[open] button[data-item="301"]');
+        }
+        const dialogGone = await waitOr(page, `document.querySelector('dialog[open]') === null`);
+        const turbo = await waitOr(page, `${tickSleeps}.slice(-1)[0][1] === 10`);
+        check(`Turbo and OK close the dialog and the tick's sleep goes ${normalLength} -> ${await page.evaluate(`${tickSleeps}.slice(-1)[0][1]`)} ms`,
+              dialogGone && turbo && normalLength === 20);
+        // The dialog took the keyboard: the game is paused until P.
+        const pausedByDialog = await page.evaluate(bannerText);
+        check(`the dialog paused the game (banner "${pausedByDialog}")`, pausedByDialog.startsWith('Paused'));
+        await page.keyboard.press('KeyP');
+        await waitOr(page, `(${bannerText}) === ''`);
+
+        // Info > About and Info > Best of: each a dialog with its texts, ended by OK.
+        for (const [key, title, texts] of [['KeyA', 'About Vorlax', ['Vorlax 2.0 for Windows 32 bits', 'by the Vorlax team']],
+                                           ['KeyB', 'Best score', ['Score', 'Level', '0000000', '000']]]) {
+            await page.keyboard.down('Alt');
+            await page.keyboard.press('KeyI');
+            await page.keyboard.up('Alt');
+            await page.keyboard.press(key);
+            const up = await waitOr(page, `document.querySelector('dialog.vorlax-game-dialog[open]') !== null`);
+            const shown = up ? await page.evaluate(() => document.querySelector('dialog[open]').innerText) : '';
+            await page.screenshot({path: path.join(outDir, `page-dialog-${key.slice(3)}.png`)});
+            if (up)
+                await page.click('dialog[open] button[data-item="301"]');
+            const ended = await waitOr(page, `document.querySelector('dialog[open]') === null`);
+            check(`Info > ${title} shows ${JSON.stringify(texts)} and OK ends it`,
+                  up && ended && shown.startsWith(title) && texts.every((t) => shown.includes(t)));
+        }
+        await page.keyboard.press('KeyP');
+        await waitOr(page, `(${bannerText}) === ''`);
 
         // The page losing the keyboard pauses the game (the stored default).
         await page.evaluate(() => window.dispatchEvent(new Event('blur')));
@@ -153,6 +371,24 @@ async function main() {
         check('the speed written as the page went is in localStorage after the reload, terminated',
               typeof stored['VRX/SPEED'] === 'string' && stored['VRX/SPEED'].endsWith('\u0000'));
         check('a value stored before the reload is kept', stored['VRX/PauseOnFocusLoss'] === '0\u0000');
+        check(`the Turbo speed chosen in Options is kept: VRX/SPEED ${JSON.stringify(stored['VRX/SPEED'])}`,
+              stored['VRX/SPEED'] === '2\u0000');
+        // Sound On was kept too: a shot sounds through the speaker path, and
+        // the key that fired it let the page's audio start.
+        await page.evaluate('Module.vorlaxSpeakerLog = []');
+        await page.keyboard.press('Space');
+        const sounded = await waitOr(page, `Module.vorlaxSpeakerLog.some((e) => e[0] > 0) &&
+                                            Module.vorlaxSpeakerLog.some((e, i) => i > 0 && e[0] === 0)`);
+        const notes = await page.evaluate('Module.vorlaxSpeakerLog');
+        const audioState = await page.evaluate('Module.vorlaxAudio.state()');
+        console.log(`MEASURE: speaker after Space: ${notes.slice(0, 8).map((e) => `${Math.round(e[0])} Hz @${e[1]} ms`).join(', ')}; audio ${audioState}`);
+        check(`with Sound On (VRX/SOUND ${JSON.stringify(stored['VRX/SOUND'])}) a shot sounds on the speaker path and Web Audio runs (${audioState})`,
+              stored['VRX/SOUND'] === '1\u0000' && sounded && audioState === 'running');
+        await page.evaluate(logSleeps);
+        const turboRead = await waitOr(page, `${tickSleeps}.length >= 20`);
+        const lengths = [...new Set(await page.evaluate(`${tickSleeps}.map((e) => e[1])`))];
+        check(`after the reload the ticks are Turbo's (tick sleeps of ${lengths.join(', ')} ms)`,
+              turboRead && lengths.length === 1 && lengths[0] === 10);
         // The game read it: losing the keyboard now leaves it running.
         await page.evaluate(() => window.dispatchEvent(new Event('blur')));
         const framesThen = await page.evaluate('Module.vorlaxFrames');
@@ -183,6 +419,112 @@ async function main() {
         await refusing.screenshot({path: path.join(outDir, 'page-no-storage.png')});
         check(`with storage refused the page starts with the defaults (rows differing: ${ranges(refusedRows) || 'none'}${refusedErrors.length ? '; ' + refusedErrors.join('; ') : ''})`,
               refusedRows.length === 0 && refusedErrors.length === 0);
+
+        // A message box: the shell's usage (?help) as a modal box of the
+        // page with its caption, text and one OK button; OK ends the program.
+        {
+            const context = await browser.createBrowserContext();
+            const helped = await context.newPage();
+            const helpErrors = [];
+            helped.on('pageerror', (e) => helpErrors.push(e.message));
+            helped.on('dialog', (d) => { helpErrors.push('alert: ' + d.message()); d.dismiss(); });
+            await helped.goto(url + '?help', {waitUntil: 'load'});
+            const up = await waitOr(helped, `document.querySelector('dialog.vorlax-box[open]') !== null`);
+            const box = up ? await helped.evaluate(() => {
+                const d = document.querySelector('dialog.vorlax-box[open]');
+                return {
+                    caption: d.querySelector('.vorlax-dialog-title span').textContent,
+                    text: d.querySelector('.vorlax-box-text').textContent,
+                    buttons: Array.from(d.querySelectorAll('.vorlax-box-buttons button')).map((b) => b.textContent),
+                };
+            }) : null;
+            await helped.screenshot({path: path.join(outDir, 'page-message-box.png')});
+            if (up)
+                await helped.click('dialog.vorlax-box[open] .vorlax-box-buttons button');
+            const ended = await waitOr(helped, `document.querySelector('dialog[open]') === null && Module._WebHost_Ended() === 1`);
+            check(`?help shows the usage in a modal box (${JSON.stringify(box)}) and OK ends the program${helpErrors.length ? '; ' + helpErrors.join('; ') : ''}`,
+                  up && ended && box.text.startsWith('usage: vorlax') && JSON.stringify(box.buttons) === '["OK"]' &&
+                  helpErrors.length === 0);
+            await context.close();
+        }
+
+        // A recording made in the page (?record, a few seconds of keys, Game >
+        // Quit), downloaded, verified by vorlax-sim, and replayed in the page.
+        if (simPath) {
+            const context = await browser.createBrowserContext();
+            const recorder = await context.newPage();
+            await recorder.setViewport({width: 1000, height: 840});
+            const recordErrors = [];
+            recorder.on('pageerror', (e) => recordErrors.push(e.message));
+            const downloads = fs.mkdtempSync(path.join(outDir, 'downloads-'));
+            const cdp = await recorder.createCDPSession();
+            await cdp.send('Page.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+            await recorder.goto(url + '?record', {waitUntil: 'load'});
+            await recorder.waitForFunction('window.Module && Module.vorlaxFrames > 0', {timeout: WAIT_MS});
+            await recorder.evaluate(logSleeps);
+            const start = await recorder.evaluate(cannonLeftInPage);
+            await recorder.keyboard.down('ArrowRight');
+            await recorder.waitForFunction(`${cannonLeftInPage} >= ${start + 24}`, {timeout: WAIT_MS});
+            await recorder.keyboard.up('ArrowRight');
+            await recorder.keyboard.press('Space');
+            await recorder.keyboard.down('ArrowLeft');
+            await recorder.waitForFunction(`${cannonLeftInPage} <= ${start}`, {timeout: WAIT_MS});
+            await recorder.keyboard.up('ArrowLeft');
+            await recorder.keyboard.press('Space');
+            // Past a checkpoint or two (every 100 tick passes).
+            await recorder.waitForFunction(`${tickSleeps}.length >= 250`, {timeout: WAIT_MS});
+            await recorder.keyboard.down('Alt');
+            await recorder.keyboard.press('KeyG');
+            await recorder.keyboard.up('Alt');
+            await recorder.keyboard.press('KeyQ');
+            const offered = await waitOr(recorder, `!document.getElementById('vorlax-recording-link').hidden`);
+            await recorder.screenshot({path: path.join(outDir, 'page-recording-offered.png')});
+            let file = null;
+            if (offered) {
+                await recorder.click('#vorlax-recording-link');
+                // The download's own state, polled, as long as any wait.
+                for (const end = Date.now() + WAIT_MS; file === null && Date.now() < end;) {
+                    const done = fs.readdirSync(downloads).filter((n) => !n.endsWith('.crdownload'));
+                    if (done.length)
+                        file = path.join(downloads, done[0]);
+                    else
+                        await new Promise((r) => setTimeout(r, 20));
+                }
+                if (file === null)
+                    fail(`clicking the recording's link downloaded nothing into ${downloads}`);
+            }
+            let verified = '';
+            let status = -1;
+            if (file) {
+                try {
+                    verified = execFileSync(simPath, ['--replay', file], {encoding: 'utf8'});
+                    status = 0;
+                } catch (e) {
+                    status = e.status;
+                    verified = (e.stdout || '') + (e.stderr || '');
+                }
+            }
+            const size = file ? fs.statSync(file).size : 0;
+            console.log(`MEASURE: the recording: ${size} bytes; vorlax-sim --replay: exit ${status}, "${verified.trim()}"`);
+            check(`a recording made in the page downloads (${file ? path.basename(file) : 'none'}) and vorlax-sim verifies it`,
+                  status === 0 && /replay verified/.test(verified));
+            if (file) {
+                fs.copyFileSync(file, path.join(outDir, 'page-recording.txt'));
+                await recorder.goto(url, {waitUntil: 'load'});
+                const chooser = await recorder.$('#vorlax-replay-file');
+                await Promise.all([recorder.waitForNavigation({waitUntil: 'load'}), chooser.uploadFile(file)]);
+                const ended = await waitOr(recorder, `document.title.includes('replay ended')`);
+                await recorder.screenshot({path: path.join(outDir, 'page-replay-ended.png')});
+                const title = await recorder.title();
+                check(`the page replays the recording loaded from the file ("${title}")`,
+                      ended && title.includes('verified') && !title.includes('not'));
+            }
+            check(`no script error while recording or replaying${recordErrors.length ? ': ' + recordErrors.join('; ') : ''}`,
+                  recordErrors.length === 0);
+            await context.close();
+        }
+        if (PACING_S > 0)
+            await measurePacing(browser);
     } finally {
         await browser.close();
     }

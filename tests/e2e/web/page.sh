@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The browser page in Debian's headless Chromium: its first frame equals the
 # simulator's picture at 0 ms pixel for pixel, holding Right moves the
-# cannon, losing the keyboard pauses, and localStorage keeps the settings
-# across a reload (tests/e2e/web/drive.cjs has the checks).
+# cannon, Space fires, the menu bar and the dialogs work as the desktop's,
+# losing the keyboard pauses, localStorage keeps the settings across a
+# reload, a shot sounds, a message box shows, a recording made in the page
+# verifies in vorlax-sim and replays in the page; it prints the tick periods
+# at each speed (tests/e2e/web/drive.cjs has the checks).
 #   tests/e2e/web/page.sh [PAGE_DIR [VORLAX_SIM]]
 # PAGE_DIR (default build-web/bin) holds vorlax.html, .js and .wasm
 # (tools/web.sh --build); VORLAX_SIM defaults to build/bin/vorlax-sim.
@@ -45,7 +48,7 @@ e2e_wait_for 30 server_ready || e2e_die "the server did not start"
 port=$(server_port)
 
 HOME="$E2E_WORK" node tests/e2e/web/drive.cjs "$modules" "http://127.0.0.1:$port/vorlax.html" \
-    "$E2E_WORK/sim.rgba" "$shots" >"$E2E_WORK/drive.log" 2>&1
+    "$E2E_WORK/sim.rgba" "$shots" "$sim" >"$E2E_WORK/drive.log" 2>&1
 status=$?
 while IFS= read -r line; do
     case "$line" in
