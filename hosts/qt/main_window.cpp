@@ -301,9 +301,17 @@ void QtMainWindow::moveEvent(QMoveEvent* event)
 // Fullscreen, the window manager places the window.
 void QtMainWindow::FollowFrame()
 {
-    const QWindow* native = windowHandle();
-    if (positioned_ && !fullscreen_ && native != nullptr && native->framePosition() != position_)
-        move(position_);
+    QWindow* native = windowHandle();
+    if (!positioned_ || fullscreen_ || native == nullptr)
+        return;
+    // A frame the window manager adds late moves the client: the frame is put
+    // back where the game asked, through the native window, since the
+    // widget's own idea of its position may not have caught up.
+    const QMargins margins = native->frameMargins();
+    if (margins != followedMargins_ || native->framePosition() != position_) {
+        followedMargins_ = margins;
+        native->setFramePosition(position_);
+    }
 }
 
 bool QtMainWindow::PlacementHeld() const
@@ -311,6 +319,8 @@ bool QtMainWindow::PlacementHeld() const
     const QWindow* native = windowHandle();
     if (native == nullptr || !native->isExposed())
         return false;
+    if (native->frameMargins() != followedMargins_)
+        return false; // a frame came or went since it was last followed
     return !positioned_ || fullscreen_ || native->framePosition() == position_;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMargins>
 
 #include <atomic>
 
@@ -75,6 +76,7 @@ private:
     int heldChecks_ = 0;
     int frameChecks_ = 0;
     std::atomic<bool> paintPending_{false};
+    QMargins followedMargins_; // the frame's margins when the frame was last put back
     bool hasKeyboard_ = false; // since the playfield last took the focus
     bool fullscreen_ = false;
     QPoint windowedAt_; // the frame's corner before fullscreen
