@@ -1,6 +1,7 @@
 // The page side of the browser host, run before the program starts: the
 // frame callback that drives the scheduler, the keyboard and focus as the
-// platform's messages, the canvas fitted at a whole scale.
+// platform's messages, the canvas fitted at a whole scale, fullscreen and a
+// gamepad.
 
 // Virtual-key codes by the key's place on the keyboard (KeyboardEvent.code).
 const vorlaxKeys = (function () {
@@ -39,7 +40,129 @@ Module.vorlaxFit = function () {
                                                   stage.clientHeight * ratio / canvas.height)));
     canvas.style.width = (canvas.width * scale / ratio) + 'px';
     canvas.style.height = (canvas.height * scale / ratio) + 'px';
+    Module.vorlaxScale = scale;
 };
+
+// Fullscreen through the browser: the stage alone fills the screen, so the
+// fit above gives the largest whole factor for the screen, on black. The
+// browser leaves it on Escape by itself.
+Module.vorlaxFullscreen = (function () {
+    let swallowUp = null; // the code of the key that toggled, whose key-up is ours too
+    function toggle() {
+        if (document.fullscreenElement) {
+            document.exitFullscreen().catch(() => {});
+            return;
+        }
+        const stage = document.getElementById('vorlax-stage');
+        if (stage && stage.requestFullscreen)
+            stage.requestFullscreen().catch(() => {});
+    }
+    // Alt+Enter and F11 (where the browser lets the page have it): true when
+    // the key was ours, never the game's.
+    function key(event, down) {
+        if (!down) {
+            if (event.code !== swallowUp)
+                return false;
+            swallowUp = null;
+            return true;
+        }
+        const altEnter = event.altKey && !event.ctrlKey && !event.metaKey &&
+                         (event.code === 'Enter' || event.code === 'NumpadEnter');
+        if (!altEnter && event.key !== 'F11')
+            return false;
+        swallowUp = event.code;
+        if (!event.repeat)
+            toggle();
+        return true;
+    }
+    function wire() {
+        const button = document.getElementById('vorlax-fullscreen');
+        if (button) {
+            button.hidden = !document.fullscreenEnabled;
+            button.addEventListener('click', () => { button.blur(); toggle(); });
+        }
+        document.addEventListener('fullscreenchange', Module.vorlaxFit);
+    }
+    return {toggle, key, wire};
+})();
+
+// A gamepad ("standard" mapping) polled each frame, as the desktop's keys
+// through the keyboard's path: the d-pad or the left stick moves, A or B
+// fires (repeated while held, as a held key), Start pauses.
+Module.vorlaxPad = (function () {
+    const LEFT = 0x25, RIGHT = 0x27, SPACE = 0x20, PAUSE = 0x13;
+    const A = 0, B = 1, START = 9, PAD_LEFT = 14, PAD_RIGHT = 15;
+    // The stick's dead zone with hysteresis, so a stick near its edge does not chatter.
+    const STICK_ON = 0.5, STICK_OFF = 0.3;
+    const REPEAT_DELAY_MS = 500, REPEAT_MS = 33;
+    let direction = 0;  // the direction key held: LEFT, RIGHT or 0
+    let stick = 0;      // -1, 0 or 1 past the dead zone
+    let firing = false, nextFireMs = 0;
+    let start = false;  // Start as last seen, so one press pauses once
+    let focused = true;
+    function pad() {
+        const pads = navigator.getGamepads ? navigator.getGamepads() : [];
+        for (const p of pads || [])
+            if (p && p.connected !== false && p.mapping === 'standard')
+                return p;
+        return null;
+    }
+    const pressed = (p, i) => !!(p && p.buttons[i] && p.buttons[i].pressed);
+    function send(key, down) { Module._WebHost_Key(key, down ? 1 : 0); }
+    function poll(nowMs) {
+        const p = pad();
+        const startNow = pressed(p, START);
+        // With a menu or dialog up, or the page in the background, the pad is
+        // ignored like the keyboard; losing the keyboard already let go of
+        // what it held.
+        if (!focused || document.visibilityState === 'hidden' || Module.vorlaxMenu.isOpen() ||
+            document.querySelector('dialog[open]')) {
+            direction = 0;
+            stick = 0;
+            firing = false;
+            start = startNow;
+            return;
+        }
+        const x = p && p.axes.length ? p.axes[0] : 0;
+        if (stick === 0 || Math.abs(x) <= STICK_OFF)
+            stick = x >= STICK_ON ? 1 : x <= -STICK_ON ? -1 : 0;
+        else if (x * stick <= -STICK_ON)
+            stick = -stick;
+        const left = pressed(p, PAD_LEFT), right = pressed(p, PAD_RIGHT);
+        const way = right && !left ? 1 : left && !right ? -1 : stick;
+        const wanted = way > 0 ? RIGHT : way < 0 ? LEFT : 0;
+        if (wanted !== direction) {
+            if (direction)
+                send(direction, false);
+            direction = wanted;
+            if (direction)
+                send(direction, true);
+        }
+        const fire = pressed(p, A) || pressed(p, B);
+        if (fire && !firing) {
+            firing = true;
+            nextFireMs = nowMs + REPEAT_DELAY_MS;
+            send(SPACE, true);
+        } else if (fire && nowMs >= nextFireMs) {
+            nextFireMs = Math.max(nextFireMs + REPEAT_MS, nowMs);
+            send(SPACE, true);
+        } else if (!fire && firing) {
+            firing = false;
+            send(SPACE, false);
+        }
+        if (startNow && !start) {
+            send(PAUSE, true);
+            send(PAUSE, false);
+        }
+        start = startNow;
+    }
+    function wire() {
+        window.addEventListener('blur', () => { focused = false; });
+        window.addEventListener('focus', () => { focused = true; });
+    }
+    const held = () => ({direction, firing, start});
+    return {poll, wire, held};
+})();
 
 // A text with its mnemonic ("&Game"): the text shown, the letter underlined,
 // and the letter's key in capitals ('' when it has none).
@@ -532,6 +655,11 @@ Module.postRun = (Module.postRun || []).concat([function () {
         return function (event) {
             if (down)
                 Module.vorlaxAudio.start();
+            // Fullscreen's keys are the page's.
+            if (Module.vorlaxFullscreen.key(event, down)) {
+                event.preventDefault();
+                return;
+            }
             // The menu first: Alt+letter, F10, and every key while it is open.
             if (down && Module.vorlaxMenu.key(event)) {
                 event.preventDefault();
@@ -562,8 +690,11 @@ Module.postRun = (Module.postRun || []).concat([function () {
     window.addEventListener('resize', Module.vorlaxFit);
     Module.vorlaxFit();
     Module.vorlaxRecordings.wire();
+    Module.vorlaxFullscreen.wire();
+    Module.vorlaxPad.wire();
 
     const frame = function () {
+        Module.vorlaxPad.poll(performance.now());
         Module._WebHost_Frame(performance.now());
         if (Module.vorlaxFrames > 0 && Module.vorlaxFirstFrameMs === undefined)
             Module.vorlaxFirstFrameMs = performance.now();

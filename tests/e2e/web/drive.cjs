@@ -151,6 +151,152 @@ async function waitOr(page, expression) {
 }
 
 
+// Lit pixels inside the given canvas rectangle, counted in the page.
+const litInPage = (x, y, w, h) => `(() => {
+    const d = document.getElementById('vorlax-canvas').getContext('2d').getImageData(${x}, ${y}, ${w}, ${h}).data;
+    let lit = 0;
+    for (let i = 0; i < d.length; i += 4) if (d[i] | d[i + 1] | d[i + 2]) ++lit;
+    return lit;
+})()`;
+
+// The layout the fullscreen toggle must give back.
+const layoutInPage = `(() => {
+    const stage = document.getElementById('vorlax-stage').getBoundingClientRect();
+    const canvas = document.getElementById('vorlax-canvas');
+    return JSON.stringify({stage: [stage.left, stage.top, stage.width, stage.height],
+                           canvas: [canvas.style.width, canvas.style.height], scale: Module.vorlaxScale});
+})()`;
+
+// The largest whole factor of device pixels for the stage as it is now.
+const wholeFactorInPage = `(() => {
+    const stage = document.getElementById('vorlax-stage');
+    const ratio = window.devicePixelRatio || 1;
+    return Math.max(1, Math.floor(Math.min(stage.clientWidth * ratio / ${WIDTH}, stage.clientHeight * ratio / ${HEIGHT})));
+})()`;
+
+// The Fullscreen button and Alt+Enter (the page's own, the game never sees
+// them), then a scripted pad behind navigator.getGamepads: a "standard" pad
+// whose buttons and stick the driver sets between frames.
+async function checkFullscreenAndPad(browser) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    // A screen where the window beneath the menu bar fits a factor of 1 and
+    // the whole screen one of 2.
+    await page.setViewport({width: 1000, height: 820});
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.evaluateOnNewDocument(() => {
+        const buttons = Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}));
+        window.vorlaxTestPad = {id: 'scripted pad', index: 0, connected: true, mapping: 'standard',
+                                timestamp: 0, axes: [0, 0, 0, 0], buttons};
+        window.vorlaxTestPadPlugged = true;
+        Object.defineProperty(Navigator.prototype, 'getGamepads', {
+            configurable: true,
+            value: () => [window.vorlaxTestPadPlugged ? window.vorlaxTestPad : null, null, null, null],
+        });
+    });
+    await page.goto(url, {waitUntil: 'load'});
+    await page.bringToFront();
+    await page.waitForFunction('window.Module && Module.vorlaxFrames > 0', {timeout: WAIT_MS});
+    await page.waitForFunction(`${cannonLeftInPage} >= 0`, {timeout: WAIT_MS});
+
+    // Fullscreen: the button, a user gesture, puts the stage alone on the
+    // screen at the largest whole factor; leaving gives the layout back.
+    const windowed = await page.evaluate(layoutInPage);
+    await page.click('#vorlax-fullscreen');
+    const entered = await waitOr(page, `document.fullscreenElement === document.getElementById('vorlax-stage') &&
+        document.getElementById('vorlax-stage').clientWidth === window.innerWidth &&
+        document.getElementById('vorlax-stage').clientHeight === window.innerHeight &&
+        Module.vorlaxScale === ${wholeFactorInPage}`);
+    const full = await page.evaluate(() => ({
+        // Headless, the fullscreen window is the screen (screen.* keeps its default).
+        screen: [window.innerWidth, window.innerHeight], ratio: window.devicePixelRatio, scale: Module.vorlaxScale,
+        canvas: [document.getElementById('vorlax-canvas').style.width, document.getElementById('vorlax-canvas').style.height],
+        rendering: getComputedStyle(document.getElementById('vorlax-canvas')).imageRendering,
+        background: getComputedStyle(document.getElementById('vorlax-stage')).backgroundColor,
+    }));
+    const expectedScale = Math.max(1, Math.floor(Math.min(full.screen[0] * full.ratio / WIDTH, full.screen[1] * full.ratio / HEIGHT)));
+    await page.screenshot({path: path.join(outDir, 'page-fullscreen.png')});
+    check(`the Fullscreen button fills the screen ${full.screen.join('x')} at the largest whole factor ${expectedScale} ` +
+          `(windowed ${JSON.parse(windowed).scale}) ` +
+          `(canvas ${full.canvas.join(' x ')}, factor ${full.scale}, ${full.rendering}, on ${full.background})`,
+          entered && full.scale === expectedScale &&
+          full.canvas[0] === `${WIDTH * expectedScale / full.ratio}px` && full.rendering === 'pixelated' &&
+          full.background === 'rgb(0, 0, 0)');
+    await page.evaluate(() => document.exitFullscreen());
+    const left = await waitOr(page, `document.fullscreenElement === null && (${layoutInPage}) === ${JSON.stringify(windowed)}`);
+    check(`leaving fullscreen gives the window's layout back (${await page.evaluate(layoutInPage)})`, left);
+    // Alt+Enter enters and leaves as well, and never reaches the game: no
+    // keys were held after it (a direction key would start the play).
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('Enter');
+    await page.keyboard.up('Alt');
+    const keyEntered = await waitOr(page, 'document.fullscreenElement !== null');
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('Enter');
+    await page.keyboard.up('Alt');
+    const keyLeft = await waitOr(page, `document.fullscreenElement === null && (${layoutInPage}) === ${JSON.stringify(windowed)}`);
+    check('Alt+Enter enters fullscreen and leaves it', keyEntered && keyLeft);
+
+    const setPad = (change) => page.evaluate(change);
+    const press = (button, down) => setPad(`window.vorlaxTestPad.buttons[${button}] = {pressed: ${down}, touched: ${down}, value: ${down ? 1 : 0}}`);
+    // Held d-pad right moves the cannon right, as the held key does.
+    const start = await page.evaluate(cannonLeftInPage);
+    await press(15, true);
+    const movedRight = await waitOr(page, `${cannonLeftInPage} >= ${start + 16}`);
+    await press(15, false);
+    const released = await waitOr(page, 'Module.vorlaxPad.held().direction === 0');
+    const atRight = await page.evaluate(cannonLeftInPage);
+    await saveCanvas(page, 'pad-right.png');
+    check(`holding the pad's d-pad right moves the cannon (left edge ${start} -> ${atRight})`, movedRight && released);
+    // The stick past its dead zone moves it left.
+    await setPad('window.vorlaxTestPad.axes[0] = -0.8');
+    const movedLeft = await waitOr(page, `${cannonLeftInPage} <= ${atRight - 16}`);
+    await setPad('window.vorlaxTestPad.axes[0] = 0');
+    const stickFree = await waitOr(page, 'Module.vorlaxPad.held().direction === 0');
+    check(`the left stick moves the cannon left (left edge ${atRight} -> ${await page.evaluate(cannonLeftInPage)})`,
+          movedLeft && stickFree);
+    // A fires: a shot's pixels above the cannon.
+    {
+        const [l, r] = cannonColumns(await canvasPixels(page));
+        const above = [l, CANNON_ROWS[0] - 60, r + 1 - l, 60];
+        const before = await page.evaluate(litInPage(...above));
+        await press(0, true);
+        const shot = await waitOr(page, `${litInPage(...above)} > ${before}`);
+        await press(0, false);
+        const stopped = await waitOr(page, '!Module.vorlaxPad.held().firing');
+        await saveCanvas(page, 'pad-fire.png');
+        check(`the pad's A fires (lit pixels above the cannon ${before} -> more)`, shot && stopped && l >= 0);
+    }
+    // Start pauses, and Start again plays on.
+    await press(9, true);
+    const padPaused = await waitOr(page, `(${bannerText}).startsWith('Paused')`);
+    await press(9, false);
+    await waitOr(page, '!Module.vorlaxPad.held().start');
+    await press(9, true);
+    const padPlaying = await waitOr(page, `(${bannerText}) === ''`);
+    await press(9, false);
+    await waitOr(page, '!Module.vorlaxPad.held().start');
+    check('the pad\'s Start pauses and Start again plays on', padPaused && padPlaying);
+    // Unplugged while holding right: the pad lets go, the cannon stops.
+    const before = await page.evaluate(cannonLeftInPage);
+    await press(15, true);
+    const moving = await waitOr(page, `${cannonLeftInPage} >= ${before + 8}`);
+    await setPad('window.vorlaxTestPadPlugged = false');
+    const letGo = await waitOr(page, 'Module.vorlaxPad.held().direction === 0');
+    // Give the release a few frames to reach the game, then the cannon stays.
+    let frames = await page.evaluate('Module.vorlaxFrames');
+    await page.waitForFunction(`Module.vorlaxFrames >= ${frames + 10}`, {timeout: WAIT_MS});
+    const stoppedAt = await page.evaluate(cannonLeftInPage);
+    frames = await page.evaluate('Module.vorlaxFrames');
+    await page.waitForFunction(`Module.vorlaxFrames >= ${frames + 30}`, {timeout: WAIT_MS});
+    const laterAt = await page.evaluate(cannonLeftInPage);
+    check(`unplugging the pad while it holds right stops the cannon (${before} -> ${stoppedAt}, then ${laterAt})`,
+          moving && letGo && laterAt === stoppedAt);
+    check(`no script error with fullscreen or the pad${errors.length ? ': ' + errors.join('; ') : ''}`, errors.length === 0);
+    await context.close();
+}
+
 // Tick periods at each speed in pages of their own, side by side: the real
 // time between the tick fiber's passes (performance.now at each sleep),
 // printed against the nominal period, not asserted.
@@ -447,6 +593,9 @@ async function main() {
                   helpErrors.length === 0);
             await context.close();
         }
+
+        // Fullscreen and a gamepad, in a page of their own.
+        await checkFullscreenAndPad(browser);
 
         // A recording made in the page (?record, a few seconds of keys, Game >
         // Quit), downloaded, verified by vorlax-sim, and replayed in the page.

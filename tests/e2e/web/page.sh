@@ -3,7 +3,9 @@
 # simulator's picture at 0 ms pixel for pixel, holding Right moves the
 # cannon, Space fires, the menu bar and the dialogs work as the desktop's,
 # losing the keyboard pauses, localStorage keeps the settings across a
-# reload, a shot sounds, a message box shows, a recording made in the page
+# reload, a shot sounds, a message box shows, the Fullscreen button and
+# Alt+Enter fill the screen at a whole factor, a scripted gamepad moves,
+# fires, pauses and lets go when unplugged, a recording made in the page
 # verifies in vorlax-sim and replays in the page; it prints the tick periods
 # at each speed (tests/e2e/web/drive.cjs has the checks).
 #   tests/e2e/web/page.sh [PAGE_DIR [VORLAX_SIM]]
