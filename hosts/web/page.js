@@ -649,6 +649,25 @@ Module.vorlaxRecordings = (function () {
     return {startMode, replayLength, replayCopy, offer, wire};
 })();
 
+// A browser that refuses storage (private modes, storage switched off) keeps
+// no settings or best scores: the game plays on with its defaults, and the
+// page says so once, beside the menu bar, rather than a box at every save.
+function vorlaxTellIfNoStorage() {
+    let usable = false;
+    try {
+        const storage = window.localStorage;
+        const probe = 'VRX/.probe';
+        storage.setItem(probe, '1');
+        storage.removeItem(probe);
+        usable = true;
+    } catch (e) {
+        usable = false;
+    }
+    const note = document.getElementById('vorlax-no-storage');
+    if (note)
+        note.hidden = usable;
+}
+
 Module.vorlaxFrames = 0;
 Module.postRun = (Module.postRun || []).concat([function () {
     const keyHandler = function (down) {
@@ -692,6 +711,7 @@ Module.postRun = (Module.postRun || []).concat([function () {
     Module.vorlaxRecordings.wire();
     Module.vorlaxFullscreen.wire();
     Module.vorlaxPad.wire();
+    vorlaxTellIfNoStorage();
 
     const frame = function () {
         Module.vorlaxPad.poll(performance.now());

@@ -546,9 +546,11 @@ async function main() {
 
         check(`no script error or alert on the page${errors.length ? ': ' + errors.join('; ') : ''}`,
               errors.length === 0);
+        check('with storage at hand the page says nothing of it',
+              await page.evaluate(() => document.getElementById('vorlax-no-storage').hidden));
 
         // A browser that refuses storage: the game starts with its defaults,
-        // the same picture, and says nothing.
+        // the same picture, and says so once beside the menu bar.
         const refusing = await (await browser.createBrowserContext()).newPage();
         const refusedErrors = [];
         refusing.on('pageerror', (e) => refusedErrors.push(e.message));
@@ -565,6 +567,12 @@ async function main() {
         await refusing.screenshot({path: path.join(outDir, 'page-no-storage.png')});
         check(`with storage refused the page starts with the defaults (rows differing: ${ranges(refusedRows) || 'none'}${refusedErrors.length ? '; ' + refusedErrors.join('; ') : ''})`,
               refusedRows.length === 0 && refusedErrors.length === 0);
+        const told = await refusing.evaluate(() => {
+            const note = document.getElementById('vorlax-no-storage');
+            return note.hidden ? '' : note.textContent;
+        });
+        check(`with storage refused the page says so once ("${told}")`,
+              told.includes('keeps no settings'));
 
         // A message box: the shell's usage (?help) as a modal box of the
         // page with its caption, text and one OK button; OK ends the program.
