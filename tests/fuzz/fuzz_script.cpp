@@ -51,6 +51,7 @@ void CheckArguments(const VirtualEvent& event)
         break;
     case VIRTUAL_EVENT_PAINT:
     case VIRTUAL_EVENT_CLOSE:
+    case VIRTUAL_EVENT_FOCUS_OUT:
         break;
     default:
         FUZZ_CHECK(false, "unknown kind %d", static_cast<int>(event.kind));
