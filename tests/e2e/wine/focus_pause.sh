@@ -31,14 +31,6 @@ e2e_start_wm || e2e_die "start the window manager"
 [ -n "$E2E_WM_PID" ] || e2e_die "openbox is needed to move the keyboard between windows"
 e2e_wine_prefix || e2e_die "make the Wine prefix"
 
-probe() { timeout 20 wine "$work/probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
-key='Software\Brenmoor\VRX'
-reg_import() { # name, lines...
-    local name=$1
-    shift
-    printf '%s\r\n' REGEDIT4 "" "$@" >"$work/$name.reg" &&
-        (cd "$work" && timeout 60 wine regedit /S "$name.reg" >/dev/null 2>&1)
-}
 keep_shot() { [ -n "$shots" ] && mkdir -p "$shots" && cp "$1" "$shots/$2"; }
 
 # --- another program's window, to take the keyboard ------------------------------------

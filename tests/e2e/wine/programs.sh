@@ -28,3 +28,15 @@ fi
 probe_exe=$E2E_WORK/probe.exe
 i686-w64-mingw32-gcc -O1 -o "$probe_exe" "$here/probe.c" -luser32 -ladvapi32 ||
     e2e_die "build the probe"
+
+# The probe run under Wine, its output without carriage returns.
+probe() { timeout 20 wine "$probe_exe" "$@" 2>/dev/null | tr -d '\r'; }
+# The program's settings key, and values and keys imported into it in one
+# regedit import (REGEDIT4 lines), one Wine start for all.
+key='Software\Brenmoor\VRX'
+reg_import() { # name, lines...
+    local name=$1
+    shift
+    printf '%s\r\n' REGEDIT4 "" "$@" >"$E2E_WORK/$name.reg" &&
+        (cd "$E2E_WORK" && timeout 60 wine regedit /S "$name.reg" >/dev/null 2>&1)
+}

@@ -31,7 +31,6 @@ e2e_start_display 1024x768 || e2e_die "start Xvfb"
 e2e_start_wm || e2e_die "start the window manager"
 e2e_wine_prefix || e2e_die "make the Wine prefix"
 
-probe() { timeout 20 wine "$work/probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
 rec=$work/game.rec
 # Minimising and the menus leave the game running here, so the recording
 # goes on through them: the pause on a loss of the keyboard has its own

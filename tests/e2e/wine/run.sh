@@ -38,15 +38,6 @@ e2e_start_display 1024x768 || e2e_die "start Xvfb"
 e2e_start_wm || e2e_die "start the window manager"
 e2e_wine_prefix || e2e_die "make the Wine prefix"
 
-probe() { timeout 20 wine "$work/probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
-key='Software\Brenmoor\VRX'
-# Values and keys in one regedit import (REGEDIT4 lines), one Wine start for all.
-reg_import() { # name, lines...
-    local name=$1
-    shift
-    printf '%s\r\n' REGEDIT4 "" "$@" >"$work/$name.reg" &&
-        (cd "$work" && timeout 60 wine regedit /S "$name.reg" >/dev/null 2>&1)
-}
 # The program's stored values as the main run seeds them: scores not in the
 # program's own format, so that a rewrite shows.
 seeded_scores=('"BSTSCR0"="1500"' '"BSTLVL0"="3"' '"BSTSCR1"="    300"' '"BSTLVL1"="1"'

@@ -31,7 +31,6 @@ e2e_start_display 1024x768 || e2e_die "start Xvfb"
 e2e_start_wm || e2e_die "start the window manager"
 e2e_wine_prefix || e2e_die "make the Wine prefix"
 
-probe() { timeout 20 wine "$work/probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
 game_pid=
 running() { [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; }
 window_ready() { probe window >"$work/window.txt" && grep -q '^client ' "$work/window.txt"; }
