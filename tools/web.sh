@@ -4,6 +4,8 @@
 #   tools/web.sh            build, then serve on http://localhost:8000/vorlax.html
 #   tools/web.sh --build    build only
 #   PORT=8123 tools/web.sh  another port
+#   VORLAX_WEB_BUILD=DIR     another build directory
+#   CMAKE_BUILD_PARALLEL_LEVEL=N  at most N compile jobs (default: every processor)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 serve=true
@@ -18,7 +20,7 @@ dir=${VORLAX_WEB_BUILD:-build-web}
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 emcmake cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORLAX_WERROR=ON \
     -DVORLAX_QT=OFF -DVORLAX_TESTS=OFF >/dev/null
-cmake --build "$dir" -j "$(nproc)"
+cmake --build "$dir" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 echo "the page: $dir/bin/vorlax.html"
 if $serve; then
     port=${PORT:-8000}

@@ -5,7 +5,9 @@
 #include <emscripten.h>
 
 #include <cstring>
+#include <vector>
 
+#include "hosts/web/icon.h"
 #include "hosts/web/page.h"
 #include "hosts/web/scheduler.h"
 #include "platform/host.h"
@@ -13,6 +15,8 @@
 
 namespace {
 
+// The side of an icon in a dialog, as the desktop shows it.
+constexpr int ICON_SIDE = 32;
 // Dialogs open inside one another's procedures at most this deep.
 constexpr int DIALOG_DEPTH = 4;
 constexpr int ID_CANCEL = 2; // the platform's cancel command (Escape)
@@ -74,6 +78,10 @@ EM_JS(void, WebPage_DialogItem,
                                     w, h, tabStop);
       });
 
+// The picture of the icon item added last (R, G, B, A bytes, rows from the top).
+EM_JS(void, WebPage_DialogIcon, (int number, const uint32_t* pixels, int side),
+      { Module.vorlaxDialogs.icon(number, HEAPU8.slice(pixels, pixels + side * side * 4), side); });
+
 EM_JS(void, WebPage_DialogShow, (int number), { Module.vorlaxDialogs.show(number); });
 EM_JS(void, WebPage_DialogRemove, (int number), { Module.vorlaxDialogs.remove(number); });
 
@@ -111,6 +119,11 @@ bool Host_RunDialog(HostWindow, int templateId, int slot)
         const DialogItem& item = t->items[i];
         WebPage_DialogItem(number, item.id, item.kind, item.text, item.group || i == 0 ? 1 : 0,
                            item.x, item.y, item.w, item.h, item.tabStop ? 1 : 0);
+        // The program carries one icon, the main window's.
+        std::vector<uint32_t> icon;
+        if (item.kind == ITEM_ICON && item.iconId == MAIN_RESOURCE_ID &&
+            WebIcon_Image(ICON_SIDE, &icon))
+            WebPage_DialogIcon(number, icon.data(), ICON_SIDE);
     }
     Send(d, MSG_INITDIALOG, 0, 0);
     if (!d.ended) {

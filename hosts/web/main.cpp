@@ -70,6 +70,12 @@ EMSCRIPTEN_KEEPALIVE void WebHost_EndSession()
     WebScheduler_RunWindowToIdle();
 }
 
+// The "Save recording" button: 1 when the recording so far was offered.
+EMSCRIPTEN_KEEPALIVE int WebHost_SaveRecording()
+{
+    return WebRecordings_SaveSoFar();
+}
+
 EMSCRIPTEN_KEEPALIVE int WebHost_Ended()
 {
     return WebScheduler_WindowEnded() ? 1 : 0;

@@ -45,3 +45,6 @@ void WebPage_Present();
 void WebRecordings_Arguments(std::vector<const char*>* arguments);
 // The program has ended: a recording made is offered as a download.
 void WebRecordings_ProgramEnded();
+// The recording made so far, ended at its last checkpoint, saved as a
+// download; 0 when nothing is recorded or no checkpoint is written yet.
+int WebRecordings_SaveSoFar();

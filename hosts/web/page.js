@@ -428,10 +428,10 @@ Module.vorlaxDialogs = (function () {
                 break;
             }
             case ICON:
-                element = document.createElement('img');
-                element.alt = '';
-                element.src = 'data:image/svg+xml,' + encodeURIComponent(
-                    '<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32"><rect width="32" height="32" fill="#000"/><path d="M16 6 L26 26 L6 26 Z" fill="#0c0"/></svg>');
+                // Its picture comes next (icon below), at the icon's own size.
+                element = document.createElement('canvas');
+                element.className = 'vorlax-icon';
+                element.width = element.height = 32;
                 place = element;
                 w = h = 0;
                 break;
@@ -452,11 +452,20 @@ Module.vorlaxDialogs = (function () {
                 element.tabIndex = -1;
             if (id >= 0)
                 element.dataset.item = id;
+            d.last = element;
             // Group boxes lie beneath the controls they frame.
             if (kind === GROUPBOX)
                 d.body.prepend(place);
             else
                 d.body.appendChild(place);
+        },
+        // The picture of the icon added last: `side` x `side` RGBA bytes.
+        icon(number, bytes, side) {
+            const canvas = up[number] && up[number].last;
+            if (!canvas || canvas.tagName !== 'CANVAS')
+                return;
+            canvas.width = canvas.height = side;
+            canvas.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(bytes.buffer), side, side), 0, 0);
         },
         show(number) {
             up[number].dialog.showModal();
@@ -579,8 +588,9 @@ Module.vorlaxSpeaker = Module.vorlaxAudio.speaker;
 
 // Recordings, outside the game's menu: "Record" starts the page anew with
 // ?record, the recording is offered as a download when the game ends (Game >
-// Quit), and "Replay..." loads a recording file, keeps it in sessionStorage
-// and starts the page anew to play it back.
+// Quit), "Save recording" downloads it as far as it goes while the game goes
+// on, and "Replay..." loads a recording file, keeps it in sessionStorage and
+// starts the page anew to play it back.
 Module.vorlaxRecordings = (function () {
     const KEPT = 'vorlax-replay';
     let replay = null; // the bytes to replay, as a string of one char a byte
@@ -602,13 +612,33 @@ Module.vorlaxRecordings = (function () {
         for (let i = 0; i < replay.length; ++i)
             HEAPU8[to + i] = replay.charCodeAt(i) & 0xFF;
     }
+    let savedUrl = null; // the last recording saved while playing
     function offer(bytes) {
         Module.vorlaxRecordingBytes = bytes.length;
+        const save = document.getElementById('vorlax-recording-save');
+        if (save)
+            save.hidden = true;
         const link = document.getElementById('vorlax-recording-link');
         if (!link)
             return;
         link.href = URL.createObjectURL(new Blob([bytes], {type: 'text/plain'}));
         link.hidden = false;
+    }
+    // The recording so far, ended at its last checkpoint: a download named
+    // by the ticks it ends at.
+    function save(bytes) {
+        Module.vorlaxRecordingSavedBytes = bytes.length;
+        const ended = new TextDecoder().decode(bytes).match(/(\d+) end [^\n]*\n$/);
+        if (savedUrl !== null)
+            URL.revokeObjectURL(savedUrl);
+        savedUrl = URL.createObjectURL(new Blob([bytes], {type: 'text/plain'}));
+        const link = document.createElement('a');
+        link.href = savedUrl;
+        link.download = `vorlax-recording-${ended ? ended[1] : 'so-far'}.txt`;
+        link.hidden = true;
+        document.body.appendChild(link);
+        link.click();
+        link.remove();
     }
     function load(file) {
         const reader = new FileReader();
@@ -643,10 +673,20 @@ Module.vorlaxRecordings = (function () {
             url.searchParams.set('record', '');
             window.location.href = url.href;
         });
+        const saveButton = document.getElementById('vorlax-recording-save');
+        if (saveButton) {
+            saveButton.hidden = !recording;
+            saveButton.addEventListener('click', () => {
+                // Space and Enter stay the game's.
+                saveButton.blur();
+                if (!Module._WebHost_SaveRecording())
+                    Module.vorlaxBoxes.open(-1, 'Vorlax', 'Nothing to save yet: the recording is saved as far as its last checkpoint, written every 100 ticks of play.', false);
+            });
+        }
         replayButton.addEventListener('click', () => chooser.click());
         chooser.addEventListener('change', () => { if (chooser.files.length) load(chooser.files[0]); });
     }
-    return {startMode, replayLength, replayCopy, offer, wire};
+    return {startMode, replayLength, replayCopy, offer, save, wire};
 })();
 
 // A browser that refuses storage (private modes, storage switched off) keeps

@@ -177,6 +177,13 @@ EM_JS(void, WebPage_Slept, (int order, int milliseconds, double nowMs), {
         Module.vorlaxOnSleep(order, milliseconds, nowMs);
 });
 
+// Real time the clock let go by without catching up (a page that had no
+// frame for a while), for the page's pacing figures.
+EM_JS(void, WebPage_ClockHeld, (double milliseconds), {
+    if (Module.vorlaxOnClockHeld)
+        Module.vorlaxOnClockHeld(milliseconds);
+});
+
 void WebScheduler_Start(void (*entry)())
 {
     WebFiber* window = new WebFiber;
@@ -199,8 +206,10 @@ void WebScheduler_Frame(double realMs)
     }
     long long target = static_cast<long long>(realMs - s.realOffset);
     if (target - s.now > MOST_CATCH_UP_MS) {
-        s.realOffset += static_cast<double>(target - s.now - MOST_CATCH_UP_MS);
+        const double held = static_cast<double>(target - s.now - MOST_CATCH_UP_MS);
+        s.realOffset += held;
         target = s.now + MOST_CATCH_UP_MS;
+        WebPage_ClockHeld(held);
     }
     RunDue(target);
 }

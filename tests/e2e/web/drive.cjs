@@ -84,6 +84,8 @@ const MENU = [
     {text: 'Info', key: 'I', items: [{text: 'Best of', key: 'B'}, {text: 'About', key: 'A'}]},
 ];
 const TICK_PERIODS = [30, 20, 10]; // Slow, Normal, Turbo (ms)
+// The interval timer's input clock (platform/kob_pit.h): a note is this over its count.
+const TIMER_HZ = 1193181;
 // How long the tick periods are measured at each speed (the three at once).
 const PACING_S = Number(process.env.VORLAX_WEB_PACING_S || 30);
 
@@ -114,6 +116,34 @@ const tickSleeps = `(() => {
 
 function percentile(sorted, p) {
     return sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))] : NaN;
+}
+
+// Icon 264's art (resources/art/icon264.txt) as opaque RGBA bytes, rows from the top.
+function readIconArt() {
+    const lines = fs.readFileSync(path.resolve(__dirname, '../../../resources/art/icon264.txt'), 'utf8').split('\n');
+    const colours = {};
+    let width = 0, height = 0;
+    const rows = [];
+    let part = '';
+    for (const line of lines) {
+        if (line.startsWith('#') || line.trim() === '')
+            continue;
+        const words = line.trim().split(/\s+/);
+        if (part === 'picture') {
+            rows.push(line.trimEnd());
+        } else if (words[0] === 'size') {
+            [width, height] = [Number(words[1]), Number(words[2])];
+        } else if (words[0] === 'colours' || words[0] === 'picture') {
+            part = words[0];
+        } else if (part === 'colours' && words[1] === '=') {
+            colours[words[0]] = words.slice(2, 5).map(Number);
+        }
+    }
+    const bytes = Buffer.alloc(width * height * 4);
+    for (let y = 0; y < height; ++y)
+        for (let x = 0; x < width; ++x)
+            bytes.set([...colours[rows[y][x]], 255], (y * width + x) * 4);
+    return {width, height, bytes};
 }
 
 // Lit pixels of a picture inside [x0, x1) x [y0, y1).
@@ -298,8 +328,13 @@ async function checkFullscreenAndPad(browser) {
 }
 
 // Tick periods at each speed in pages of their own, side by side: the real
-// time between the tick fiber's passes (performance.now at each sleep),
-// printed against the nominal period, not asserted.
+// time between the tick fiber's passes (performance.now at each sleep)
+// against the nominal period, printed. The game's own pauses (a pass that
+// sleeps 100 ms more after it) are no tick periods and are left out. The
+// check is on the clock itself: over the whole span the scheduler's clock
+// moves with real time, but for what the 250 ms limit held (a page with no
+// frame for that long), within 1 % or the longest frame (the lag of a pass
+// behind its time is under one frame).
 async function measurePacing(browser) {
     const pages = [];
     for (let speed = 0; speed < TICK_PERIODS.length; ++speed) {
@@ -311,32 +346,87 @@ async function measurePacing(browser) {
         }, String(speed));
         pages.push({context, page, speed});
     }
+    const watchClock = `(() => {
+        Module.vorlaxClockHeldMs = 0;
+        Module.vorlaxOnClockHeld = (ms) => { Module.vorlaxClockHeldMs += ms; };
+        Module.vorlaxLongestFrameMs = 0;
+        let last = performance.now();
+        const frame = () => {
+            const now = performance.now();
+            Module.vorlaxLongestFrameMs = Math.max(Module.vorlaxLongestFrameMs, now - last);
+            last = now;
+            requestAnimationFrame(frame);
+        };
+        requestAnimationFrame(frame);
+    })()`;
     await Promise.all(pages.map(async ({page}) => {
         await page.goto(url, {waitUntil: 'load'});
         await page.waitForFunction('window.Module && Module.vorlaxFrames > 0', {timeout: WAIT_MS});
+        await page.evaluate(watchClock);
         await page.evaluate(logSleeps);
-        await page.waitForFunction(`(() => { const t = ${tickSleeps}; return t.length > 1 && t[t.length - 1][0] - t[0][0] >= ${PACING_S * 1000}; })()`,
-                                   {timeout: PACING_S * 1000 + WAIT_MS, polling: 200});
+        // Long enough on the scheduler's clock, so 1 % of it is more than a frame.
+        await page.waitForFunction(`(() => { const t = ${tickSleeps}; return t.length > 1 && t[t.length - 1][2] - t[0][2] >= ${PACING_S * 1000}; })()`,
+                                   {timeout: PACING_S * 2000 + WAIT_MS, polling: 200});
     }));
     for (const {context, page, speed} of pages) {
         const ticks = await page.evaluate(tickSleeps);
-        const real = [], virtual = [];
+        const held = await page.evaluate('Module.vorlaxClockHeldMs');
+        const longestFrame = await page.evaluate('Module.vorlaxLongestFrameMs');
+        const nominal = TICK_PERIODS[speed];
+        const real = [];
+        let pauses = 0;
         for (let i = 1; i < ticks.length; ++i) {
-            real.push(ticks[i][0] - ticks[i - 1][0]);
-            virtual.push(ticks[i][2] - ticks[i - 1][2]);
+            if (ticks[i][2] - ticks[i - 1][2] === nominal)
+                real.push(ticks[i][0] - ticks[i - 1][0]);
+            else
+                ++pauses;
         }
+        const mean = real.reduce((a, b) => a + b, 0) / real.length;
         real.sort((a, b) => a - b);
-        virtual.sort((a, b) => a - b);
         const span = ticks[ticks.length - 1][0] - ticks[0][0];
-        console.log(`MEASURE: speed ${speed} (nominal ${TICK_PERIODS[speed]} ms), ${ticks.length} passes over ${(span / 1000).toFixed(1)} s: ` +
+        const clockSpan = ticks[ticks.length - 1][2] - ticks[0][2];
+        const drift = span - held - clockSpan;
+        console.log(`MEASURE: speed ${speed} (nominal ${nominal} ms), ${ticks.length} passes over ${(span / 1000).toFixed(1)} s ` +
+                    `(${pauses} of them followed by the game's pause): ` +
                     `real period median ${percentile(real, 0.5).toFixed(1)} ms, p99 ${percentile(real, 0.99).toFixed(1)} ms, ` +
-                    `mean ${(span / (ticks.length - 1)).toFixed(2)} ms; scheduler clock median ${percentile(virtual, 0.5)} ms, p99 ${percentile(virtual, 0.99)} ms`);
+                    `mean ${mean.toFixed(2)} ms; the clock ${clockSpan} ms against ${span.toFixed(0)} ms real ` +
+                    `(${held} ms held, longest frame ${longestFrame.toFixed(0)} ms)`);
+        check(`at speed ${speed} the page's clock follows real time: ${drift.toFixed(1)} ms off over ${clockSpan} ms ` +
+              `(${(100 * drift / clockSpan).toFixed(2)} %)`,
+              Math.abs(drift) <= Math.max(clockSpan / 100, longestFrame + 1));
         await context.close();
+    }
+}
+
+// Where downloads go (page.sh's work directory, which it removes), and the
+// directories made there, removed at the end.
+const downloadsBase = process.env.VORLAX_WEB_DOWNLOADS || outDir;
+const downloadDirs = [];
+
+// The first completed download in `dir` whose name passes `wanted`, polled
+// as long as any wait; null when none came.
+async function downloaded(dir, wanted) {
+    for (const end = Date.now() + WAIT_MS; Date.now() < end;) {
+        const done = fs.readdirSync(dir).filter((n) => !n.endsWith('.crdownload') && wanted(n));
+        if (done.length)
+            return path.join(dir, done[0]);
+        await new Promise((r) => setTimeout(r, 20));
+    }
+    return null;
+}
+
+// vorlax-sim --replay FILE: its exit status and what it said.
+function replayIn(file) {
+    try {
+        return {status: 0, text: execFileSync(simPath, ['--replay', file], {encoding: 'utf8'})};
+    } catch (e) {
+        return {status: e.status, text: (e.stdout || '') + (e.stderr || '')};
     }
 }
 
 async function main() {
     fs.mkdirSync(outDir, {recursive: true});
+    fs.mkdirSync(downloadsBase, {recursive: true});
     const browser = await puppeteer.launch({
         executablePath: '/usr/bin/chromium',
         headless: true,
@@ -471,7 +561,9 @@ async function main() {
         await page.keyboard.press('KeyP');
         await waitOr(page, `(${bannerText}) === ''`);
 
-        // Info > About and Info > Best of: each a dialog with its texts, ended by OK.
+        // Info > About and Info > Best of: each a dialog with its texts, ended by OK;
+        // About shows icon 264 as its art has it, pixel for pixel.
+        const iconArt = readIconArt();
         for (const [key, title, texts] of [['KeyA', 'About Vorlax', ['Vorlax 2.0 for Windows 32 bits', 'by the Vorlax team']],
                                            ['KeyB', 'Best score', ['Score', 'Level', '0000000', '000']]]) {
             await page.keyboard.down('Alt');
@@ -481,6 +573,25 @@ async function main() {
             const up = await waitOr(page, `document.querySelector('dialog.vorlax-game-dialog[open]') !== null`);
             const shown = up ? await page.evaluate(() => document.querySelector('dialog[open]').innerText) : '';
             await page.screenshot({path: path.join(outDir, `page-dialog-${key.slice(3)}.png`)});
+            if (key === 'KeyA') {
+                const icon = up ? await page.evaluate(() => {
+                    const c = document.querySelector('dialog[open] canvas.vorlax-icon');
+                    if (!c)
+                        return null;
+                    const box = c.getBoundingClientRect();
+                    return {width: c.width, height: c.height, shown: [box.width, box.height],
+                            bytes: Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data)};
+                }) : null;
+                const wrong = [];
+                if (icon && icon.width === iconArt.width && icon.height === iconArt.height)
+                    for (let i = 0; i < iconArt.bytes.length; i += 4)
+                        if (iconArt.bytes.subarray(i, i + 4).some((b, k) => b !== icon.bytes[i + k]))
+                            wrong.push(i / 4);
+                check(`the About box shows icon 264 as its art has it (${icon ? `${icon.width} x ${icon.height}, shown ${icon.shown.join(' x ')}` : 'no icon'}; ` +
+                      `${wrong.length} pixels differ${wrong.length ? `, the first at x ${wrong[0] % iconArt.width} y ${Math.floor(wrong[0] / iconArt.width)}` : ''})`,
+                      icon !== null && icon.width === iconArt.width && icon.height === iconArt.height &&
+                      icon.shown[0] === iconArt.width && wrong.length === 0);
+            }
             if (up)
                 await page.click('dialog[open] button[data-item="301"]');
             const ended = await waitOr(page, `document.querySelector('dialog[open]') === null`);
@@ -523,13 +634,28 @@ async function main() {
         // the key that fired it let the page's audio start.
         await page.evaluate('Module.vorlaxSpeakerLog = []');
         await page.keyboard.press('Space');
-        const sounded = await waitOr(page, `Module.vorlaxSpeakerLog.some((e) => e[0] > 0) &&
+        // The shot's three tones: at least three counts told.
+        const sounded = await waitOr(page, `new Set(Module.vorlaxSpeakerLog.filter((e) => e[0] > 0).map((e) => e[0])).size >= 3 &&
                                             Module.vorlaxSpeakerLog.some((e, i) => i > 0 && e[0] === 0)`);
         const notes = await page.evaluate('Module.vorlaxSpeakerLog');
         const audioState = await page.evaluate('Module.vorlaxAudio.state()');
-        console.log(`MEASURE: speaker after Space: ${notes.slice(0, 8).map((e) => `${Math.round(e[0])} Hz @${e[1]} ms`).join(', ')}; audio ${audioState}`);
+        console.log(`MEASURE: speaker after Space: ${notes.slice(0, 12).map((e) => `${Math.round(e[0])} Hz @${e[1]} ms`).join(', ')}; audio ${audioState}`);
         check(`with Sound On (VRX/SOUND ${JSON.stringify(stored['VRX/SOUND'])}) a shot sounds on the speaker path and Web Audio runs (${audioState})`,
               stored['VRX/SOUND'] === '1\u0000' && sounded && audioState === 'running');
+        // The count goes to the timer low byte first: a note told between the
+        // two bytes has the new count's low byte under the old one's high byte.
+        {
+            const counts = notes.filter((e) => e[0] > 0).map((e) => Math.round(TIMER_HZ / e[0]));
+            const halves = [];
+            for (let i = 0, last = 0; i < counts.length; last = counts[i++]) {
+                const next = counts[i + 1];
+                if (next !== undefined && counts[i] !== last && counts[i] !== next &&
+                    counts[i] === ((last & 0xFF00) | (next & 0x00FF)))
+                    halves.push(`${Math.round(TIMER_HZ / counts[i])} Hz`);
+            }
+            check(`the page hears only whole counts of the timer (${counts.length} notes; half-written: ${halves.join(', ') || 'none'})`,
+                  sounded && halves.length === 0);
+        }
         await page.evaluate(logSleeps);
         const turboRead = await waitOr(page, `${tickSleeps}.length >= 20`);
         const lengths = [...new Set(await page.evaluate(`${tickSleeps}.map((e) => e[1])`))];
@@ -613,7 +739,8 @@ async function main() {
             await recorder.setViewport({width: 1000, height: 840});
             const recordErrors = [];
             recorder.on('pageerror', (e) => recordErrors.push(e.message));
-            const downloads = fs.mkdtempSync(path.join(outDir, 'downloads-'));
+            const downloads = fs.mkdtempSync(path.join(downloadsBase, 'downloads-'));
+            downloadDirs.push(downloads);
             const cdp = await recorder.createCDPSession();
             await cdp.send('Page.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
             await recorder.goto(url + '?record', {waitUntil: 'load'});
@@ -630,6 +757,20 @@ async function main() {
             await recorder.keyboard.press('Space');
             // Past a checkpoint or two (every 100 tick passes).
             await recorder.waitForFunction(`${tickSleeps}.length >= 250`, {timeout: WAIT_MS});
+            // "Save recording" while the game goes on: the recording as far as
+            // its last checkpoint, ended there, which vorlax-sim verifies.
+            await recorder.screenshot({path: path.join(outDir, 'page-recording.png')});
+            await recorder.click('#vorlax-recording-save');
+            const soFar = await downloaded(downloads, (n) => /^vorlax-recording-\d+\.txt$/.test(n));
+            const soFarReplay = soFar ? replayIn(soFar) : {status: -1, text: ''};
+            const soFarTicks = soFar ? Number(path.basename(soFar).match(/\d+/)[0]) : 0;
+            console.log(`MEASURE: the recording saved while playing: ${soFar ? fs.statSync(soFar).size : 0} bytes; ` +
+                        `vorlax-sim --replay: exit ${soFarReplay.status}, "${soFarReplay.text.trim()}"`);
+            check(`"Save recording" while playing downloads the recording to tick ${soFarTicks} and vorlax-sim verifies it`,
+                  soFar !== null && soFarTicks >= 200 && soFarTicks % 100 === 0 && soFarReplay.status === 0 &&
+                  soFarReplay.text.includes(`replay verified: ${soFarTicks} ticks`));
+            const gameOn = await recorder.evaluate(() => Module._WebHost_Ended() === 0 && document.getElementById('vorlax-recording-link').hidden);
+            check('the game goes on after the save, still recording', gameOn);
             await recorder.keyboard.down('Alt');
             await recorder.keyboard.press('KeyG');
             await recorder.keyboard.up('Alt');
@@ -639,27 +780,18 @@ async function main() {
             let file = null;
             if (offered) {
                 await recorder.click('#vorlax-recording-link');
-                // The download's own state, polled, as long as any wait.
-                for (const end = Date.now() + WAIT_MS; file === null && Date.now() < end;) {
-                    const done = fs.readdirSync(downloads).filter((n) => !n.endsWith('.crdownload'));
-                    if (done.length)
-                        file = path.join(downloads, done[0]);
-                    else
-                        await new Promise((r) => setTimeout(r, 20));
-                }
+                file = await downloaded(downloads, (n) => n === 'vorlax-recording.txt');
                 if (file === null)
                     fail(`clicking the recording's link downloaded nothing into ${downloads}`);
             }
-            let verified = '';
-            let status = -1;
-            if (file) {
-                try {
-                    verified = execFileSync(simPath, ['--replay', file], {encoding: 'utf8'});
-                    status = 0;
-                } catch (e) {
-                    status = e.status;
-                    verified = (e.stdout || '') + (e.stderr || '');
-                }
+            const {status, text: verified} = file ? replayIn(file) : {status: -1, text: ''};
+            if (file && soFar) {
+                // What was saved is what the whole recording has up to there.
+                const part = fs.readFileSync(soFar, 'utf8').split('\n').slice(0, -2);
+                const whole = fs.readFileSync(file, 'utf8').split('\n');
+                check(`the recording saved while playing is the whole one's first ${part.length} lines, then its end`,
+                      part.length > 7 && part.every((line, i) => line === whole[i]));
+                fs.copyFileSync(soFar, path.join(outDir, 'page-recording-so-far.txt'));
             }
             const size = file ? fs.statSync(file).size : 0;
             console.log(`MEASURE: the recording: ${size} bytes; vorlax-sim --replay: exit ${status}, "${verified.trim()}"`);
@@ -684,6 +816,8 @@ async function main() {
             await measurePacing(browser);
     } finally {
         await browser.close();
+        for (const dir of downloadDirs)
+            fs.rmSync(dir, {recursive: true, force: true});
     }
 }
 

@@ -6,13 +6,16 @@
 # reload, a shot sounds, a message box shows, the Fullscreen button and
 # Alt+Enter fill the screen at a whole factor, a scripted gamepad moves,
 # fires, pauses and lets go when unplugged, a recording made in the page
-# verifies in vorlax-sim and replays in the page; it prints the tick periods
-# at each speed (tests/e2e/web/drive.cjs has the checks).
+# (saved while playing, and whole at the end) verifies in vorlax-sim and
+# replays in the page; the About box shows the icon; the page's clock follows
+# real time at each speed, whose tick periods it prints
+# (tests/e2e/web/drive.cjs has the checks).
 #   tests/e2e/web/page.sh [PAGE_DIR [VORLAX_SIM]]
 # PAGE_DIR (default build-web/bin) holds vorlax.html, .js and .wasm
 # (tools/web.sh --build); VORLAX_SIM defaults to build/bin/vorlax-sim.
 # puppeteer-core is installed with npm into build-web/e2e (outside git).
-# What it saw is kept in $VORLAX_WEB_SHOTS (default /tmp/web-host).
+# What it saw is kept in $VORLAX_WEB_SHOTS (default /tmp/web-host); the
+# downloads go to its work directory, removed at the end.
 set -uo pipefail
 cd "$(dirname "$0")/../../.."
 source tests/e2e/lib.sh
@@ -49,7 +52,8 @@ server_ready() { [ -n "$(server_port)" ]; }
 e2e_wait_for 30 server_ready || e2e_die "the server did not start"
 port=$(server_port)
 
-HOME="$E2E_WORK" node tests/e2e/web/drive.cjs "$modules" "http://127.0.0.1:$port/vorlax.html" \
+HOME="$E2E_WORK" VORLAX_WEB_DOWNLOADS="$E2E_WORK/downloads" \
+    node tests/e2e/web/drive.cjs "$modules" "http://127.0.0.1:$port/vorlax.html" \
     "$E2E_WORK/sim.rgba" "$shots" "$sim" >"$E2E_WORK/drive.log" 2>&1
 status=$?
 while IFS= read -r line; do
