@@ -8,12 +8,28 @@ long long firstWarmUpTime = 0;
 
 namespace {
 // Every thread starts from 1, so each thread draws the same sequence in
-// every run whatever the other threads do.
-thread_local uint32_t randomState = 1;
+// every run whatever the other threads do. A worker's state is kept by its
+// slot, not in a thread_local: a host may run its threads as fibers of one
+// system thread, which share those.
+uint32_t slotStates[KOB_THREAD_COUNT];
+thread_local uint32_t otherThreadState = 1; // threads the layer did not start
+
+uint32_t& State()
+{
+    const int slot = Kob_CurrentThreadSlot();
+    return slot < 0 ? otherThreadState : slotStates[slot];
+}
 } // namespace
+
+void Kob_ResetThreadRandom(int slot)
+{
+    if (slot >= 0 && slot < KOB_THREAD_COUNT)
+        slotStates[slot] = 1;
+}
 
 int Kob_RandomRaw()
 {
+    uint32_t& randomState = State();
     randomState = randomState * 22695477u + 1u;
     return static_cast<int>((randomState >> 16) & 0x7FFFu);
 }

@@ -34,6 +34,7 @@ std::atomic<bool> stopFlags[KOB_THREAD_COUNT];
 unsigned ThreadTrampoline(void* parameter)
 {
     const ThreadStart* start = static_cast<const ThreadStart*>(parameter);
+    Kob_ResetThreadRandom(start->slot);
     slotThreads[start->slot].store(Host_ThreadIdentity(), std::memory_order_release);
     const unsigned result = start->routine(start->parameter);
     // A thread started later may be given the same identity.
@@ -41,8 +42,9 @@ unsigned ThreadTrampoline(void* parameter)
     return result;
 }
 
-// The slot of the calling thread; -1 on threads not started here.
-int CurrentSlot()
+} // namespace
+
+int Kob_CurrentThreadSlot()
 {
     const uintptr_t me = Host_ThreadIdentity();
     for (int slot = 0; slot < KOB_THREAD_COUNT; ++slot)
@@ -50,8 +52,6 @@ int CurrentSlot()
             return slot;
     return -1;
 }
-
-} // namespace
 
 // The slot is claimed (in use, no handle yet) before its thread starts, so
 // no other start can take it meanwhile.
@@ -122,7 +122,7 @@ void Kob_StopAllThreads()
 
 bool Kob_StopRequested()
 {
-    const int slot = CurrentSlot();
+    const int slot = Kob_CurrentThreadSlot();
     return slot >= 0 && stopFlags[slot].load(std::memory_order_acquire);
 }
 

@@ -35,6 +35,10 @@ bool Kob_StopRequested();
 // The calling thread's identity (Host_ThreadIdentity): per-thread state of
 // the layer's users is kept by it rather than in thread_local variables.
 uintptr_t Kob_ThreadIdentity();
+// The slot whose routine the calling thread runs, -1 on any other thread.
+int Kob_CurrentThreadSlot();
+// A slot's thread draws from the first number again (its start).
+void Kob_ResetThreadRandom(int slot);
 void Kob_ResetThreads();
 int Kob_Sleep(int milliseconds);
 // The calling thread's processor time in ns, or -1 when the host has no such

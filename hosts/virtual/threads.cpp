@@ -1,15 +1,13 @@
-// Baton passing between the simulator's threads in virtual time.
+// The simulator's threads in virtual time: fibers of the window's system
+// thread, one running at a time.
 #include "hosts/virtual/threads.h"
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 #include <vector>
 
+#include "hosts/virtual/fiber.h"
 #include "platform/host.h"
 
 namespace {
@@ -17,11 +15,6 @@ namespace {
 constexpr long long CALENDAR_START_SECONDS = 1000000000LL;
 // Ahead of every thread due at the same ms: the window thread's event waits.
 constexpr int EVENT_RANK = -1;
-// A thread that gave the baton away polls for it this long before it blocks:
-// the baton mostly comes back within microseconds (a game-over banner's
-// redraw takes tens), and a blocked thread costs system calls to wake.
-constexpr auto BATON_POLL_TIME = std::chrono::microseconds(200);
-constexpr int POLLS_PER_CLOCK_READ = 64;
 
 enum ThreadState { THREAD_DUE, THREAD_RUNNING, THREAD_JOINING, THREAD_FINISHED };
 
@@ -32,26 +25,18 @@ struct VirtualThread {
     int rank = 0; // order, or EVENT_RANK
     bool eventWait = false;
     VirtualThread* joiner = nullptr;
-    HostThreadRoutine routine = nullptr;
+    HostThreadRoutine routine = nullptr; // null for the window thread
     void* parameter = nullptr;
-    // The baton: set by the thread that hands it on, taken back by this one.
-    std::atomic<bool> hasBaton{false};
-    std::atomic<bool> sleeping{false}; // waiting on `wake`, not polling
-    // Threads still in GiveBaton on this record: the baton may already have
-    // let this thread run, finish and be joined, so its record waits for them.
-    std::atomic<int> givers{0};
-    std::mutex wakeMutex;
-    std::condition_variable wake;
-    std::thread thread;
+    Fiber fiber;
 };
 
-// Never destroyed: a thread left suspended by a reset still waits on it at
-// the program's end.
+// Never destroyed: a thread left suspended by a reset keeps its record.
 struct Scheduler {
     std::mutex mutex;
     long long now = 0;
     VirtualThread* window = nullptr;
-    std::vector<VirtualThread*> threads; // started, not yet joined
+    std::vector<VirtualThread*> threads;   // started, not yet joined
+    std::vector<VirtualThread*> abandoned; // suspended for good by a reset
     int nextOrder = 1;
 };
 
@@ -61,6 +46,8 @@ Scheduler& Sched()
     return *scheduler;
 }
 
+// The thread running on this system thread: the window thread or one of
+// the fibers it switches to. Null on a system thread the scheduler never met.
 thread_local VirtualThread* self = nullptr;
 
 // A thread's handle is its record; these two are the only conversions.
@@ -81,6 +68,7 @@ VirtualThread* Self(Scheduler& s)
     if (self == nullptr && s.window == nullptr) {
         VirtualThread* window = new VirtualThread;
         window->state = THREAD_RUNNING;
+        Fiber_Adopt(&window->fiber);
         s.window = window;
         self = window;
     }
@@ -107,7 +95,7 @@ VirtualThread* EarliestDue(Scheduler& s)
 }
 
 // Chooses the thread due first, moves the clock to its time and marks it
-// running; the caller hands it the baton once the scheduler's lock is free.
+// running; the caller switches to it once the scheduler's lock is free.
 VirtualThread* NextToRun(Scheduler& s)
 {
     VirtualThread* next = EarliestDue(s);
@@ -121,69 +109,26 @@ VirtualThread* NextToRun(Scheduler& s)
     return next;
 }
 
-void CpuRelax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
-// Called without the scheduler's lock. The baton's store and the sleeping
-// flag's load pair with TakeBaton's store and load (both sequentially
-// consistent): either this sees the thread asleep and wakes it, or the
-// thread sees the baton before it sleeps.
-void GiveBaton(VirtualThread* next)
-{
-    next->givers.fetch_add(1);
-    next->hasBaton.store(true);
-    if (next->sleeping.load()) {
-        std::lock_guard<std::mutex> lock(next->wakeMutex);
-        next->wake.notify_one();
-    }
-    next->givers.fetch_sub(1, std::memory_order_release);
-}
-
-// Frees the record of a thread that has ended, once no giver still uses it.
+// Frees the record of a thread that has ended (it runs no more: its fiber
+// left for another).
 void DeleteEnded(VirtualThread* thread)
 {
-    thread->thread.join();
-    while (thread->givers.load(std::memory_order_acquire) != 0)
-        std::this_thread::yield();
+    Fiber_Free(&thread->fiber);
     delete thread;
 }
 
-// Waits, without the scheduler's lock, until the baton was handed to `me`.
-void TakeBaton(VirtualThread* me)
-{
-    const auto giveUp = std::chrono::steady_clock::now() + BATON_POLL_TIME;
-    for (int poll = 1;; ++poll) {
-        if (me->hasBaton.load(std::memory_order_acquire)) {
-            me->hasBaton.store(false, std::memory_order_relaxed);
-            return;
-        }
-        CpuRelax();
-        if (poll % POLLS_PER_CLOCK_READ == 0 && std::chrono::steady_clock::now() > giveUp)
-            break;
-    }
-    std::unique_lock<std::mutex> lock(me->wakeMutex);
-    me->sleeping.store(true);
-    me->wake.wait(lock, [&] { return me->hasBaton.load(); });
-    me->sleeping.store(false, std::memory_order_relaxed);
-    me->hasBaton.store(false, std::memory_order_relaxed);
-}
-
-// Hands the baton on to `next` and suspends the caller until it is back,
-// with the scheduler's lock given up meanwhile (so `next` finds it free).
+// Runs `next` and suspends the caller until its turn comes back, with the
+// scheduler's lock given up meanwhile.
 void PassBaton(VirtualThread* me, VirtualThread* next, std::unique_lock<std::mutex>& lock)
 {
     lock.unlock();
-    GiveBaton(next);
-    TakeBaton(me);
+    self = next;
+    Fiber_Switch(&me->fiber, &next->fiber);
     lock.lock();
 }
 
 // The caller is due again at `wakeMs` with `rank`: it keeps running when no
-// one is due before it (no thread switch), else waits for its turn.
+// one is due before it (no switch), else waits for its turn.
 void SuspendUntil(Scheduler& s, VirtualThread* me, std::unique_lock<std::mutex>& lock,
                   long long wakeMs, int rank)
 {
@@ -199,11 +144,10 @@ void SuspendUntil(Scheduler& s, VirtualThread* me, std::unique_lock<std::mutex>&
     PassBaton(me, NextToRun(s), lock);
 }
 
-void ThreadMain(VirtualThread* me)
+void ThreadMain(void* parameter)
 {
+    VirtualThread* me = static_cast<VirtualThread*>(parameter);
     Scheduler& s = Sched();
-    self = me;
-    TakeBaton(me);
     me->routine(me->parameter);
     std::unique_lock<std::mutex> lock(s.mutex);
     me->state = THREAD_FINISHED;
@@ -214,7 +158,8 @@ void ThreadMain(VirtualThread* me)
     }
     VirtualThread* next = NextToRun(s);
     lock.unlock();
-    GiveBaton(next);
+    self = next;
+    Fiber_Leave(&me->fiber, &next->fiber);
 }
 
 } // namespace
@@ -236,12 +181,13 @@ void VirtualScheduler_Reset()
             if (t->state == THREAD_FINISHED)
                 finished.push_back(t);
             else
-                t->thread.detach(); // suspended for good; its record stays
+                s.abandoned.push_back(t); // suspended for good; its record stays
         }
         s.threads.clear();
         if (self == nullptr || self != s.window) {
             // A new window thread; the old record may still be waited on.
             self = new VirtualThread;
+            Fiber_Adopt(&self->fiber);
             s.window = self;
         }
         s.window->state = THREAD_RUNNING;
@@ -305,7 +251,11 @@ HostThread Host_StartThread(HostThreadRoutine routine, void* parameter, int)
     t->routine = routine;
     t->parameter = parameter;
     s.threads.push_back(t);
-    t->thread = std::thread(ThreadMain, t);
+    if (!Fiber_Create(&t->fiber, ThreadMain, t)) {
+        s.threads.pop_back();
+        delete t;
+        return nullptr;
+    }
     return HandleOf(t);
 }
 
@@ -357,11 +307,13 @@ long long Host_CalendarSeconds()
 }
 
 // Work takes no virtual time, so there is no processor clock to report.
-// Each system thread has its own copy of a thread_local, so its address tells
-// the threads apart.
+// A started thread is its record; any other thread (the window thread
+// among them) the address of its own copy of a thread_local.
 uintptr_t Host_ThreadIdentity()
 {
     static thread_local const char marker = 0;
+    if (self != nullptr && self->routine != nullptr)
+        return reinterpret_cast<uintptr_t>(self);
     return reinterpret_cast<uintptr_t>(&marker);
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <vector>
 
 #include "hosts/virtual/threads.h"
 #include "platform/kob_thread.h"
@@ -154,4 +155,38 @@ TEST_F(ThreadTableTest, WorkerThatReturnedKeepsItsSlotUntilStopped)
     EXPECT_EQ(kobThreads[slot].inUse, 1);
     EXPECT_EQ(Kob_StopThread(slot), 0);
     EXPECT_EQ(kobThreads[slot].inUse, 0);
+}
+
+// The simulator's threads are fibers of one system thread: each worker still
+// draws its own sequence from the first number, whatever the window thread
+// and the slot's earlier worker drew.
+struct Draws {
+    int count = 0;
+    std::vector<int> numbers;
+};
+
+unsigned DrawingWorker(void* parameter)
+{
+    Draws* draws = static_cast<Draws*>(parameter);
+    for (int i = 0; i < draws->count; ++i) {
+        draws->numbers.push_back(Kob_RandomRaw());
+        Kob_Sleep(1); // the window thread draws in between
+    }
+    return 0;
+}
+
+TEST_F(ThreadTableTest, EachWorkerDrawsItsOwnSequenceFromTheStart)
+{
+    const std::vector<int> first = {346, 130, 10982};
+    for (int run = 0; run < 2; ++run) { // the second worker gets the same slot
+        Draws draws{3, {}};
+        int slot = -1;
+        ASSERT_EQ(Kob_StartThread(&slot, 4096, DrawingWorker, &draws), 0);
+        for (int i = 0; i < 5; ++i) {
+            Kob_RandomRaw();
+            Kob_Sleep(1);
+        }
+        EXPECT_EQ(Kob_StopThread(slot), 0);
+        EXPECT_EQ(draws.numbers, first) << "worker " << run;
+    }
 }
