@@ -114,7 +114,7 @@ inline constexpr uint8_t builtinFontGlyphs[BUILTIN_FONT_LAST - BUILTIN_FONT_FIRS
 
 // True when device pixel (x, y) of the character's 8 x 16 cell is lit.
 // Characters outside printable ASCII are drawn as empty cells.
-inline bool BuiltinFontPixel(unsigned char c, int x, int y)
+constexpr bool BuiltinFontPixel(unsigned char c, int x, int y)
 {
     if (c < BUILTIN_FONT_FIRST || c > BUILTIN_FONT_LAST)
         return false;
