@@ -1,6 +1,6 @@
 // The virtual clock of the simulator host and the scheduler that runs its
-// threads one at a time. Every host thread is a real thread, but only the one
-// holding the baton runs; a sleep hands the baton to whoever is due first.
+// threads one at a time. Every host thread is a fiber of the window thread's
+// system thread, so only one can run; a sleep switches to whoever is due first.
 // At one ms the window thread's event waits come first, then the threads in
 // the order they were started (the window thread is the first). Work takes
 // no virtual time, so a run depends on nothing but its inputs.

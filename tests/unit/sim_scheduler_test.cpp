@@ -189,9 +189,7 @@ TEST_F(SimSchedulerTest, WakingTheWindowEndsItsEventWaitAtThatMs)
                                                  "window@20"}));
 }
 
-// The baton either comes back while the thread that gave it away still polls
-// for it, or after that thread gave up and blocked (here when the holder
-// spends a real millisecond on its turn). Either way one thread runs at a
+// Whether a turn is short or takes a real millisecond, one thread runs at a
 // time, in virtual-time order.
 std::atomic<int> runningNow{0};
 std::atomic<int> overlaps{0};
