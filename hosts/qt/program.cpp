@@ -69,6 +69,13 @@ int Host_PostMessage(HostWindow window, unsigned message, uintptr_t first, intpt
 
 void QtRunProgram(int argc, char** argv, void (*beforeRun)())
 {
+    // On X, Qt's shared-memory images make every repaint wait for the X
+    // server's answer to the one before; the game repaints a few small
+    // rectangles every tick, which go cheaper through the connection itself
+    // (playing at Normal: 4.3 -> 2.6 % of a core). A choice of the user's
+    // stands.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false); // the game decides when to end
     QApplication::setApplicationName(QStringLiteral("vorlax"));
