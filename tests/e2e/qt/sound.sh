@@ -35,9 +35,13 @@ game=$!
 window=
 find_window() { window=$(e2e_window '^Vorlax 2\.0$') && [ -n "$window" ]; }
 e2e_wait_for 30 find_window
-[ -n "$window" ] && xdotool windowfocus --sync "$window" 2>/dev/null
+# Once drawn, the window keeps the keyboard; without a window manager it may
+# still lose it as Qt settles its first focus, so each round gives it back.
+drawn() { e2e_drawn "$window" "$work/shown.png"; }
+[ -n "$window" ] && e2e_wait_for 30 drawn
 # About ten seconds of play: the cannon goes left and right.
 for _ in $(seq 16); do
+    [ -n "$window" ] && xdotool windowfocus --sync "$window" 2>/dev/null
     xdotool keydown Left; sleep 0.3; xdotool keyup Left
     xdotool keydown Right; sleep 0.3; xdotool keyup Right
 done
