@@ -1,4 +1,4 @@
-// Message boxes, beeps, the last error's text and the string table.
+// Message boxes, beeps and the last error's text.
 #include <QApplication>
 #include <QMessageBox>
 #include <QWidget>
@@ -12,7 +12,6 @@
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/window_thread.h"
 #include "platform/host.h"
-#include "resources/ui_resources.h"
 
 namespace {
 
@@ -78,17 +77,4 @@ void Host_LastErrorText(char* buffer, int size)
         lastErrorText.empty() ? std::string(std::strerror(errno)) : lastErrorText;
     std::strncpy(buffer, text.c_str(), static_cast<size_t>(size) - 1);
     buffer[size - 1] = '\0';
-}
-
-int Host_LoadString(int id, char* buffer, int size)
-{
-    if (buffer == nullptr || size <= 0)
-        return 0;
-    buffer[0] = '\0';
-    const char* text = FindString(id);
-    if (text == nullptr)
-        return 0;
-    std::strncpy(buffer, text, static_cast<size_t>(size) - 1);
-    buffer[size - 1] = '\0';
-    return static_cast<int>(std::strlen(buffer));
 }

@@ -1,11 +1,10 @@
-// Message boxes, message beeps, error texts and string resources of the
-// virtual-time host: boxes are recorded and answered without anyone looking.
-#include <cstring>
+// Message boxes, message beeps and error texts of the virtual-time host: boxes are recorded and
+// answered without anyone looking.
+#include <cstdio>
 #include <deque>
 #include <mutex>
 
 #include "hosts/virtual/records.h"
-#include "resources/ui_resources.h"
 
 namespace {
 
@@ -17,19 +16,6 @@ std::vector<unsigned> messageBeeps;
 std::deque<int> queuedAnswers;
 int defaultAnswer = HOST_IDOK;
 std::string lastErrorText = DEFAULT_LAST_ERROR;
-
-// Copies a text into a caller's buffer, cut to fit, always terminated.
-int CopyText(const char* text, char* buffer, int size)
-{
-    if (buffer == nullptr || size <= 0)
-        return 0;
-    size_t length = std::strlen(text);
-    if (length > static_cast<size_t>(size) - 1)
-        length = static_cast<size_t>(size) - 1;
-    std::memcpy(buffer, text, length);
-    buffer[length] = '\0';
-    return static_cast<int>(length);
-}
 
 } // namespace
 
@@ -54,17 +40,8 @@ void Host_MessageBeep(unsigned type)
 void Host_LastErrorText(char* buffer, int size)
 {
     std::lock_guard<std::mutex> lock(boxMutex);
-    CopyText(lastErrorText.c_str(), buffer, size);
-}
-
-int Host_LoadString(int id, char* buffer, int size)
-{
-    const char* text = FindString(id);
-    if (text == nullptr) {
-        CopyText("", buffer, size);
-        return 0;
-    }
-    return CopyText(text, buffer, size);
+    if (buffer != nullptr && size > 0)
+        std::snprintf(buffer, static_cast<size_t>(size), "%s", lastErrorText.c_str());
 }
 
 std::vector<VirtualMessageBoxRecord> VirtualMessageBoxes()

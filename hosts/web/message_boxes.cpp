@@ -1,13 +1,12 @@
-// Message boxes as modal HTML dialogs (text, caption, OK or OK and Cancel),
-// the string table from the shared resources.
+// Message boxes as modal HTML dialogs (text, caption, OK or OK and Cancel)
+// and the last error's text.
 #include <emscripten.h>
 
-#include <cstring>
+#include <cstdio>
 
 #include "hosts/web/page.h"
 #include "hosts/web/scheduler.h"
 #include "platform/host.h"
-#include "resources/ui_resources.h"
 
 namespace {
 
@@ -29,19 +28,6 @@ WebBox boxes[BOX_COUNT];
 // The box's buttons answer it straight from the page; the loop needs no
 // delivery of its own.
 void DeliverNothing(void*, WebModalEvent, int) {}
-
-// Copies a text into a caller's buffer, cut to fit, always terminated.
-int CopyText(const char* text, char* buffer, int size)
-{
-    if (buffer == nullptr || size <= 0)
-        return 0;
-    size_t length = std::strlen(text);
-    if (length > static_cast<size_t>(size) - 1)
-        length = static_cast<size_t>(size) - 1;
-    std::memcpy(buffer, text, length);
-    buffer[length] = '\0';
-    return static_cast<int>(length);
-}
 
 } // namespace
 
@@ -96,15 +82,6 @@ void Host_MessageBeep(unsigned) {}
 
 void Host_LastErrorText(char* buffer, int size)
 {
-    CopyText("The browser refused.", buffer, size);
-}
-
-int Host_LoadString(int id, char* buffer, int size)
-{
-    const char* text = FindString(id);
-    if (text == nullptr) {
-        CopyText("", buffer, size);
-        return 0;
-    }
-    return CopyText(text, buffer, size);
+    if (buffer != nullptr && size > 0)
+        std::snprintf(buffer, static_cast<size_t>(size), "%s", "The browser refused.");
 }
