@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "hosts/win32/dib.h"
+
 namespace {
 
 constexpr int FONT_HEIGHT = 18;
@@ -101,13 +103,7 @@ bool Win32DrawBannerPicture(const char* text, Win32BannerPicture* picture)
     if (GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size)) {
         const int width = std::min(static_cast<int>(size.cx) + 2 * PAD_X, BANNER_MAX_WIDTH);
         const int height = std::min(static_cast<int>(size.cy) + 2 * PAD_Y, BANNER_MAX_HEIGHT);
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height; // rows from the top
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO info = Win32TopDownDib(width, height);
         void* bits = nullptr;
         HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         if (bitmap != nullptr && bits != nullptr) {

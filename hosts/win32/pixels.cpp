@@ -3,32 +3,17 @@
 // encoding (red in the low byte), see win_screen.h.
 #include <windows.h>
 
+#include "hosts/win32/dib.h"
 #include "hosts/win32/handles.h"
 #include "hosts/win32/screen.h"
 #include "platform/host.h"
-
-namespace {
-
-BITMAPINFO TopDown32(int width, int height)
-{
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    return info;
-}
-
-} // namespace
 
 bool Host_CreatePixels(HostPixels* pixels, int width, int height)
 {
     *pixels = HostPixels{};
     if (width <= 0 || height <= 0)
         return false;
-    BITMAPINFO info = TopDown32(width, height);
+    BITMAPINFO info = Win32TopDownDib(width, height);
     void* bits = nullptr;
     // A new DIB section is zero-filled: the buffer starts black.
     HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
@@ -64,7 +49,7 @@ bool Host_LoadBitmap(int id, HostPixels* pixels)
     bool loaded = GetObjectA(bitmap, sizeof size, &size) != 0 &&
                   Host_CreatePixels(pixels, size.bmWidth, size.bmHeight);
     if (loaded) {
-        BITMAPINFO info = TopDown32(size.bmWidth, size.bmHeight);
+        BITMAPINFO info = Win32TopDownDib(size.bmWidth, size.bmHeight);
         HDC screen = GetDC(nullptr);
         loaded = GetDIBits(screen, bitmap, 0, static_cast<UINT>(size.bmHeight), pixels->bits, &info,
                            DIB_RGB_COLORS) == size.bmHeight;

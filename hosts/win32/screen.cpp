@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hosts/win32/banner_picture.h"
+#include "hosts/win32/dib.h"
 #include "hosts/win32/handles.h"
 #include "platform/host.h"
 #include "resources/ids.h"
@@ -47,13 +48,7 @@ Banner* BannerOf(HWND window)
 // Copies w x h pixels, already in the DIB's encoding and packed, to (x, y).
 void BlitPacked(HDC dc, const uint32_t* pixels, int x, int y, int w, int h)
 {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h; // rows from the top
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = Win32TopDownDib(w, h);
     StretchDIBits(dc, x, y, w, h, 0, 0, w, h, pixels, &info, DIB_RGB_COLORS, SRCCOPY);
 }
 
