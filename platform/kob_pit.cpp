@@ -15,17 +15,18 @@ struct PitEmulation {
     KobPitState state;
     int access;        // access mode of channel 2's last command
     bool highByteNext; // low/high access: the next counter write is the high byte
+    uint8_t lowByte;   // low/high access: the low byte written, waiting for the high one
 };
 
 std::mutex pitMutex;
-PitEmulation pit{{0, 0, 0}, ACCESS_LOW_HIGH, false};
+PitEmulation pit{{0, 0, 0}, ACCESS_LOW_HIGH, false, 0};
 
 } // namespace
 
 void KobPit_Reset()
 {
     std::lock_guard<std::mutex> lock(pitMutex);
-    pit = PitEmulation{{0, 0, 0}, ACCESS_LOW_HIGH, false};
+    pit = PitEmulation{{0, 0, 0}, ACCESS_LOW_HIGH, false, 0};
 }
 
 int KobPit_In(int port)
@@ -61,10 +62,12 @@ void KobPit_Out(int port, int value)
         } else if (pit.access == ACCESS_HIGH) {
             pit.state.divisor = static_cast<uint16_t>(byte << 8);
         } else if (pit.highByteNext) {
-            pit.state.divisor = static_cast<uint16_t>((pit.state.divisor & 0x00FF) | (byte << 8));
+            // As the timer itself does, a count written a byte at a time is
+            // loaded once whole: the speaker never sounds half of it.
+            pit.state.divisor = static_cast<uint16_t>(pit.lowByte | (byte << 8));
             pit.highByteNext = false;
         } else {
-            pit.state.divisor = static_cast<uint16_t>((pit.state.divisor & 0xFF00) | byte);
+            pit.lowByte = byte;
             pit.highByteNext = true;
         }
         break;

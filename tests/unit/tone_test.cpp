@@ -333,6 +333,11 @@ INSTANTIATE_TEST_SUITE_P(
                 {{0x61, 3}, {0x43, 0xB6}, {0x42, 0x2F}, {0x42, 0x15}, {0x42, 0x97}, {0x42, 0x0A}},
                 2711,
                 1193181.0 / 2711},
+        // Half of a new count: the old one sounds on until the high byte.
+        PitCase{"HalfCountKeepsTheOldDivisor",
+                {{0x61, 3}, {0x43, 0xB6}, {0x42, 0x2F}, {0x42, 0x15}, {0x42, 0x97}},
+                5423,
+                1193181.0 / 5423},
         // Commands for other channels leave channel 2 alone.
         PitCase{"OtherChannel",
                 {{0x61, 3}, {0x43, 0xB6}, {0x42, 0x2F}, {0x43, 0x36}, {0x42, 0x15}},
