@@ -59,10 +59,15 @@ int SwapContext(ucontext_t* from, const ucontext_t* to)
     return swapcontext(from, to);
 }
 
-void BeforeSwitch([[maybe_unused]] void** fakeStack, [[maybe_unused]] Fiber* from,
-                  [[maybe_unused]] Fiber* to)
+void BeforeSwitch([[maybe_unused]] void** fakeStack, Fiber* from, Fiber* to)
 {
     leaving = from;
+    // A created fiber's first switch carries what it runs to its new stack.
+    if (to->main != nullptr && !to->started) {
+        to->started = true;
+        startingMain = to->main;
+        startingParameter = to->parameter;
+    }
 #if VORLAX_FIBER_TSAN
     __tsan_switch_to_fiber(to->sanitizerFiber, 0);
 #endif
@@ -139,11 +144,6 @@ bool Fiber_Create(Fiber* fiber, FiberMain main, void* parameter)
 
 void Fiber_Switch(Fiber* from, Fiber* to)
 {
-    if (to->main != nullptr && !to->started) {
-        to->started = true;
-        startingMain = to->main;
-        startingParameter = to->parameter;
-    }
     void* fakeStack = nullptr;
     BeforeSwitch(&fakeStack, from, to);
     SwapContext(&from->context, &to->context);
@@ -152,11 +152,6 @@ void Fiber_Switch(Fiber* from, Fiber* to)
 
 void Fiber_Leave(Fiber* from, Fiber* to)
 {
-    if (to->main != nullptr && !to->started) {
-        to->started = true;
-        startingMain = to->main;
-        startingParameter = to->parameter;
-    }
     // A null fake stack tells the address sanitizer this stack is done with.
     BeforeSwitch(nullptr, from, to);
     setcontext(&to->context);

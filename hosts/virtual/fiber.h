@@ -8,6 +8,8 @@
 
 #include <ucontext.h>
 
+using FiberMain = void (*)(void* parameter);
+
 struct Fiber {
     ucontext_t context;
     void* mapping = nullptr; // the stack with its guard page; null for an adopted thread
@@ -15,12 +17,10 @@ struct Fiber {
     const void* stackBottom = nullptr; // for the address sanitizer
     size_t stackSize = 0;
     void* sanitizerFiber = nullptr; // for the thread sanitizer
-    void (*main)(void*) = nullptr;  // what a created fiber runs first
+    FiberMain main = nullptr;       // what a created fiber runs first
     void* parameter = nullptr;
     bool started = false;
 };
-
-using FiberMain = void (*)(void* parameter);
 
 // The calling system thread's own stack, so that it can be switched from and
 // back to.
