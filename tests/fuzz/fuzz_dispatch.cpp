@@ -4,8 +4,10 @@
 // or show a dialog; neighbours post creates and destroys, and strangers send
 // a dialog's messages. After every step the window table must still be what
 // the registrations made it, and each direct message must have run exactly
-// the first matching row of its slot's table, or nothing.
+// the first matching row of its slot's table, or nothing; a lost keyboard
+// runs the key-up rows of the keys its slot holds first.
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -47,6 +49,7 @@ const int32_t eventPool[] = {
     0x401,
     0x7FFF,
     -1,
+    KOB_EV_FOCUSLOST,
 };
 // Items of rows: all within 16 bits signed, as control and key numbers are.
 const int32_t itemPool[] = {0,
@@ -66,10 +69,10 @@ const int32_t itemPool[] = {0,
                             32767,
                             -32768};
 const unsigned messagePool[] = {
-    MSG_CREATE,     MSG_DESTROY,   MSG_PAINT,      MSG_CLOSE,       MSG_KEYDOWN,     MSG_KEYUP,
-    MSG_INITDIALOG, MSG_COMMAND,   MSG_TIMER,      MSG_LBUTTONDOWN, MSG_RBUTTONDOWN, MSG_APP,
-    MSG_APP + 1,    0x7FFF,        0x20,           0x3FF,           0xFFFFFFFFu,     0x600,
-    0x605,          KOB_EV_CREATE, KOB_EV_DESTROY,
+    MSG_CREATE,     MSG_DESTROY,   MSG_PAINT,      MSG_CLOSE,       MSG_KEYDOWN,       MSG_KEYUP,
+    MSG_INITDIALOG, MSG_COMMAND,   MSG_TIMER,      MSG_LBUTTONDOWN, MSG_RBUTTONDOWN,   MSG_APP,
+    MSG_APP + 1,    0x7FFF,        0x20,           0x3FF,           0xFFFFFFFFu,       0x600,
+    0x605,          KOB_EV_CREATE, KOB_EV_DESTROY, MSG_KILLFOCUS,   MSG_ENTERMENULOOP,
 };
 // What a neighbour posts that only the window system may send.
 const unsigned sentOnlyPool[] = {MSG_CREATE, MSG_DESTROY, KOB_EV_CREATE, KOB_EV_DESTROY};
@@ -134,6 +137,11 @@ struct Expected {
     int16_t count;
 };
 Expected expectedSlots[KOB_WINDOW_COUNT];
+
+// The virtual-key codes each slot's window has had a key-down for and no
+// key-up since its creation, as the window procedure must be keeping them.
+constexpr unsigned KEY_CODE_COUNT = 256;
+std::bitset<KEY_CODE_COUNT> heldKeys[KOB_WINDOW_COUNT];
 
 char fakeWindows[4]; // addresses that are no window of the host
 
@@ -431,39 +439,76 @@ void SendMessage(bool dialog, Reader& in)
                    "message 0x%x from a stranger to slot %d changed the table", message, slot);
         return;
     }
+    // The events the message must dispatch, in order: a lost keyboard is
+    // first a key-up for each held key, in key order.
+    std::vector<Mapped> events;
+    if (!dialog && (message == MSG_KILLFOCUS || message == MSG_ENTERMENULOOP)) {
+        for (unsigned code = 0; code < KEY_CODE_COUNT; ++code)
+            if (heldKeys[slot].test(code))
+                events.push_back(Mapped{KOB_EV_KEYUP, true, true, KeyItem(code), false});
+        events.push_back(Mapped{KOB_EV_FOCUSLOST, false, true, 0, false});
+    } else if (dispatched) {
+        events.push_back(mapped);
+    }
+    if (!dialog) {
+        if (message == MSG_KEYDOWN || message == MSG_KEYUP) {
+            if (first < KEY_CODE_COUNT)
+                heldKeys[slot].set(first, message == MSG_KEYDOWN);
+        } else if (message == MSG_CREATE || message == MSG_KILLFOCUS ||
+                   message == MSG_ENTERMENULOOP) {
+            heldKeys[slot].reset();
+        }
+    }
+
+    // The first matching row of each event, -1 for none.
     const int table = TableIndex(entry.handlers);
-    int expectedRow = -1;
+    std::vector<int> expectedRows;
     bool predicted = true; // false: a row of the event exists, but its item is not predicted
-    if (dispatched && table >= 0) {
-        for (int r = 0; r < entry.handlerCount; ++r) {
+    for (const Mapped& event : events) {
+        int expectedRow = -1;
+        for (int r = 0; table >= 0 && r < entry.handlerCount && predicted; ++r) {
             const KobHandler& row = tables[table][r];
-            if (row.event != mapped.event)
+            if (row.event != event.event)
                 continue;
-            if (mapped.hasItem && !mapped.itemKnown) {
+            if (event.hasItem && !event.itemKnown) {
                 predicted = false;
                 break;
             }
-            if (RowMatches(row, mapped)) {
+            if (RowMatches(row, event)) {
                 expectedRow = r;
                 break;
             }
         }
+        if (expectedRow != -1)
+            expectedRows.push_back(expectedRow);
     }
-    if (predicted && expectedRow == -1) {
-        FUZZ_CHECK(calls.empty(), "message 0x%x (0x%lx, 0x%lx) to slot %d ran row %d", message,
-                   static_cast<unsigned long>(first), static_cast<unsigned long>(second), slot,
-                   calls.empty() ? -1 : calls[0].row);
-    } else if (predicted) {
-        FUZZ_CHECK(!calls.empty() && calls[0].table == table && calls[0].row == expectedRow &&
-                       calls[0].slot == slot,
-                   "message 0x%x (0x%lx, 0x%lx) to slot %d ran %s row %d, not row %d", message,
-                   static_cast<unsigned long>(first), static_cast<unsigned long>(second), slot,
-                   calls.empty() ? "no" : "", calls.empty() ? -1 : calls[0].row, expectedRow);
+    // A row's action may register a table into a free slot, which the rest
+    // of a lost keyboard's key-ups then go through: only the first is known.
+    const bool tableKept = kobWindows[slot].handlers == entry.handlers &&
+                           kobWindows[slot].handlerCount == entry.handlerCount;
+    std::vector<int> directRows;
+    for (const Call& call : calls) {
+        if (call.depth != 0)
+            continue;
+        FUZZ_CHECK(call.slot == slot && (call.table == table || !tableKept),
+                   "message 0x%x to slot %d ran a row of table %d for slot %d", message, slot,
+                   call.table, call.slot);
+        directRows.push_back(call.row);
     }
-    int direct = 0;
-    for (const Call& call : calls)
-        direct += call.depth == 0 ? 1 : 0;
-    FUZZ_CHECK(direct <= 1, "message 0x%x to slot %d ran %d rows", message, slot, direct);
+    if (predicted && tableKept) {
+        FUZZ_CHECK(directRows == expectedRows,
+                   "message 0x%x (0x%lx, 0x%lx) to slot %d ran %zu rows (first %d), not %zu "
+                   "(first %d)",
+                   message, static_cast<unsigned long>(first), static_cast<unsigned long>(second),
+                   slot, directRows.size(), directRows.empty() ? -1 : directRows[0],
+                   expectedRows.size(), expectedRows.empty() ? -1 : expectedRows[0]);
+    } else if (predicted && !expectedRows.empty()) {
+        FUZZ_CHECK(!directRows.empty() && directRows[0] == expectedRows[0],
+                   "message 0x%x to slot %d ran row %d first, not row %d", message, slot,
+                   directRows.empty() ? -1 : directRows[0], expectedRows[0]);
+    }
+    FUZZ_CHECK(directRows.size() <= events.size(), "message 0x%x to slot %d ran %zu rows", message,
+               slot, directRows.size());
     if (!calls.empty()) {
         const Call& call = calls[0];
         FUZZ_CHECK(call.hasPoint == mapped.mouse, "message 0x%x: point %s", message,
@@ -580,6 +625,9 @@ void Step(Reader& in)
         const int result = Kob_CreateWindow(resourceId, "Fuzz", &slot, in.Byte() & 7);
         FUZZ_CHECK(result == found && slot == found, "creating %d gave %d/%d, found %d", resourceId,
                    result, slot, found);
+        // A window the host made was sent its create, and holds no key.
+        if (found >= 0 && kobWindows[found].window != nullptr)
+            heldKeys[found].reset();
         CheckTable("a window creation");
         break;
     }
@@ -619,6 +667,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VirtualDialogs_Reset();
     for (KobWindowSlot& slot : kobWindows)
         slot = KobWindowSlot{};
+    // A create in every slot lets go of the keys the input before held.
+    for (int s = 0; s < KOB_WINDOW_COUNT; ++s) {
+        Kob_FonctionFenetreGeneral(nullptr, MSG_CREATE, 0, 0, s);
+        heldKeys[s].reset();
+    }
     Kob_ResetWindows();
     kobDrawWindow = nullptr;
     calls.clear();

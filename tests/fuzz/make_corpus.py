@@ -67,9 +67,10 @@ out('fuzz_settings','value-long-default',value(3,b'a long default text',0,b''))
 
 # --- dispatch: pools as the harness has them (indices)
 EV=dict(CREATE=0,DESTROY=1,PAINT=2,CLOSE=3,KEYDOWN=4,KEYUP=5,MENU=6,CLICKED=7,DBLCLK=8,KILLFOCUS=9,
-        TIMER=10,INITDIALOG=11,LBUTTON=12,RBUTTON=13,APP=14,APP1=15,BIG=16,MINUS1=17)
+        TIMER=10,INITDIALOG=11,LBUTTON=12,RBUTTON=13,APP=14,APP1=15,BIG=16,MINUS1=17,FOCUSLOST=18)
 IT={0:0,32:1,0x41:2,'LEFT':3,'RIGHT':4,'UP':5,'DOWN':6,0x25:7,257:8,258:9,259:10,301:11,106:12,-1:13,32767:14,-32768:15}
-MSG=dict(CREATE=0,DESTROY=1,PAINT=2,CLOSE=3,KEYDOWN=4,KEYUP=5,INITDIALOG=6,COMMAND=7,TIMER=8,LBUTTON=9,RBUTTON=10,APP=11,APP1=12)
+MSG=dict(CREATE=0,DESTROY=1,PAINT=2,CLOSE=3,KEYDOWN=4,KEYUP=5,INITDIALOG=6,COMMAND=7,TIMER=8,LBUTTON=9,RBUTTON=10,APP=11,APP1=12,
+         KILLFOCUS=21,MENULOOP=22)
 SLOT={0:0,1:1,2:2,3:3,4:4,-1:5,5:6,6:7,1000:8,-1000:9,'MIN':10,'MAX':11}
 RES={264:0,340:1,273:2,270:3}
 DLG={340:0,273:1,270:2,264:3,999:4}
@@ -104,6 +105,8 @@ out('fuzz_dispatch','options-dialog',T+register(264,0,6)+register(340,1,6)+creat
 out('fuzz_dispatch','duplicate-rows-and-mouse',T+register(264,2,6)+send(False,'COMMAND',0,257)+send(False,'LBUTTON',second=0xFFF00010)+send(False,'KEYUP',0,0)+send(False,'DESTROY'))
 out('fuzz_dispatch','slots-out-of-range',T+register(264,0,6)+send(False,'PAINT',slot=5)+send(False,'CREATE',slot=-1)+send(True,'INITDIALOG',slot='MIN')+send(False,'APP',slot='MAX')+slotcall(1000,0,0,14)+slotcall(-1,1)+slotcall(5,5,8,7)+slotcall(6,8,12,3)+slotcall(0,8,12,3)+slotcall(0,5,8,7))
 out('fuzz_dispatch','full-table',T+b''.join(register(r,i%3,6) for i,r in enumerate([264,340,273,270,264,340]))+send(False,'DESTROY',slot=2)+register(270,1,3)+reset()+register(264,0,0)+send(False,'PAINT'))
+focus=[('KEYUP','LEFT','RECORD',0),('KEYUP',0x41,'POST',18),('FOCUSLOST',0,'RECORD',0),('KEYDOWN','LEFT','RECORD',0),('FOCUSLOST',0,'SHOW',0)]
+out('fuzz_dispatch','focus-loss-lets-keys-go',tables([focus,dlg,dup])+register(264,0,5)+create(264)+send(False,'KEYDOWN',0,0x25)+send(False,'KEYDOWN',0,0x41)+send(False,'KEYDOWN',0,'RIGHT')+send(False,'KILLFOCUS')+send(False,'KEYDOWN',0,0x41)+send(False,'MENULOOP')+drain()+send(False,'KEYDOWN',0,0x25)+send(False,'CREATE')+send(False,'KILLFOCUS'))
 out('fuzz_dispatch','posting-loop',tables([[('APP',0,'POST',14),('CREATE',0,'POST',14)],dlg,dup])+register(264,0,2)+create(264)+drain())
 
 # --- scripts
