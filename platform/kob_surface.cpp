@@ -487,6 +487,22 @@ DeviceRect CombineGrid(const HostPixels& source, long long sx, long long sTop, K
         for (long long i = 0; i < h; ++i)
             oneColour[i] = Uniform(source.bits + (sTop + i) * source.stride + sx, w);
     Fills fills;
+    // Cells of one colour throughout, in rows that touch (the screen's
+    // blank): the rectangle is that colour, with no cell to work out.
+    const uint32_t* sourceTop = source.bits + sTop * source.stride + sx;
+    bool solid = grid.pitchY == h && oneColour[0];
+    for (long long i = 1; solid && i < h; ++i)
+        solid = oneColour[i] && sourceTop[i * source.stride] == sourceTop[0];
+    if (solid) {
+        const uint32_t colour = Combine(sourceTop[0], 0, rop);
+        for (long long row = to.height - high; row < to.height - low; ++row)
+            fills.Add(to.dc.bits + row * to.dc.stride + left, right - left, colour);
+        return {left, to.height - high, right - left, high - low};
+    }
+    // The fleet's cells: a plain copy of rows of the usual sprite width, whose
+    // size the compiler can make straight vector moves of.
+    constexpr long long SPRITE_ROW = 32;
+    const bool plainSpriteRows = rop == KOB_ROP_COPY && w == SPRITE_ROW;
     for (long long j = r1 - 1; j >= r0; --j) { // from the top, so that rows follow in memory
         const long long cellTop = DeviceTop(to, grid.y + grid.pitchY * j, h);
         const long long rowEnd = std::min<long long>(to.height, cellTop + h);
@@ -500,6 +516,10 @@ DeviceRect CombineGrid(const HostPixels& source, long long sx, long long sTop, K
             }
             for (long long k = c0; k < c1; ++k) {
                 const long long cellLeft = grid.x + grid.pitchX * k;
+                if (plainSpriteRows && cellLeft >= 0 && cellLeft + w <= to.width) {
+                    std::memcpy(out + cellLeft, from, SPRITE_ROW * sizeof *out);
+                    continue;
+                }
                 const long long a = std::max(0LL, cellLeft);
                 const long long b = std::min<long long>(to.width, cellLeft + w);
                 CombineRows(from + (a - cellLeft), 0, out + a, 0, b - a, 1, rop);

@@ -486,6 +486,18 @@ TEST_F(SurfaceTest, GridCopiesLeaveWhatTheirCopiesOneByOneWould)
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 6; ++x)
             Poke(tile, x, y, y >= 3 ? 0x00010203u * static_cast<uint32_t>(x + 7 * y) : rows[y]);
+    // One colour throughout; rows each of one colour, unlike; a sprite-wide
+    // tile with no row of one colour.
+    int16_t solid = Memory(6, 5), stripes = Memory(6, 5), wide = Memory(32, 3);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x) {
+            Poke(solid, x, y, 0x00345678u);
+            Poke(stripes, x, y, y == 3 ? 0x00FF00FFu : rows[y]);
+        }
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 32; ++x)
+            Poke(wide, x, y, 0x00102030u + static_cast<uint32_t>(x * 3 + y * 101));
+    const int16_t tiles[] = {tile, solid, stripes, wide};
     auto startAlike = [&](int16_t s) {
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
@@ -496,6 +508,7 @@ TEST_F(SurfaceTest, GridCopiesLeaveWhatTheirCopiesOneByOneWould)
         KobCellGrid grid;
         int sourceX, sourceY, w, h, rop;
         bool fromTarget;
+        int tile = 0; // of tiles
     };
     const Case cases[] = {
         {"whole rows, past every edge", {-4, -3, 6, 5, 9, 8}, 0, 0, 6, 5, KOB_ROP_COPY, false},
@@ -519,13 +532,28 @@ TEST_F(SurfaceTest, GridCopiesLeaveWhatTheirCopiesOneByOneWould)
         {"nowhere near", {5000, 5000, 6, 5, 3, 3}, 0, 0, 6, 5, KOB_ROP_COPY, false},
         {"no cells", {0, 0, 6, 5, 0, 4}, 0, 0, 6, 5, KOB_ROP_COPY, false},
         {"from the target itself", {0, 0, 6, 5, 7, 6}, 2, 3, 6, 5, KOB_ROP_COPY, true},
+        {"one colour, rows touching", {-4, -3, 6, 5, 9, 8}, 0, 0, 6, 5, KOB_ROP_COPY, false, 1},
+        {"one colour, not copy", {-1, 2, 6, 5, 7, 4}, 0, 0, 6, 5, KOB_ROP_NOTCOPY, false, 1},
+        {"one colour, gaps between rows", {1, 2, 6, 7, 6, 4}, 0, 0, 6, 5, KOB_ROP_COPY, false, 1},
+        {"rows each of one colour", {-4, -3, 6, 5, 9, 8}, 0, 0, 6, 5, KOB_ROP_COPY, false, 2},
+        {"sprite-wide cells inside", {4, 2, 32, 3, 1, 5}, 0, 0, 32, 3, KOB_ROP_COPY, false, 3},
+        {"sprite-wide cells past both edges",
+         {-20, -1, 32, 3, 3, 11},
+         0,
+         0,
+         32,
+         3,
+         KOB_ROP_COPY,
+         false,
+         3},
+        {"sprite-wide cells, xor", {4, 2, 32, 3, 1, 5}, 0, 0, 32, 3, KOB_ROP_XOR, false, 3},
     };
     int16_t grid = Memory(W, H), oneByOne = Memory(W, H);
     for (const Case& c : cases) {
         startAlike(grid);
         startAlike(oneByOne);
-        const int16_t from = c.fromTarget ? grid : tile;
-        const int16_t referenceFrom = c.fromTarget ? oneByOne : tile;
+        const int16_t from = c.fromTarget ? grid : tiles[c.tile];
+        const int16_t referenceFrom = c.fromTarget ? oneByOne : tiles[c.tile];
         EXPECT_EQ(Kob_CopyCellGrid(from, grid, c.sourceX, c.sourceY, c.w, c.h, c.grid, c.rop),
                   KOB_OK)
             << c.name;
