@@ -73,8 +73,9 @@ void ClearCells(int16_t surface, int16_t firstColumn, int16_t firstRow, int16_t 
 
 void DrawGround()
 {
-    for (int i = 0; i < 16; ++i)
-        Draw(game.screenSurface, SPR_GROUND, 32 * i, 36);
+    // One grid of its pieces: one copy under one lock, one notice to the host.
+    const KobCellGrid pieces = {0, 36, 32, 12, 16, 1};
+    Kob_DrawSpriteGrid(game.screenSurface, game.sheetSurface, SPR_GROUND, pieces, KOB_ROP_COPY);
 }
 
 void DrawLives()

@@ -147,6 +147,70 @@ TEST_F(PlayfieldTest, DeadCellOnSecondFrameKeepsWhatTheScreenShowed)
     EXPECT_FALSE(AnyLit(game.screenSurface, x, y, 32, 28));
 }
 
+// A whole redraw leaves nothing of what the screen showed before it, wherever
+// the fleet stands and whatever its cells hold: the same picture over a lit
+// screen as over a black one.
+TEST_F(PlayfieldTest, ARedrawLeavesNothingOfTheScreenBefore)
+{
+    struct Case {
+        const char* name;
+        void (*arrange)();
+    };
+    const Case cases[] = {
+        {"the opening fleet", [] {}},
+        {"dead cells on the second frame",
+         [] {
+             game.grid[0][0] = game.grid[1][3] = game.grid[3][7] = SPR_BLANK;
+             game.animFrame = 1;
+         }},
+        {"dead cells on the first frame", [] { game.grid[2][2] = game.grid[2][3] = SPR_BLANK; }},
+        {"a cell naming no picture", [] { game.grid[2][4] = 0; }},
+        {"columns and rows cut from the fleet",
+         [] {
+             game.colFirst = 2;
+             game.colLast = 5;
+             game.rowFirst = 1;
+             game.rowLast = 2;
+         }},
+        {"one invader left",
+         [] {
+             game.colFirst = game.colLast = 6;
+             game.rowFirst = game.rowLast = 3;
+         }},
+        {"over the left edge", [] { game.fleetX = -45; }},
+        {"over the right edge", [] { game.fleetX = PLAYFIELD_WIDTH - 32 * 8 + 57; }},
+        {"over the top", [] { game.fleetY = PLAYFIELD_HEIGHT - 11; }},
+        {"down on the cannon and the ground", [] { game.fleetY = 30 + 28 * 3; }},
+        {"wholly beside the screen", [] { game.fleetX = PLAYFIELD_WIDTH + 5; }},
+        {"wholly below the screen", [] { game.fleetY = -200; }},
+    };
+    const auto redrawOver = [](const Case& c, int rop) {
+        NewGame();
+        c.arrange();
+        for (Bomb& b : game.bombs)
+            b.countdown = 100; // no drop: a drop's column is drawn at random
+        const KobCellGrid screen = {0, 0, CELL_WIDTH, CELL_HEIGHT, 16, 15};
+        Kob_DrawSpriteGrid(game.screenSurface, game.sheetSurface, SPR_BLANK, screen, rop);
+        RedrawPlayfield();
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < PLAYFIELD_HEIGHT; ++y)
+            for (int x = 0; x < PLAYFIELD_WIDTH; ++x)
+                pixels.push_back(Screen(x, y + 1));
+        return pixels;
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint32_t> overBlack = redrawOver(c, KOB_ROP_COPY);
+        const std::vector<uint32_t> overLit = redrawOver(c, KOB_ROP_NOTCOPY);
+        ASSERT_EQ(overLit.size(), overBlack.size());
+        size_t differ = 0;
+        while (differ < overLit.size() && overLit[differ] == overBlack[differ])
+            ++differ;
+        EXPECT_EQ(differ, overLit.size())
+            << c.name << ": first differs at (" << differ % PLAYFIELD_WIDTH << ", "
+            << differ / PLAYFIELD_WIDTH << ") up from the bottom";
+    }
+}
+
 TEST_F(PlayfieldTest, RepaintKeepsErosionExceptUnderLiveInvaders)
 {
     NewGame();
