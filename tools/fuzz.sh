@@ -43,6 +43,12 @@ for target in "${targets[@]}"; do
         echo "$target: FAILED after ${executions:-?} executions (status $status), inputs in $run/found/:"
         ls "$run/found" | sed 's/^/  /'
         grep -m1 -E 'ERROR: |check failed|runtime error|SUMMARY' "$log" | sed 's/^/  /'
+        # A small input in full, so that a report that outlives the build
+        # directory can still be replayed.
+        for input in "$run"/found/*; do
+            [ -f "$input" ] && [ "$(stat -c %s "$input")" -le 4096 ] &&
+                echo "  $(basename "$input") in hex: $(od -An -v -tx1 "$input" | tr -d ' \n')"
+        done
         echo "  log: $log"
     fi
 done

@@ -22,10 +22,25 @@ jobs=$(nproc)
 passed=0
 failed=0
 failures=()
+# Each step's output is kept too, so that the summary at the end can repeat
+# the last lines of a failed one: a log cut to its end still shows why.
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
 step() { # name, command...
     local name=$1; shift
+    local log="$logs/$((passed + failed)).log"
     echo "=== $name"
-    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); failures+=("$name"); fi
+    # Into a file that is followed, not through a pipe: a daemon a step
+    # leaves running (a wineserver) would keep a pipe open and hold the step.
+    "$@" >"$log" 2>&1 &
+    local pid=$!
+    tail -n +1 -s 0.2 --pid="$pid" -f "$log"
+    if wait "$pid"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        failures+=("$name"$'\t'"$log")
+    fi
 }
 build() { # dir, extra cmake args...
     local dir=$1; shift
@@ -34,7 +49,12 @@ build() { # dir, extra cmake args...
 
 summary() {
     echo
-    for f in "${failures[@]}"; do echo "FAILED: $f"; done
+    local f
+    for f in "${failures[@]}"; do
+        echo "FAILED: ${f%%$'\t'*}, its last lines:"
+        tail -n 25 "${f#*$'\t'}" | sed 's/^/  | /'
+    done
+    for f in "${failures[@]}"; do echo "FAILED: ${f%%$'\t'*}"; done
     echo "steps: $passed passed, $failed failed"
     [ "$failed" -eq 0 ]
 }
