@@ -91,8 +91,10 @@ e2e_start_display 1920x1080 || e2e_die "fullscreen: start Xvfb"
 e2e_start_wm || e2e_die "fullscreen: start the window manager"
 start fullscreen || e2e_die "fullscreen: the window shows"
 focus "$window"
-sleep 1 # the frame settles
-geometry "$window"
+# The window manager has placed and framed it once two looks agree.
+placed=
+settled() { geometry "$window" && [ "${w}x$h+$x+$y" = "$placed" ] || { placed="${w}x$h+$x+$y"; false; }; }
+e2e_wait_for 20 settled
 windowed="${w}x$h+$x+$y"
 echo "fullscreen: before, a client of $windowed"
 xdotool key F11
@@ -120,11 +122,10 @@ stop
 e2e_start_display 2560x1600 || e2e_die "scale 2: start Xvfb"
 e2e_start_wm || e2e_die "scale 2: start the window manager"
 start scaled QT_SCALE_FACTOR=2 || e2e_die "scale 2: the window shows"
-sleep 1 # the frame settles
-import -window "$window" "$out/scale2.png"
-geometry "$window"
+wide() { geometry "$window" && [ "$w" -eq 1440 ]; }
+e2e_check "scale 2: the playfield at factor 3 fills the width" e2e_wait_for 20 wide
 echo "scale 2: client ${w}x$h (physical)"
-e2e_check "scale 2: the playfield at factor 3 fills the width" test "$w" -eq 1440
+e2e_wait_for 20 e2e_drawn "$window" "$out/scale2.png"
 e2e_check "scale 2: nothing white below the playfield" \
     test "$(count "$out/scale2.png" 1440x12+0+$((h - 12)) white)" -eq 0
 e2e_check "scale 2: the bottom rows are the playfield's" \

@@ -199,23 +199,32 @@ differing() { compare -metric AE "$1" "$2" null: 2>&1 | sed 's/ .*//'; }
 # --- New: the client area equals the simulator's picture wherever no text shows ------
 focus
 xdotool key alt+g && sleep 0.3 && xdotool key n
-sleep 0.5
-client_shot "$work/new.png"
 # Rows 0..367: the mystery ship's lane, the formation, shields, cannon and
 # ground; the score line and spare cannons below them are left out. The
 # banner asking for a direction key (its box filled with a colour of its
-# own, a 2-pixel frame around that) is blanked in both pictures.
-box=$(convert "$work/new.png" -fill white +opaque '#141C50' -fill black -opaque '#141C50' -negate \
-    -format '%@' info: 2>/dev/null)
-blank=()
-if [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] && [ "${BASH_REMATCH[1]}" -gt 0 ]; then
-    e2e_pass "after New a banner asks for a direction key"
-    read -r bw bh bx by <<<"${BASH_REMATCH[*]:1}"
-    blank=(-fill black -draw "rectangle $((bx - 2)),$((by - 2)) $((bx + bw + 1)),$((by + bh + 1))")
+# own, a 2-pixel frame around that) is blanked in both pictures. Shots are
+# taken until the picture is the simulator's (New drawn) or time is up.
+banner=false
+d=
+new_drawn() {
+    client_shot "$work/new.png" || return 1
+    local box blank=()
+    box=$(convert "$work/new.png" -fill white +opaque '#141C50' -fill black -opaque '#141C50' \
+        -negate -format '%@' info: 2>/dev/null)
+    banner=false
+    if [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] && [ "${BASH_REMATCH[1]}" -gt 0 ]; then
+        banner=true
+        read -r bw bh bx by <<<"${BASH_REMATCH[*]:1}"
+        blank=(-fill black -draw "rectangle $((bx - 2)),$((by - 2)) $((bx + bw + 1)),$((by + bh + 1))")
+    fi
+    convert "$work/new.png" "${blank[@]}" -crop 480x368+0+0 +repage "$work/new-field.png"
+    convert "$work/reference.png" "${blank[@]}" -crop 480x368+0+0 +repage "$work/reference-field.png"
+    d=$(differing "$work/new-field.png" "$work/reference-field.png")
+    $banner && [ "$d" = 0 ]
+}
+e2e_wait_for 20 new_drawn
+if $banner; then e2e_pass "after New a banner asks for a direction key"
 else e2e_fail "after New no banner asks for a direction key"; fi
-convert "$work/new.png" "${blank[@]}" -crop 480x368+0+0 +repage "$work/new-field.png"
-convert "$work/reference.png" "${blank[@]}" -crop 480x368+0+0 +repage "$work/reference-field.png"
-d=$(differing "$work/new-field.png" "$work/reference-field.png")
 if [ "$d" = 0 ]; then e2e_pass "after New the playfield equals the simulator's"
 else
     compare "$work/new-field.png" "$work/reference-field.png" "$work/new-diff.png" 2>/dev/null
