@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -202,9 +203,9 @@ TEST_F(PlayfieldTest, ARedrawLeavesNothingOfTheScreenBefore)
         const std::vector<uint32_t> overBlack = redrawOver(c, KOB_ROP_COPY);
         const std::vector<uint32_t> overLit = redrawOver(c, KOB_ROP_NOTCOPY);
         ASSERT_EQ(overLit.size(), overBlack.size());
-        size_t differ = 0;
-        while (differ < overLit.size() && overLit[differ] == overBlack[differ])
-            ++differ;
+        const size_t differ = static_cast<size_t>(
+            std::mismatch(overLit.begin(), overLit.end(), overBlack.begin()).first -
+            overLit.begin());
         EXPECT_EQ(differ, overLit.size())
             << c.name << ": first differs at (" << differ % PLAYFIELD_WIDTH << ", "
             << differ / PLAYFIELD_WIDTH << ") up from the bottom";
