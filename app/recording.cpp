@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "app/app.h"
@@ -195,6 +197,16 @@ void StartRecording(const std::string& path, const char* host)
 {
     writeFailed = failureTold = false;
     pending.clear();
+    // Only a regular file, new or old: opening a FIFO would wait for a
+    // reader for good, and a device or a directory holds no recording.
+    std::error_code code;
+    const std::filesystem::file_status status = std::filesystem::status(path, code);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        Tell("cannot create the recording \"" + path + "\" (" +
+             (std::filesystem::is_directory(status) ? "a directory" : "not a regular file") +
+             "); the game goes on unrecorded");
+        return;
+    }
     file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         const int reason = errno;
