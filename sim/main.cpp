@@ -15,6 +15,7 @@
 #include "hosts/virtual/settings.h"
 #include "hosts/virtual/threads.h"
 #include "hosts/virtual/windows.h"
+#include "platform/kob_listen.h"
 #include "platform/kob_surface.h"
 #include "platform/kob_thread.h"
 #include "platform/kob_window.h"
@@ -224,7 +225,9 @@ int main(int argc, char** argv)
     VirtualEvents_SetScript(events, options.untilMs);
     autopilotOn = options.autopilot;
     replayOn = options.replay != nullptr;
-    AddTickObserver(AfterTick);
+    KobListener listener;
+    listener.afterPass = AfterTick;
+    const KobListenToken listening = Kob_Listen(&listener);
     virtualEventObserver = AfterEvent;
 
     // The game's own options, as the desktop programs take them.
@@ -238,7 +241,7 @@ int main(int argc, char** argv)
                        static_cast<int>(gameArguments.size()), gameArguments.data());
 
     // The end: nothing after the exit hook is traced or played.
-    RemoveTickObserver(AfterTick);
+    Kob_StopListening(listening);
     virtualEventObserver = nullptr;
     autopilotOn = false;
     const long long endMs = VirtualScheduler_Now();

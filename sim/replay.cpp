@@ -10,6 +10,7 @@
 #include "game/game_lock.h"
 #include "hosts/virtual/settings.h"
 #include "hosts/virtual/threads.h"
+#include "platform/kob_listen.h"
 #include "resources/ids.h"
 #include "sim/replay_summary.h"
 
@@ -39,6 +40,7 @@ RecordingVerifier verifier; // under the game lock
 SimReplaySummary summary;
 bool ended = false;       // the window thread's, and the tick thread's once it says so
 int focusLossPauses = -1; // as the recording's focus losses say, -1: none came
+KobListenToken listening = 0;
 
 VirtualEvent Event(VirtualEventKind kind, int first, int second, const RecordedInput& input)
 {
@@ -189,10 +191,13 @@ void OnTickPass(long long passes)
 // what came in this sleep is handed to the window thread at its ms into it
 // (at most the sleep's length: at its end, still ahead of the tick), and
 // what should have come before is handed over at once.
-void OnTickSleep(const TickStamp& at, int lengthMs, bool afterWork)
+void OnTickSleep(long long passes, int sleeps, int lengthMs, bool afterWork)
 {
     if (ended)
         return;
+    TickStamp at;
+    at.passes = passes;
+    at.sleeps = sleeps;
     const long long now = VirtualScheduler_Now();
     for (; nextPlanned < plan.size(); ++nextPlanned) {
         Planned& planned = plan[nextPlanned];
@@ -211,6 +216,16 @@ void OnTickSleep(const TickStamp& at, int lengthMs, bool afterWork)
         EndNow();
     }
 }
+
+KobListener Listener()
+{
+    KobListener listener;
+    listener.passComplete = OnTickPass;
+    listener.sleepBegins = OnTickSleep;
+    return listener;
+}
+
+const KobListener listener = Listener();
 
 // The end line's moment: its checkpoint, and the tick stopped, so that what
 // the program does after (the tones stopping) plays no more of the game.
@@ -272,9 +287,7 @@ void SimReplay_Prepare(std::vector<VirtualEvent>* script, long long* untilMs)
         script->push_back(plan[nextPlanned].event);
     }
     *untilMs = NO_END_MS;
-    // No other thread runs yet.
-    tickPassHook = OnTickPass;
-    tickSleepHook = OnTickSleep;
+    listening = Kob_Listen(&listener);
 }
 
 void SimReplay_AfterTick()
@@ -315,8 +328,8 @@ bool SimReplay_AfterEvent(const VirtualEvent& event)
 
 int SimReplay_Finish(bool json)
 {
-    tickPassHook = nullptr;
-    tickSleepHook = nullptr;
+    Kob_StopListening(listening);
+    listening = 0;
     const bool differs = verifier.Differs() || summary.stoodStill;
     summary.verdict = differs ? SIM_REPLAY_DIFFERS : SIM_REPLAY_VERIFIED;
     if (verifier.Differs()) {
