@@ -88,6 +88,8 @@ step "e2e wine" env VORLAX_SIM="$PWD/build/bin/vorlax-sim" bash tests/e2e/wine/r
 step "e2e wine record and replay" env VORLAX_SIM="$PWD/build/bin/vorlax-sim" \
     bash tests/e2e/wine/record_replay.sh build-win32/bin/vorlax.exe
 step "e2e wine sound" bash tests/e2e/wine/sound.sh build-win32/bin/vorlax.exe
+step "e2e wine window size" env VORLAX_SIM="$PWD/build/bin/vorlax-sim" \
+    bash tests/e2e/wine/window_size.sh build-win32/bin/vorlax.exe
 step "e2e wine focus and pause" bash tests/e2e/wine/focus_pause.sh build-win32/bin/vorlax.exe
 step "e2e web" bash -c 'tools/web.sh --build >/dev/null && bash tests/e2e/web/page.sh build-web/bin build/bin/vorlax-sim'
 step "e2e qt xvfb" bash tests/e2e/qt/xvfb_screenshot.sh build/bin/vorlax
