@@ -38,6 +38,21 @@ e2e_start_display 1024x768 || e2e_die "start Xvfb"
 e2e_start_wm || e2e_die "start the window manager"
 e2e_wine_prefix || e2e_die "make the Wine prefix"
 
+# --- --version: on standard output and in a box, as --help, then exit 0 -------------
+version=$(sed -n 's/^project(vorlax VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")
+(cd "$work" && exec wine "$exe" --version >"$work/version.txt" 2>"$work/version.log") &
+version_pid=$!
+version_box() { probe dialog Information >"$work/version-box.txt"; }
+if e2e_wait_for 30 version_box && grep -q " vorlax $version\$" "$work/version-box.txt"; then
+    e2e_pass "--version shows \"vorlax $version\" in a box"
+else e2e_fail "--version shows no box with \"vorlax $version\": $(tr '\n' ' ' <"$work/version-box.txt")"; fi
+probe post Information 0x111 1 0 >/dev/null || kill "$version_pid" 2>/dev/null
+wait "$version_pid"
+version_code=$?
+if [ "$version_code" = 0 ] && [ "$(tr -d '\r' <"$work/version.txt")" = "vorlax $version" ]; then
+    e2e_pass "--version prints \"vorlax $version\" and ends with 0"
+else e2e_fail "--version printed '$(tr -d '\r' <"$work/version.txt")', exit status $version_code"; fi
+
 # The program's stored values as the main run seeds them: scores not in the
 # program's own format, so that a rewrite shows.
 seeded_scores=('"BSTSCR0"="1500"' '"BSTLVL0"="3"' '"BSTSCR1"="    300"' '"BSTLVL1"="1"'
