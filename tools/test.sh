@@ -4,7 +4,7 @@
 # ThreadSanitizer, with the ten-million-tick soak), the Qt program's tests and
 # its run under ThreadSanitizer, the fuzzers, and the end-to-end tests of the
 # Windows program under Wine, of the Linux program under Xvfb and of the
-# browser page in headless Chromium.
+# browser page in headless Chromium, and the packages (tools/package.sh).
 #   tools/test.sh            the full run
 #   tools/test.sh --quick    the everyday lane: build, unit suites, scenarios,
 #                            the Qt host's tests and a short soak (ctest's default)
@@ -97,5 +97,7 @@ step "e2e qt sound" bash tests/e2e/qt/sound.sh build/bin/vorlax
 step "e2e qt session end" bash tests/e2e/qt/session_end.sh build/bin/vorlax
 step "e2e qt comfort" env VORLAX_SIM="$PWD/build/bin/vorlax-sim" bash tests/e2e/qt/comfort.sh build/bin/vorlax
 step "e2e qt record and replay" bash tests/e2e/qt/record_replay.sh build/bin/vorlax
+# tools/package.sh's .deb installed here, its programs run, then removed.
+step "packages" bash tests/e2e/package/install.sh
 
 summary
