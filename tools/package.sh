@@ -94,8 +94,8 @@ for program in "$programs"/*; do strip --remove-section=.comment --remove-sectio
 # Every program needs its man page.
 for program in "$programs"/*; do
     name=$(basename "$program")
-    ls "$stage"/usr/share/man/man[16]/"$name".[16] >/dev/null 2>&1 ||
-        { echo "package: $name has no man page" >&2; exit 1; }
+    pages=("$stage"/usr/share/man/man[16]/"$name".[16])
+    [ ${#pages[@]} -gt 0 ] || { echo "package: $name has no man page" >&2; exit 1; }
 done
 gzip -9n "$stage"/usr/share/man/man*/*.[0-9]
 
@@ -136,6 +136,9 @@ depends=$(cd "$shlibs_dir" && dpkg-shlibdeps -O "${executables[@]}" 2>/dev/null 
 find "$stage" -type d -exec chmod 0755 {} +
 find "$stage" -type f -exec chmod 0644 {} +
 chmod 0755 "$programs"/*
+scores_line=
+[ -e "$programs/vorlax-scores" ] &&
+    scores_line=$'\n'" vorlax-scores, the score server, ranks the games it replays and verifies."
 mkdir -p "$stage/DEBIAN"
 (cd "$stage" && find . -path ./DEBIAN -prune -o -type f -printf '%P\0' | sort -z | xargs -0 md5sum) \
     >"$stage/DEBIAN/md5sums"
@@ -156,7 +159,7 @@ Description: fixed-shooter arcade game against marching invaders
  .
  The package holds the desktop program (vorlax, Qt), with its menu entry and
  icons, and vorlax-sim, the game on a virtual clock for scripts, traces,
- screenshots and verifying recordings, with a recording to try it on.
+ screenshots and verifying recordings, with a recording to try it on.$scores_line
 EOF
 chmod 0644 "$stage/DEBIAN/control" "$stage/DEBIAN/md5sums"
 stamp "$stage"

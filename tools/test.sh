@@ -32,6 +32,7 @@ step() { # name, command...
     echo "=== $name"
     # Into a file that is followed, not through a pipe: a daemon a step
     # leaves running (a wineserver) would keep a pipe open and hold the step.
+    : >"$log" # there before tail follows it, whenever the step's shell opens it
     "$@" >"$log" 2>&1 &
     local pid=$!
     tail -n +1 -s 0.2 --pid="$pid" -f "$log"
