@@ -32,6 +32,10 @@ int AppStart()
         ShowUsage();
         return 0;
     }
+    if (options.version) {
+        ShowVersion();
+        return 0;
+    }
     std::string replayError;
     if (!options.replay.empty() && !LoadReplay(options.replay, &replayError))
         return ReportCommandLineError(replayError);

@@ -2,7 +2,8 @@
 # Installs the Debian packages a build needs. Groups: core (the game's core,
 # the simulator and the tests), qt (the Linux desktop program and its tests),
 # windows (the cross-built vorlax.exe and its Wine tests), web (the browser page,
-# its build and its test in headless Chromium), all.
+# its build and its test in headless Chromium), package (tools/package.sh's
+# tools: the .deb's checks, the zip, the precompressed copies), all.
 # As root it installs what is missing; otherwise it prints the command to run.
 set -euo pipefail
 
@@ -17,6 +18,7 @@ windows=(g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
 # with puppeteer-core (npm, which tests/e2e/web/page.sh installs where it is
 # missing), compares pictures with ImageMagick.
 web=(emscripten node-acorn chromium python3 nodejs imagemagick)
+package=(dpkg-dev lintian man-db zip unzip brotli)
 
 wanted=()
 for group in "${@:-core}"; do
@@ -25,8 +27,9 @@ for group in "${@:-core}"; do
         qt) wanted+=("${core[@]}" "${qt[@]}") ;;
         windows) wanted+=("${core[@]}" "${windows[@]}") ;;
         web) wanted+=("${core[@]}" "${web[@]}") ;;
-        all) wanted+=("${core[@]}" "${qt[@]}" "${windows[@]}" "${web[@]}") ;;
-        *) echo "install-deps: unknown group '$group' (core, qt, windows, web, all)" >&2; exit 2 ;;
+        package) wanted+=("${core[@]}" "${package[@]}") ;;
+        all) wanted+=("${core[@]}" "${qt[@]}" "${windows[@]}" "${web[@]}" "${package[@]}") ;;
+        *) echo "install-deps: unknown group '$group' (core, qt, windows, web, package, all)" >&2; exit 2 ;;
     esac
 done
 

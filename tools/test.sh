@@ -4,7 +4,7 @@
 # ThreadSanitizer, with the ten-million-tick soak), the Qt program's tests and
 # its run under ThreadSanitizer, the fuzzers, and the end-to-end tests of the
 # Windows program under Wine, of the Linux program under Xvfb and of the
-# browser page in headless Chromium.
+# browser page in headless Chromium, and the packages (tools/package.sh).
 #   tools/test.sh            the full run
 #   tools/test.sh --quick    the everyday lane: build, unit suites, scenarios,
 #                            the Qt host's tests and a short soak (ctest's default)
@@ -32,6 +32,7 @@ step() { # name, command...
     echo "=== $name"
     # Into a file that is followed, not through a pipe: a daemon a step
     # leaves running (a wineserver) would keep a pipe open and hold the step.
+    : >"$log" # there before tail follows it, whenever the step's shell opens it
     "$@" >"$log" 2>&1 &
     local pid=$!
     tail -n +1 -s 0.2 --pid="$pid" -f "$log"
@@ -88,6 +89,8 @@ step "e2e wine" env VORLAX_SIM="$PWD/build/bin/vorlax-sim" bash tests/e2e/wine/r
 step "e2e wine record and replay" env VORLAX_SIM="$PWD/build/bin/vorlax-sim" \
     bash tests/e2e/wine/record_replay.sh build-win32/bin/vorlax.exe
 step "e2e wine sound" bash tests/e2e/wine/sound.sh build-win32/bin/vorlax.exe
+step "e2e wine window size" env VORLAX_SIM="$PWD/build/bin/vorlax-sim" \
+    bash tests/e2e/wine/window_size.sh build-win32/bin/vorlax.exe
 step "e2e wine focus and pause" bash tests/e2e/wine/focus_pause.sh build-win32/bin/vorlax.exe
 step "e2e web" bash -c 'tools/web.sh --build >/dev/null && bash tests/e2e/web/page.sh build-web/bin build/bin/vorlax-sim'
 step "e2e qt xvfb" bash tests/e2e/qt/xvfb_screenshot.sh build/bin/vorlax
@@ -95,5 +98,7 @@ step "e2e qt sound" bash tests/e2e/qt/sound.sh build/bin/vorlax
 step "e2e qt session end" bash tests/e2e/qt/session_end.sh build/bin/vorlax
 step "e2e qt comfort" env VORLAX_SIM="$PWD/build/bin/vorlax-sim" bash tests/e2e/qt/comfort.sh build/bin/vorlax
 step "e2e qt record and replay" bash tests/e2e/qt/record_replay.sh build/bin/vorlax
+# tools/package.sh's .deb installed here, its programs run, then removed.
+step "packages" bash tests/e2e/package/install.sh
 
 summary

@@ -133,3 +133,17 @@ TEST(SimCommandLine, HelpPrintsTheUsageAndRunsNothing)
         EXPECT_FALSE(result.traceWritten);
     }
 }
+
+// --version prints the name and the project's version, runs nothing, ends with 0.
+TEST(SimCommandLine, VersionPrintsTheVersionAndRunsNothing)
+{
+    SimRunner runner;
+    SimRequest request;
+    request.withScript = false;
+    request.arguments = {"--version", "--until", "500"};
+    const SimResult result = runner.Run(request);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "vorlax-sim " VORLAX_VERSION "\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_FALSE(result.traceWritten);
+}
