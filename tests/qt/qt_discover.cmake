@@ -1,7 +1,7 @@
 # Run after each build of the Qt host's tests: lists every test function of
-# each group and writes one ctest entry per function, so that the functions
-# run side by side, each in a process of its own (its own settings
-# directory, its own program runs).
+# each group, and every data row of those with rows, and writes one ctest
+# entry for each, so that they run side by side, each in a process of its own
+# (its own settings directory, its own runs of the program).
 #   cmake -DEXECUTABLE=... -DOUTPUT=... -DTIMEOUT=... -P qt_discover.cmake
 function(list_of what result) # what: the program's arguments
   execute_process(
@@ -13,31 +13,43 @@ function(list_of what result) # what: the program's arguments
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "${EXECUTABLE} ${what} failed (${status}):\n${listing}${errors}")
   endif()
-  set(${result} "${listing}" PARENT_SCOPE)
+  if(listing MATCHES "[][;]")
+    message(FATAL_ERROR "${EXECUTABLE} ${what}: a name with [, ] or ; would not survive:\n${listing}")
+  endif()
+  string(REPLACE "\n" ";" lines "${listing}")
+  set(${result} "${lines}" PARENT_SCOPE)
 endfunction()
 
-list_of(--groups listing)
-string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" groups "${listing}")
+list_of(--groups groups)
 set(entries "")
 foreach(group IN LISTS groups)
-  list_of("${group};-functions" listing)
-  string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*\\(\\)" functions "${listing}")
+  if(group STREQUAL "")
+    continue()
+  endif()
+  # "GROUP FUNCTION" or "GROUP FUNCTION TAG WITH SPACES", one a line.
+  list_of("${group};-datatags" rows)
   set(found 0)
-  foreach(function IN LISTS functions)
-    string(REPLACE "()" "" function "${function}")
-    # QTest runs these around the functions asked for.
-    if(function MATCHES "^(initTestCase|cleanupTestCase|init|cleanup)$")
+  foreach(row IN LISTS rows)
+    if(NOT row MATCHES "^${group} ([A-Za-z_][A-Za-z0-9_]*)( (.+))?$")
       continue()
     endif()
+    set(function "${CMAKE_MATCH_1}")
+    set(tag "${CMAKE_MATCH_3}")
+    if(tag STREQUAL "")
+      set(name "${group}.${function}")
+      set(selector "${function}")
+    else()
+      set(name "${group}.${function}(${tag})")
+      set(selector "${function}:${tag}")
+    endif()
     math(EXPR found "${found} + 1")
-    set(name "${group}.${function}")
     string(APPEND entries
-      "add_test([=[${name}]=] [=[${EXECUTABLE}]=] ${group} ${function})\n"
+      "add_test([=[${name}]=] [=[${EXECUTABLE}]=] ${group} [=[${selector}]=])\n"
       "set_tests_properties([=[${name}]=] PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen "
       "LABELS qt TIMEOUT ${TIMEOUT} SKIP_REGULAR_EXPRESSION [=[SKIP   : Qt[A-Za-z]+::]=])\n")
   endforeach()
   if(found EQUAL 0)
-    message(FATAL_ERROR "${EXECUTABLE} ${group} lists no test function:\n${listing}")
+    message(FATAL_ERROR "${EXECUTABLE} ${group} lists no test function")
   endif()
 endforeach()
 file(WRITE "${OUTPUT}" "${entries}")
