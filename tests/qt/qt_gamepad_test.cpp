@@ -31,6 +31,19 @@
 
 Q_DECLARE_METATYPE(PadDirection)
 
+// A failed comparison names the directions (QTest finds it by the type).
+char* toString(PadDirection direction)
+{
+    switch (direction) {
+    case PadDirection::Left:
+        return qstrdup("Left");
+    case PadDirection::Right:
+        return qstrdup("Right");
+    default:
+        return qstrdup("None");
+    }
+}
+
 namespace {
 
 constexpr uint16_t PAD_VENDOR = 0x1209, PAD_PRODUCT = 0x7672;
