@@ -280,8 +280,8 @@ private slots:
         // Paused, the tick thread still sleeps a tick's length again and
         // again and skips each pass: ten sleeps are nine passes it stood.
         static std::atomic<int> sleeps{0};
-        KobListener sleepWatch;
-        sleepWatch.sleepBegins = [](long long, int, int, bool) { sleeps.fetch_add(1); };
+        const KobListener sleepWatch = {
+            .sleepBegins = [](long long, int, int, bool) { sleeps.fetch_add(1); }};
         const Listening watching(sleepWatch);
         int sleepsAtPause = 0;
         bool paintHandled = false;
