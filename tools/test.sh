@@ -43,9 +43,9 @@ step() { # name, command...
         failures+=("$name"$'\t'"$log")
     fi
 }
-build() { # dir, extra cmake args...
-    local dir=$1; shift
-    cmake -S . -B "$dir" -G Ninja -DVORLAX_WERROR=ON "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
+# The lanes' build directories and options are CMakePresets.json's.
+build() { # preset
+    cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs"
 }
 
 summary() {
@@ -61,25 +61,21 @@ summary() {
 }
 
 if $quick; then
-    step "build" build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLAX_LONG_TESTS=OFF
-    step "tests" ctest --test-dir build --output-on-failure -j "$jobs"
+    step "build" build quick
+    step "tests" ctest --preset quick -j "$jobs"
     summary
     exit
 fi
 
-step "build" build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLAX_LONG_TESTS=ON
-step "tests" ctest --test-dir build --output-on-failure -j "$jobs"
+step "build" build full
+step "tests" ctest --preset full -j "$jobs"
 
-step "build asan+ubsan" build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLAX_QT=OFF \
-    -DVORLAX_SANITIZE=address,undefined -DVORLAX_LONG_TESTS=ON
+step "build asan+ubsan" build asan
 # The soak's ten million ticks run here too, beside the simulator suites.
-step "tests asan+ubsan" ctest --test-dir build-asan --output-on-failure -j "$jobs" -L 'sim|soak' \
-    --timeout 1200
+step "tests asan+ubsan" ctest --preset asan -j "$jobs"
 
-step "build tsan" build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLAX_QT=OFF \
-    -DVORLAX_SANITIZE=thread
-step "tests tsan" env TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L sim
+step "build tsan" build tsan
+step "tests tsan" ctest --preset tsan -j "$jobs"
 
 step "qt tsan" tools/qt_tsan.sh 20
 

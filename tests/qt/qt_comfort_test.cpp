@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -25,8 +26,10 @@
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/playfield.h"
 #include "hosts/qt/scale.h"
+#include "platform/kob_listen.h"
 #include "platform/kob_thread.h"
 #include "platform/kob_window.h"
+#include "tests/listening.h"
 #include "tests/qt/qt_program_run.h"
 #include "tests/qt/qt_tests.h"
 
@@ -292,6 +295,14 @@ private slots:
         std::vector<uint32_t> before, during;
         QString banner, bannerAfter = QStringLiteral("unread");
         int whiteShown = 0, whiteInBuffer = -1;
+        // Paused, the tick thread still sleeps a tick's length again and
+        // again and skips each pass: ten sleeps are nine passes it stood.
+        static std::atomic<int> sleeps{0};
+        const KobListener sleepWatch = {
+            .sleepBegins = [](long long, int, int, bool) { sleeps.fetch_add(1); }};
+        const Listening watching(sleepWatch);
+        int sleepsAtPause = 0;
+        bool paintHandled = false;
         const int code = RunProgramWith({
             {[&] {
                  // The game stands as it is drawn: the buffer is read in the
@@ -300,24 +311,29 @@ private slots:
                      GameLock lock(GameMutex());
                      before = SurfacePicture();
                      SetPlayPaused(true);
+                     sleepsAtPause = sleeps.load();
                  }
                  UpdateBanner();
                  paused = Take();
              },
-             [] { return MainWindow() != nullptr && Take().passes > 20; }},
+             [] { return MainWindow() != nullptr && Take().passes > 20; }, "20 passes"},
             {[&] {
                  Host_PostMessage(Kob_SlotWindow(game.mainWindow), MSG_PAINT, 0, 0);
+                 // Queued behind the paint, so it runs once the paint is handled.
+                 QMetaObject::invokeMethod(
+                     qApp, [&paintHandled] { paintHandled = true; }, Qt::QueuedConnection);
                  banner = MainWindow()->Playfield()->Banner();
                  whiteShown = WhiteIn(BANNER_AREA);
-                 during = SurfacePicture();
-                 whiteInBuffer = WhiteInSurface(during, BANNER_AREA);
              },
-             [] { return !MainWindow()->Playfield()->Banner().isEmpty(); }},
+             [] { return !MainWindow()->Playfield()->Banner().isEmpty(); }, "the banner"},
             {[&] {
                  second = Take();
+                 during = SurfacePicture();
+                 whiteInBuffer = WhiteInSurface(during, BANNER_AREA);
                  Tap(Qt::Key_P);
              },
-             nullptr, 1000},
+             [&] { return paintHandled && sleeps.load() >= sleepsAtPause + 10; },
+             "the paint handled and ten tick sleeps while paused"},
             {[&] {
                  playing = Take();
                  bannerAfter = MainWindow()->Playfield()->Banner();
@@ -326,7 +342,8 @@ private slots:
              [&] {
                  return Take().passes > second.passes + 10 &&
                         MainWindow()->Playfield()->Banner() != PAUSED_BANNER;
-             }},
+             },
+             "ten passes after P, no pause banner"},
         });
         QCOMPARE(code, 0);
         QVERIFY(paused.paused);

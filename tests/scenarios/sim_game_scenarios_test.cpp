@@ -207,6 +207,12 @@ struct TickTiming {
     std::vector<long long> firstTicks;
 };
 
+void PrintTo(const TickTiming& timing, std::ostream* out)
+{
+    *out << "script " << ::testing::PrintToString(timing.script) << ": ticks at "
+         << ::testing::PrintToString(timing.firstTicks);
+}
+
 class SimTickTiming : public ::testing::TestWithParam<TickTiming> {};
 
 // A new speed takes effect from the tick thread's next sleep; one that began

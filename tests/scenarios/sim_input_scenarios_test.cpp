@@ -46,6 +46,17 @@ struct BadInput {
     bool usage = false; // a bad command line: the usage follows the message
 };
 
+void PrintTo(const BadInput& input, std::ostream* out)
+{
+    if (input.script != nullptr)
+        *out << "script " << ::testing::PrintToString(input.script) << " ";
+    if (input.settings != nullptr)
+        *out << "settings " << ::testing::PrintToString(input.settings) << " ";
+    if (!input.arguments.empty())
+        *out << "arguments " << ::testing::PrintToString(input.arguments) << " ";
+    *out << "says " << ::testing::PrintToString(input.messageHas);
+}
+
 class SimInputRejected : public ::testing::TestWithParam<BadInput> {};
 
 TEST_P(SimInputRejected, OneMessageExitStatusTwoAndNothingWritten)

@@ -77,6 +77,11 @@ struct PauseKeys {
     const char* resume; // the key that resumes
 };
 
+void PrintTo(const PauseKeys& keys, std::ostream* out)
+{
+    *out << "paused by key " << keys.pause << ", resumed by key " << keys.resume;
+}
+
 class SimPauseKeys : public ::testing::TestWithParam<PauseKeys> {};
 
 // Over a second and a half of pause the record stands exactly as it was,
@@ -135,6 +140,12 @@ struct FocusLoss {
     const char* settings;
     bool pauses;
 };
+
+void PrintTo(const FocusLoss& loss, std::ostream* out)
+{
+    *out << "settings " << ::testing::PrintToString(loss.settings)
+         << (loss.pauses ? ": pauses" : ": plays on");
+}
 
 class SimFocusLoss : public ::testing::TestWithParam<FocusLoss> {};
 

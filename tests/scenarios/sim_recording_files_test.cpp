@@ -25,6 +25,12 @@ struct HostileFile {
     const char* said; // the start of standard error's first line, after the path
 };
 
+void PrintTo(const HostileFile& file, std::ostream* out)
+{
+    *out << file.option << " " << file.name << ": status " << file.status << ", "
+         << ::testing::PrintToString(file.said);
+}
+
 std::string Fifo(SimRunner& runner)
 {
     const std::string path = runner.Path("fifo");

@@ -282,6 +282,11 @@ struct PausedGame {
     const char* focusOut; // its focus loss, as the recording says it
 };
 
+void PrintTo(const PausedGame& played, std::ostream* out)
+{
+    *out << "settings " << ::testing::PrintToString(played.settings) << ": " << played.focusOut;
+}
+
 class SimReplayPaused : public ::testing::TestWithParam<PausedGame> {};
 
 // The pause keys, keys a paused game ignored, and a focus loss with the key
@@ -337,6 +342,12 @@ struct BadRecording {
     const char* reason;
     bool cutMidLine = false; // the file ends inside its last line
 };
+
+void PrintTo(const BadRecording& bad, std::ostream* out)
+{
+    *out << bad.name << (bad.cutMidLine ? ", cut mid-line" : "") << ": "
+         << ::testing::PrintToString(bad.reason);
+}
 
 // The first input line of the file, after the seven of the header.
 size_t FirstInput(const std::vector<std::string>& l)
@@ -566,6 +577,11 @@ struct ChangedHash {
     const char* parts;                 // what the replay names
 };
 
+void PrintTo(const ChangedHash& changed, std::ostream* out)
+{
+    *out << changed.name << ": differs in " << ::testing::PrintToString(changed.parts);
+}
+
 class SimReplayChangedHash : public ::testing::TestWithParam<ChangedHash> {};
 
 // A checkpoint changed in its whole hash or in one part alone: the replay
@@ -613,6 +629,12 @@ struct ShortOfTheEnd {
     const char* inserted; // an input put in after the first checkpoint
     const char* said;
 };
+
+void PrintTo(const ShortOfTheEnd& input, std::ostream* out)
+{
+    *out << ::testing::PrintToString(input.inserted)
+         << " after tick 100: " << ::testing::PrintToString(input.said);
+}
 
 class SimReplayShortOfTheEnd : public ::testing::TestWithParam<ShortOfTheEnd> {};
 

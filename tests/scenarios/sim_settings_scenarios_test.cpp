@@ -52,6 +52,12 @@ struct StoredValue {
     long long expected;
 };
 
+void PrintTo(const StoredValue& v, std::ostream* out)
+{
+    *out << ::testing::PrintToString(v.settings) << " loads " << v.field << "[" << v.index
+         << "] as " << v.expected;
+}
+
 class SimSettingsParsing : public ::testing::TestWithParam<StoredValue> {};
 
 TEST_P(SimSettingsParsing, StoredTextLoadsAsTheGameReadsIt)
@@ -92,6 +98,12 @@ struct StoredChoices {
     long long speed;
     long long sound;
 };
+
+void PrintTo(const StoredChoices& c, std::ostream* out)
+{
+    *out << "settings " << ::testing::PrintToString(c.settings) << ", script "
+         << ::testing::PrintToString(c.script) << ": speed " << c.speed << ", sound " << c.sound;
+}
 
 class SimSettingsOptionsDialog : public ::testing::TestWithParam<StoredChoices> {};
 

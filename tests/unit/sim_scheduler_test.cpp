@@ -65,6 +65,14 @@ struct OrderCase {
     std::vector<std::string> expected;
 };
 
+void PrintTo(const OrderCase& c, std::ostream* out)
+{
+    for (const Sleeper& sleeper : c.sleepers)
+        *out << sleeper.name << " sleeps " << ::testing::PrintToString(sleeper.sleeps) << ", ";
+    *out << "the window " << (c.windowWaitsForEvent ? "waits for an event " : "sleeps ")
+         << c.windowSleep;
+}
+
 class SimSchedulerOrder : public SimSchedulerTest,
                           public ::testing::WithParamInterface<OrderCase> {};
 

@@ -17,6 +17,12 @@ struct LoadCase {
     int length;
 };
 
+void PrintTo(const LoadCase& c, std::ostream* out)
+{
+    *out << "string " << c.id << " into " << c.size
+         << " bytes: " << ::testing::PrintToString(c.text) << ", length " << c.length;
+}
+
 class StringTableLoad : public ::testing::TestWithParam<LoadCase> {};
 
 TEST_P(StringTableLoad, CutsToFitAndAlwaysTerminates)

@@ -68,6 +68,12 @@ struct ClearedWave {
     int bombReload;
 };
 
+void PrintTo(const ClearedWave& c, std::ostream* out)
+{
+    *out << "level " << c.level << " starts at " << c.fleetY << ", bombs reload in "
+         << c.bombReload;
+}
+
 class ClearedWaveTest : public GameFixture, public ::testing::WithParamInterface<ClearedWave> {};
 
 TEST_P(ClearedWaveTest, NextWaveStartsLowerAndReloadsFaster)
