@@ -26,8 +26,8 @@ int QtRunProgramWith(std::vector<QtRunStep> steps, int guardMs)
         if (index >= script->size())
             return;
         QTimer::singleShot(0, [script, weakNext, index] {
-            const auto next = weakNext.lock();
-            if (next == nullptr)
+            const auto self = weakNext.lock();
+            if (self == nullptr)
                 return; // the run this step belongs to is over
             const QtRunStep& step = (*script)[index];
             if (step.ready && !step.ready()) {
@@ -38,7 +38,7 @@ int QtRunProgramWith(std::vector<QtRunStep> steps, int guardMs)
                 return;
             }
             step.work();
-            (*next)(index + 1);
+            (*self)(index + 1);
         });
     };
     (*next)(0);

@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "SPEED=1\nBSTSCR0 1500\n",
                  {"--screenshot", "SCREENSHOT"},
                  {"settings.txt:2"}}),
-    [](const ::testing::TestParamInfo<BadInput>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<BadInput>& test) { return test.param.name; });
 
 // --help, wherever it stands, prints the usage on the standard output, runs
 // nothing and ends with 0.

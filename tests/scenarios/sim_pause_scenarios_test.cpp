@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, SimPauseKeys,
                          ::testing::Values(PauseKeys{"P", "80", "80"},
                                            PauseKeys{"Pause", "19", "19"},
                                            PauseKeys{"PThenPause", "80", "19"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct FocusLoss {
     const char* name;
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, SimFocusLoss,
                          ::testing::Values(FocusLoss{"ByDefault", "", true},
                                            FocusLoss{"On", "PauseOnFocusLoss=1\n", true},
                                            FocusLoss{"Off", "PauseOnFocusLoss=0\n", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // New while paused starts a game that waits for a direction key, unpaused:
 // the ticks come again and a direction key starts play.

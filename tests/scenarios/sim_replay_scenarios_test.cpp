@@ -332,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(Stores, SimReplayPaused,
                          ::testing::Values(PausedGame{"PausingOnFocusLoss", "", "focus-out 1"},
                                            PausedGame{"NotPausingOnFocusLoss",
                                                       "PauseOnFocusLoss=0\n", "focus-out 0"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct BadRecording {
     const char* name;
@@ -567,8 +567,8 @@ INSTANTIATE_TEST_SUITE_P(Files, SimReplayRefused,
                                                             return static_cast<int>(l.size());
                                                         },
                                                         "the end at tick "}),
-                         [](const ::testing::TestParamInfo<BadRecording>& info) {
-                             return info.param.name;
+                         [](const ::testing::TestParamInfo<BadRecording>& test) {
+                             return test.param.name;
                          });
 
 struct ChangedHash {
@@ -622,7 +622,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangedHash{"ShieldAlone",
                                   [](std::string& l) { Flip(l, l.find("shield=") + 7); },
                                   "shield"}),
-    [](const ::testing::TestParamInfo<ChangedHash>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ChangedHash>& test) { return test.param.name; });
 
 struct ShortOfTheEnd {
     const char* name;
@@ -666,4 +666,4 @@ INSTANTIATE_TEST_SUITE_P(
                                     "the game ended before the recording's end"},
                       ShortOfTheEnd{"APauseNothingResumes", "keydown 80",
                                     "the game stands paused where the recording goes on"}),
-    [](const ::testing::TestParamInfo<ShortOfTheEnd>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ShortOfTheEnd>& test) { return test.param.name; });

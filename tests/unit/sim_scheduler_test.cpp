@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   true,
                   {"window@0", "a starts@0", "a@10"}}),
-    [](const ::testing::TestParamInfo<OrderCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<OrderCase>& test) { return test.param.name; });
 
 // A sleep's length is what it was when it began: a worker that reads its
 // delay before each sleep sees a change only at its next sleep.

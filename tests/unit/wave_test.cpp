@@ -115,8 +115,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, ClearedWaveTest,
                                            ClearedWave{3, 272, 8}, ClearedWave{4, 244, 4},
                                            ClearedWave{5, 216, 4}, ClearedWave{6, 216, 4},
                                            ClearedWave{9, 216, 4}),
-                         [](const ::testing::TestParamInfo<ClearedWave>& info) {
-                             return "Level" + std::to_string(info.param.level);
+                         [](const ::testing::TestParamInfo<ClearedWave>& test) {
+                             return "Level" + std::to_string(test.param.level);
                          });
 
 TEST_F(WaveTest, StepPeriodFollowsTheLiveCount)
