@@ -113,11 +113,3 @@ void Kob_SetDispatchObserver(const KobDispatchObserver* observer);
 // Null: none. Set and cleared while no message is being dispatched.
 using KobSessionListener = void (*)(const char* id);
 void Kob_SetSessionListener(KobSessionListener listener);
-
-// Hooks the application provides. AppStart returns KOB_START_RUN for the
-// program to run; anything else is the exit code of a program that ends at
-// once (0 after printing its usage, say), with no message loop and no exit
-// hook.
-constexpr int KOB_START_RUN = -1;
-int AppStart();
-void AppExit();
