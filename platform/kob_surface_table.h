@@ -88,6 +88,9 @@ int KobSurfaces_WithBothLocked(int16_t source, int16_t target, bool sourceMustBe
     return KOB_OK;
 }
 
+// The sheet's entry for a sprite id, or null (kob_sprite_sheet.cpp).
+const KobSprite* KobSheet_FindSprite(int id);
+
 // Deferred showing (kob_surface_show.cpp). Tells the host what changed on a
 // window surface, or keeps it for the end of the drawing under way (see
 // Kob_BeginDrawing); called with the surface's lock held.
