@@ -41,7 +41,8 @@ int BannerTile(int row, int column)
 // draws only the tiles that change.
 void DrawBanner(int n)
 {
-    std::vector<int> ids(n > 0 ? static_cast<size_t>(BANNER_ROWS * n) : 0);
+    static std::vector<int> ids; // the tick's, under the game lock
+    ids.resize(n > 0 ? static_cast<size_t>(BANNER_ROWS * n) : 0);
     for (int j = 0; j < BANNER_ROWS; ++j)
         for (int i = 0; i < n; ++i)
             ids[static_cast<size_t>(j * n + i)] = BannerTile(j, i);

@@ -2,7 +2,6 @@
 // pixel buffers.
 #include "platform/kob_raster.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -31,16 +30,6 @@ KobDeviceRect KobRaster_Clip(KobDeviceRect r, long long width, long long height)
     if (right <= left || bottom <= top)
         return {0, 0, 0, 0};
     return {left, top, right - left, bottom - top};
-}
-
-KobDeviceRect KobRaster_Union(const KobDeviceRect& a, const KobDeviceRect& b)
-{
-    if (a.w <= 0 || a.h <= 0)
-        return b;
-    if (b.w <= 0 || b.h <= 0)
-        return a;
-    const long long left = std::min(a.x, b.x), top = std::min(a.y, b.y);
-    return {left, top, std::max(a.x + a.w, b.x + b.w) - left, std::max(a.y + a.h, b.y + b.h) - top};
 }
 
 KobDeviceRect KobRaster_CombineRect(const KobRaster& source, long long sx, long long sy,

@@ -27,7 +27,17 @@ constexpr uint32_t KOB_COLOUR_MASK = 0x00FFFFFFu;
 // The part of `r` inside a width x height buffer; empty (all zero) when none.
 KobDeviceRect KobRaster_Clip(KobDeviceRect r, long long width, long long height);
 // The smallest rectangle around both; an empty one adds nothing.
-KobDeviceRect KobRaster_Union(const KobDeviceRect& a, const KobDeviceRect& b);
+inline KobDeviceRect KobRaster_Union(const KobDeviceRect& a, const KobDeviceRect& b)
+{
+    if (a.w <= 0 || a.h <= 0)
+        return b;
+    if (b.w <= 0 || b.h <= 0)
+        return a;
+    const long long left = a.x < b.x ? a.x : b.x, top = a.y < b.y ? a.y : b.y;
+    const long long right = a.x + a.w > b.x + b.w ? a.x + a.w : b.x + b.w;
+    const long long bottom = a.y + a.h > b.y + b.h ? a.y + a.h : b.y + b.h;
+    return {left, top, right - left, bottom - top};
+}
 
 // One source pixel combined with the pixel under it.
 inline uint32_t KobRaster_CombinePixel(uint32_t s, uint32_t d, int rop)

@@ -52,30 +52,10 @@ struct DrawnCells {
     uint64_t targetChanges = 0, sheetChanges = 0;
     KobSpriteCells grid = {};
     std::vector<Shown> cells; // grid.rows x grid.columns
+    std::vector<Shown> next;  // the redraw's, kept to spare an allocation
     int16_t spanSheet = -1;
     uint64_t spanSheetChanges = 0;
     std::vector<KnownSpan> spans;
-
-    // What the cell at bottom-up (x, y) shows, by its place in the last grid.
-    Shown At(long long x, long long y) const
-    {
-        if (!known || grid.columns <= 0 || grid.rows <= 0 || grid.pitchX <= 0)
-            return {};
-        const long long dx = x - grid.x, dy = y - grid.y;
-        if (dx % grid.pitchX != 0 || dx < 0 || dx / grid.pitchX >= grid.columns)
-            return {};
-        long long row = 0;
-        if (grid.rows > 1) {
-            if (grid.pitchY == 0 || dy % grid.pitchY != 0)
-                return {};
-            row = dy / grid.pitchY;
-        } else if (dy != 0) {
-            return {};
-        }
-        if (row < 0 || row >= grid.rows)
-            return {};
-        return cells[static_cast<size_t>(row * grid.columns + dx / grid.pitchX)];
-    }
 };
 DrawnCells drawnCells[KOB_SURFACE_COUNT];
 
@@ -112,6 +92,8 @@ RowSpan Span(DrawnCells& drawn, const KobSurface& sheet, const KobSprite& from, 
     return rows;
 }
 
+const Shown NOTHING_KNOWN;
+
 class Redraw {
 public:
     Redraw(KobSurface& sheet, KobSurface& target, const KobSpriteCells& cells)
@@ -124,10 +106,7 @@ public:
     {
         const int16_t sheetHandle = KobSurfaces_Handle(sheet_);
         const uint64_t sheetChanges = kobSurfaceChanges[sheetHandle];
-        if (!(drawn_.known && drawn_.sheet == sheetHandle &&
-              drawn_.targetChanges == kobSurfaceChanges[KobSurfaces_Handle(target_)] &&
-              drawn_.sheetChanges == sheetChanges))
-            drawn_.known = false;
+        FindLastRedraw(sheetHandle, sheetChanges);
         if (drawn_.spanSheet != sheetHandle || drawn_.spanSheetChanges != sheetChanges) {
             drawn_.spans.clear();
             drawn_.spanSheet = sheetHandle;
@@ -135,11 +114,11 @@ public:
         }
         const long long columns = cells_.columns > 0 ? cells_.columns : 0;
         const long long rows = cells_.rows > 0 ? cells_.rows : 0;
-        std::vector<Shown> shown(static_cast<size_t>(columns * rows));
+        drawn_.next.resize(static_cast<size_t>(columns * rows)); // every cell is written below
         keep_ = &sheet_ != &target_ && cells_.pitchX > 0;
         for (long long j = 0; j < rows; ++j)
             for (long long k = 0; k < columns;)
-                k = DrawRun(j, k, &shown);
+                k = DrawRun(j, k);
         if (drewAny_)
             KobSurfaces_NoteChange(target_);
         KobSurfaces_Show(target_, changed_);
@@ -149,58 +128,99 @@ public:
         drawn_.sheetChanges = sheetChanges;
         drawn_.grid = cells_;
         drawn_.grid.ids = nullptr;
-        drawn_.cells = std::move(shown);
+        drawn_.cells.swap(drawn_.next);
         return result_;
     }
 
 private:
+    // Whether the last redraw's cells still show on the target, and where
+    // they lie in this grid: at the same places when both grids have the
+    // same pitch and a cell's place in common.
+    void FindLastRedraw(int16_t sheetHandle, uint64_t sheetChanges)
+    {
+        const KobSpriteCells& last = drawn_.grid;
+        lastKnown_ = drawn_.known && drawn_.sheet == sheetHandle &&
+                     drawn_.targetChanges == kobSurfaceChanges[KobSurfaces_Handle(target_)] &&
+                     drawn_.sheetChanges == sheetChanges && last.pitchX == cells_.pitchX &&
+                     last.pitchY == cells_.pitchY && cells_.pitchX > 0;
+        if (!lastKnown_)
+            return;
+        const long long dx = cells_.x - last.x, dy = cells_.y - last.y;
+        lastKnown_ =
+            dx % cells_.pitchX == 0 && (cells_.pitchY != 0 ? dy % cells_.pitchY == 0 : dy == 0);
+        columnShift_ = dx / cells_.pitchX;
+        rowShift_ = cells_.pitchY != 0 ? dy / cells_.pitchY : 0;
+    }
+
+    // What cell k of row j shows now.
+    const Shown& Now(long long j, long long k) const
+    {
+        if (!lastKnown_)
+            return NOTHING_KNOWN;
+        const long long row = j + rowShift_, column = k + columnShift_;
+        const KobSpriteCells& last = drawn_.grid;
+        if (row < 0 || row >= last.rows || column < 0 || column >= last.columns)
+            return NOTHING_KNOWN;
+        return drawn_.cells[static_cast<size_t>(row * last.columns + column)];
+    }
+
+    // The sheet's entry for an id; the few a grid uses are looked up once.
+    const KobSprite* Sprite(int id)
+    {
+        for (int i = 0; i < foundCount_; ++i)
+            if (found_[i].id == id)
+                return found_[i].sprite;
+        const KobSprite* sprite = KobSheet_FindSprite(id);
+        if (foundCount_ < FOUND_KEPT)
+            found_[foundCount_++] = {id, sprite};
+        return sprite;
+    }
+
     // Draws the run of cells of row j from k on that get one sprite and
     // show one thing now; returns where the next run starts.
-    long long DrawRun(long long j, long long k, std::vector<Shown>* shown)
+    long long DrawRun(long long j, long long k)
     {
         const long long columns = cells_.columns;
         const int id = cells_.ids[j * columns + k];
-        const long long y = cells_.y + cells_.pitchY * j;
-        const Shown now = drawn_.At(CellX(k), y);
-        const KobSprite* sprite = KobSheet_FindSprite(id);
+        const Shown& now = Now(j, k);
+        const KobSprite* sprite = Sprite(id);
         if (sprite != nullptr && now.id == id && SameSprite(now.sprite, *sprite)) {
-            (*shown)[static_cast<size_t>(j * columns + k)] = now;
+            drawn_.next[static_cast<size_t>(j * columns + k)] = now;
             return k + 1;
         }
         long long end = k + 1;
-        while (end < columns && cells_.ids[j * columns + end] == id &&
-               SameShown(drawn_.At(CellX(end), y), now))
+        while (end < columns && cells_.ids[j * columns + end] == id && SameShown(Now(j, end), now))
             ++end;
         if (sprite == nullptr) {
             Fail(KOB_ERR_NO_SPRITE);
+            for (long long i = k; i < end; ++i)
+                drawn_.next[static_cast<size_t>(j * columns + i)] = NOTHING_KNOWN;
             return end;
         }
         // Only cells that cannot cover each other keep what they show.
         if (sprite->w > cells_.pitchX || (cells_.rows > 1 && sprite->h > std::llabs(cells_.pitchY)))
             keep_ = false;
-        const KobRaster sheet = KobSurfaces_BufferRaster(sheet_.dc);
-        const KobRaster target = KobSurfaces_Raster(target_);
         // The run's grid, as Kob_DrawSpriteGrid of its cells would make it.
+        const long long y = cells_.y + cells_.pitchY * j;
         const long long pitchY = std::max<long long>(std::llabs(cells_.pitchY), sprite->h);
-        KobCellGrid run = {CellX(k), y, cells_.pitchX, pitchY, end - k, 1};
+        KobCellGrid run = {cells_.x + cells_.pitchX * k, y, cells_.pitchX, pitchY, end - k, 1};
         RowSpan rows = {0, sprite->h};
         if (now.id != UNKNOWN && now.sprite.w == sprite->w && now.sprite.h == sprite->h)
             rows = Span(drawn_, sheet_, now.sprite, *sprite);
         if (rows.count > 0 && sprite->w > 0) {
             run.y += rows.low;
             changed_ = KobRaster_Union(
-                changed_, KobRaster_CombineCellGrid(
-                              sheet, sprite->x,
-                              KobSurfaces_DeviceTop(sheet_, sprite->y + rows.low, rows.count),
-                              target, run, sprite->w, rows.count, KOB_ROP_COPY));
+                changed_,
+                KobRaster_CombineCellGrid(
+                    KobSurfaces_BufferRaster(sheet_.dc), sprite->x,
+                    KobSurfaces_DeviceTop(sheet_, sprite->y + rows.low, rows.count),
+                    KobSurfaces_Raster(target_), run, sprite->w, rows.count, KOB_ROP_COPY));
             drewAny_ = true;
         }
         for (long long i = k; i < end; ++i)
-            (*shown)[static_cast<size_t>(j * columns + i)] = {id, *sprite};
+            drawn_.next[static_cast<size_t>(j * columns + i)] = {id, *sprite};
         return end;
     }
-
-    long long CellX(long long k) const { return cells_.x + cells_.pitchX * k; }
 
     void Fail(int error)
     {
@@ -209,10 +229,20 @@ private:
         keep_ = false;
     }
 
+    struct Found {
+        int id;
+        const KobSprite* sprite;
+    };
+    static constexpr int FOUND_KEPT = 8;
+
     KobSurface& sheet_;
     KobSurface& target_;
     const KobSpriteCells& cells_;
     DrawnCells& drawn_;
+    bool lastKnown_ = false;
+    long long columnShift_ = 0, rowShift_ = 0;
+    Found found_[FOUND_KEPT] = {};
+    int foundCount_ = 0;
     bool keep_ = true;
     bool drewAny_ = false;
     KobDeviceRect changed_ = {0, 0, 0, 0};
