@@ -4,20 +4,18 @@
 #include "app/recording.h"
 
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "app/app.h"
 #include "app/pause.h"
 #include "app/recording_check.h"
 #include "app/recording_format.h"
+#include "app/recording_writer.h"
 #include "game/game.h"
 #include "game/game_lock.h"
 #include "game/game_state.h"
+#include "platform/kob_listen.h"
 #include "platform/kob_settings.h"
 #include "platform/kob_surface.h"
 #include "platform/kob_thread.h"
@@ -25,11 +23,7 @@
 
 namespace {
 
-// --- the file ---------------------------------------------------------------
-
-std::FILE* file = nullptr;
-bool writeFailed = false; // set under the game lock, told outside it
-bool failureTold = false;
+RecordingWriter writer; // written under the game lock, opened and closed without it
 
 void Tell(const std::string& text)
 {
@@ -40,25 +34,14 @@ void Tell(const std::string& text)
 
 void Write(const std::string& line)
 {
-    if (file == nullptr)
-        return;
-    if (std::fputs(line.c_str(), file) < 0 || std::fputc('\n', file) < 0)
-        writeFailed = true;
-}
-
-void Flush()
-{
-    if (file != nullptr && std::fflush(file) != 0)
-        writeFailed = true;
+    writer.Line(line);
 }
 
 // Once, from the window thread outside the lock: a box may wait for the user.
 void TellWriteFailure()
 {
-    if (!writeFailed || failureTold)
-        return;
-    failureTold = true;
-    Tell("the recording cannot be written any more; the game goes on unrecorded");
+    if (writer.FailureToTell())
+        Tell("the recording cannot be written any more; the game goes on unrecorded");
 }
 
 // --- the inputs ---------------------------------------------------------------
@@ -84,7 +67,7 @@ int PlatformKey(int32_t item)
 std::string Describe(int slot, int32_t event, int32_t item)
 {
     const bool mainWindow = slot == game.mainWindow;
-    const int resourceId = kobWindows[slot].resourceId;
+    const int resourceId = Kob_SlotResource(slot);
     switch (event) {
     case KOB_EV_KEYDOWN:
         return "keydown " + std::to_string(PlatformKey(item));
@@ -156,8 +139,11 @@ void Before(int slot, int32_t event, int32_t item)
         pending.back().written = true;
 }
 
+// May take the game lock: no listener call holds it on the window thread.
 void After()
 {
+    if (pending.empty())
+        return; // the row began before the recording did
     if (!pending.back().written) {
         // A handler that took no lock: its moment is now.
         GameLock lock(GameMutex());
@@ -167,50 +153,55 @@ void After()
         TellWriteFailure();
 }
 
-const KobDispatchObserver observer = {Before, After};
-
 // A session the host was given, on the window thread: noted where it came.
 void OnSession(const char* id)
 {
-    if (file == nullptr || id == nullptr || !ValidRecordingSession(id))
+    if (!writer.IsOpen() || id == nullptr || !ValidRecordingSession(id))
         return;
     {
         GameLock lock(GameMutex());
         Write(FormatRecordingStamp(CurrentTickStamp()) + " session " + id);
-        Flush();
+        writer.Flush();
     }
     TellWriteFailure();
 }
 
+// Set under the game lock once the end is written: a pass after it writes
+// nothing.
+bool ended = false;
+
 void OnTickPass(long long passes)
 {
-    if (passes % RECORDING_CHECK_EVERY != 0)
+    if (ended || passes % RECORDING_CHECK_EVERY != 0)
         return;
     Write(std::to_string(passes) + " check " + FormatRecordingCheck(TakeRecordingCheck()));
     // At most the ticks since the last checkpoint are lost to a crash.
-    Flush();
+    writer.Flush();
 }
+
+KobListener Listener()
+{
+    KobListener listener;
+    listener.passComplete = OnTickPass;
+    listener.lockTaken = OnLockTaken;
+    listener.inputBefore = Before;
+    listener.inputAfter = After;
+    listener.session = OnSession;
+    return listener;
+}
+
+const KobListener listener = Listener();
+KobListenToken listening = 0;
 
 } // namespace
 
 void StartRecording(const std::string& path, const char* host)
 {
-    writeFailed = failureTold = false;
+    ended = false;
     pending.clear();
-    // Only a regular file, new or old: opening a FIFO would wait for a
-    // reader for good, and a device or a directory holds no recording.
-    std::error_code code;
-    const std::filesystem::file_status status = std::filesystem::status(path, code);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        Tell("cannot create the recording \"" + path + "\" (" +
-             (std::filesystem::is_directory(status) ? "a directory" : "not a regular file") +
-             "); the game goes on unrecorded");
-        return;
-    }
-    file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        const int reason = errno;
-        Tell("cannot create the recording \"" + path + "\" (" + std::strerror(reason) +
+    std::string reason;
+    if (!writer.Open(path, &reason)) {
+        Tell("cannot create the recording \"" + path + "\" (" + reason +
              "); the game goes on unrecorded");
         return;
     }
@@ -232,32 +223,24 @@ void StartRecording(const std::string& path, const char* host)
     Write("sound " + std::to_string(game.soundOn.load()));
     Write(best);
     Write("checks every " + std::to_string(RECORDING_CHECK_EVERY));
-    Flush();
-    // No other thread of the game runs yet.
-    gameLockTakenHook.store(OnLockTaken);
-    tickPassHook = OnTickPass;
-    Kob_SetDispatchObserver(&observer);
-    Kob_SetSessionListener(OnSession);
+    writer.Flush();
+    listening = Kob_Listen(&listener);
 }
 
 void StopRecording()
 {
-    if (file == nullptr)
+    if (!writer.IsOpen())
         return;
-    Kob_SetDispatchObserver(nullptr);
-    Kob_SetSessionListener(nullptr);
     {
         GameLock lock(GameMutex());
         // The tick may still run: from here on it writes nothing.
-        tickPassHook = nullptr;
+        ended = true;
         Write(FormatRecordingStamp(CurrentTickStamp()) + " end " +
               FormatRecordingCheck(TakeRecordingCheck()));
     }
-    Flush();
+    Kob_StopListening(listening);
+    listening = 0;
+    writer.Flush();
+    writer.Close();
     TellWriteFailure();
-    std::fclose(file);
-    file = nullptr;
-    // A tick still running may read it as the hook a little longer, which
-    // does nothing on its thread.
-    gameLockTakenHook.store(nullptr);
 }

@@ -201,6 +201,36 @@ TEST(SimReplay, TheSummaryTellsTheVerdictTheGameAndTheFile)
     EXPECT_EQ(error["error"]["reason"], "a directory, not a recording");
 }
 
+// A replay recorded again: the same file, byte for byte, sessions and all.
+TEST(SimReplay, AReplayRecordedAgainIsTheSameFile)
+{
+    SimRunner runner;
+    const std::string path = runner.Path("game.rec");
+    SimRequest request;
+    request.script = "0 keydown right\n"
+                     "40 keyup right\n"
+                     "100 session first\n"
+                     "900 open 259\n"
+                     "1500 dialog-ok 2 1\n"
+                     "1700 menu 261\n"
+                     "2200 keydown 80\n"
+                     "2900 keydown 80\n"
+                     "3000 focus-out\n"
+                     "3500 keydown 80\n"
+                     "4000 menu 257\n"
+                     "4010 session second\n"
+                     "6000 close\n";
+    request.arguments = {"--record", "'" + path + "'"};
+    ASSERT_EQ(runner.Run(request).status, 0);
+    SimRequest replay;
+    replay.withScript = false;
+    replay.arguments = {"--replay", "'" + path + "'", "--record",
+                        "'" + runner.Path("again.rec") + "'"};
+    const SimResult result = runner.Run(replay);
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(sim_run::ReadFile(runner.Path("again.rec")), sim_run::ReadFile(path));
+}
+
 // A dialog kept up while the game goes on, as a player leaves Options open
 // on a real host: its answer is recorded at its own tick, the speed changes
 // only then, and the replay keeps the dialog up until that tick too.
@@ -577,3 +607,41 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](std::string& l) { Flip(l, l.find("shield=") + 7); },
                                   "shield"}),
     [](const ::testing::TestParamInfo<ChangedHash>& info) { return info.param.name; });
+
+struct ShortOfTheEnd {
+    const char* name;
+    const char* inserted; // an input put in after the first checkpoint
+    const char* said;
+};
+
+class SimReplayShortOfTheEnd : public ::testing::TestWithParam<ShortOfTheEnd> {};
+
+// An input that no game so recorded could have had there: the replay cannot
+// reach the end line, and says why instead of running on for good.
+TEST_P(SimReplayShortOfTheEnd, DiffersSayingWhy)
+{
+    SimRunner runner;
+    const std::string path = runner.Path("game.rec");
+    RecordAutopilot(runner, path, 5000);
+    std::vector<std::string> lines = Lines(sim_run::ReadFile(path));
+    size_t check = 0;
+    for (size_t i = 0; i < lines.size() && check == 0; ++i)
+        if (lines[i].rfind("100 check ", 0) == 0)
+            check = i;
+    ASSERT_NE(check, 0u);
+    lines.insert(lines.begin() + static_cast<long>(check) + 1,
+                 std::string("100 1+0 ") + GetParam().inserted);
+    const std::string bad = runner.Path("bad.rec");
+    sim_run::WriteFile(bad, Join(lines));
+    const SimResult result = Replay(runner, bad);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, std::string("replay differs at tick 100: ") + GetParam().said + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, SimReplayShortOfTheEnd,
+    ::testing::Values(ShortOfTheEnd{"AQuitInTheMiddle", "menu 258",
+                                    "the game ended before the recording's end"},
+                      ShortOfTheEnd{"APauseNothingResumes", "keydown 80",
+                                    "the game stands paused where the recording goes on"}),
+    [](const ::testing::TestParamInfo<ShortOfTheEnd>& info) { return info.param.name; });
