@@ -55,13 +55,13 @@ KobDeviceRect KobRaster_CombineRect(const KobRaster& source, long long sx, long 
         snapshot.resize(static_cast<size_t>(clip.w * clip.h));
         for (long long row = 0; row < clip.h; ++row)
             for (long long col = 0; col < clip.w; ++col)
-                snapshot[row * clip.w + col] =
+                snapshot[static_cast<size_t>(row * clip.w + col)] =
                     SourcePixel(source, clip.x + col + dx, clip.y + row + dy);
     }
     for (long long row = 0; row < clip.h; ++row) {
         uint32_t* out = target.bits + (clip.y + row) * target.stride + clip.x;
         for (long long col = 0; col < clip.w; ++col) {
-            uint32_t s = same ? snapshot[row * clip.w + col]
+            uint32_t s = same ? snapshot[static_cast<size_t>(row * clip.w + col)]
                               : SourcePixel(source, clip.x + col + dx, clip.y + row + dy);
             out[col] = KobRaster_CombinePixel(s, out[col], rop);
         }

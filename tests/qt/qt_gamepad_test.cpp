@@ -60,8 +60,9 @@ std::string Describe(const std::vector<PadKeyChange>& changes)
 {
     std::string text;
     for (const PadKeyChange& change : changes)
-        text += (text.empty() ? "" : " ") + std::string(change.down ? "d" : "u") +
-                std::to_string(change.key);
+        text.append(text.empty() ? "" : " ")
+            .append(change.down ? "d" : "u")
+            .append(std::to_string(change.key));
     return text;
 }
 
@@ -120,8 +121,9 @@ void SeeKey(int slot, int32_t event, int32_t item)
 {
     if (slot != game.mainWindow || (event != KOB_EV_KEYDOWN && event != KOB_EV_KEYUP))
         return;
-    seenKeys.push_back({(event == KOB_EV_KEYDOWN ? "d" : "u") + std::to_string(VirtualKeyOf(item)),
-                        seenClock.elapsed()});
+    std::string text = event == KOB_EV_KEYDOWN ? "d" : "u";
+    text += std::to_string(VirtualKeyOf(item));
+    seenKeys.push_back({text, seenClock.elapsed()});
 }
 
 const KobListener keyWatch = {.inputBefore = SeeKey};
