@@ -2,6 +2,7 @@
 #include "app/app.h"
 
 #include "app/command_line.h"
+#include "app/game_watch.h"
 #include "app/pause.h"
 #include "app/recording.h"
 #include "app/replay_player.h"
@@ -53,6 +54,7 @@ int AppStart()
         ApplyReplaySettings();
     if (!options.record.empty())
         StartRecording(options.record, Kob_HostName());
+    StartGameWatch();
     Kob_ResetSurfaces();
     Kob_WarmUpRandom();
     int16_t rowCount = sizeof mainWindowTable / sizeof mainWindowTable[0];
@@ -76,6 +78,7 @@ void AppExit()
     // The recording ends where the game was left: what the exit does after
     // (the tick going on while the tones stop, the stored table merged in)
     // is no play of the player's, and a replay need not make it again.
+    StopGameWatch();
     StopRecording();
     // A replay's settings are the recording's: nothing is stored.
     const bool replayed = Replaying();

@@ -220,6 +220,23 @@ void StartRecording(const std::string& path, const char* host)
     listening = Kob_Listen(&listener);
 }
 
+std::string RecordingSoFar()
+{
+    if (!writer.IsOpen())
+        return "";
+    // Under the lock, so no line the tick writes comes between the file read
+    // back and the end line put after it.
+    GameLock lock(GameMutex());
+    std::string text = writer.ReadBack();
+    if (text.empty() || text.back() != '\n')
+        return "";
+    text += FormatRecordingStamp(CurrentTickStamp());
+    text += " end ";
+    text += FormatRecordingCheck(TakeRecordingCheck());
+    text += '\n';
+    return text;
+}
+
 void StopRecording()
 {
     if (!writer.IsOpen())

@@ -140,6 +140,17 @@ void Host_ShowPixels(HostWindow window, const HostPixels* pixels, int x, int y, 
 // game reads back. Any thread, no layer lock held; the host copies the text.
 void Host_ShowBanner(HostWindow window, const char* text);
 
+// --- a score server's client, on the hosts that have one ------------------------
+// A game begins: the program's first, and each New. A host that talks to a
+// score server asks it for a session now and notes it (Kob_NoteSession);
+// any other does nothing. Window thread.
+void Host_GameBegins(HostWindow window);
+// The game is over: `recording` (`size` bytes) is the recording being made,
+// ended at this moment, which verifies; empty when none is being made. For a
+// host that submits games. Any thread, no layer lock held; the host copies
+// what it keeps.
+void Host_GameOver(HostWindow window, const char* recording, size_t size);
+
 // --- text (any thread, see "Locks" above) -----------------------------------
 // Measures text in the font of a window's drawing context.
 bool Host_TextExtent(const char* text, int* width, int* height);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/host.h"
 
@@ -78,6 +79,10 @@ void Kob_SetDrawWindow(int slot);
 // The banner the host shows over the slot's window (see Host_ShowBanner);
 // null or empty: none. Any thread, no layer lock held.
 void Kob_ShowBanner(int slot, const char* text);
+// A game begins (the first, each New), and the game is over with the
+// recording so far: told to the host, for a score server's client.
+void Kob_GameBegins(int slot);
+void Kob_GameOver(int slot, const std::string& recording);
 void Kob_BeginPaint(int slot);
 void Kob_EndPaint(int slot);
 int Kob_PostEvent(int slot, int event);
