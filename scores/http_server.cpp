@@ -1,0 +1,345 @@
+#include "scores/http_server.h"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <optional>
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = net::ip::tcp;
+
+struct HttpServer::Shared {
+    Shared(net::io_context& context, HttpLimits limits, HttpRoutes routes)
+        : context(context), acceptor(context), retry(context), limits(limits),
+          routes(std::move(routes))
+    {
+    }
+    net::io_context& context;
+    tcp::acceptor acceptor;
+    net::steady_timer retry;
+    HttpLimits limits;
+    HttpRoutes routes;
+    std::atomic<int> open{0};
+    std::atomic<bool> stopped{false};
+};
+
+namespace {
+
+// After an answer that closes the connection, what the client still sends
+// is read and dropped for a moment, so that the answer is not lost to a
+// reset while the client is still sending its body.
+constexpr size_t LINGER_BYTES = 1 << 20;
+constexpr std::chrono::milliseconds LINGER_TIME{2000};
+constexpr std::chrono::milliseconds ACCEPT_RETRY{100};
+
+const auto EMPTY_BODY = std::make_shared<const std::string>();
+
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    Connection(tcp::socket socket, std::shared_ptr<HttpServer::Shared> shared)
+        : stream_(std::move(socket)), timer_(stream_.get_executor()), shared_(std::move(shared))
+    {
+        ++shared_->open;
+        beast::error_code error;
+        const tcp::endpoint peer = stream_.socket().remote_endpoint(error);
+        if (!error)
+            address_ = peer.address().to_string();
+        stream_.socket().set_option(tcp::no_delay(true), error);
+    }
+    ~Connection() { --shared_->open; }
+
+    void Start(bool overLimit)
+    {
+        net::dispatch(stream_.get_executor(), [self = shared_from_this(), overLimit] {
+            if (overLimit)
+                self->Fail(503, "the server has too many connections open");
+            else
+                self->WaitForRequest();
+        });
+    }
+
+private:
+    enum Phase { PHASE_IDLE, PHASE_READING, PHASE_HANDLING, PHASE_WRITING, PHASE_LINGERING };
+
+    const HttpLimits& Limits() const { return shared_->limits; }
+
+    // One deadline at a time; a re-armed or disarmed one that already fired
+    // is told apart by its generation.
+    void Arm(std::chrono::steady_clock::duration after, Phase phase)
+    {
+        phase_ = phase;
+        const unsigned generation = ++generation_;
+        timer_.expires_after(after);
+        timer_.async_wait([self = shared_from_this(), generation](beast::error_code error) {
+            if (!error && generation == self->generation_)
+                self->OnDeadline();
+        });
+    }
+    void Disarm(Phase phase)
+    {
+        phase_ = phase;
+        ++generation_;
+        timer_.cancel();
+    }
+    void OnDeadline()
+    {
+        if (phase_ == PHASE_READING) {
+            // The read ends with an error, and the client hears 408.
+            timedOut_ = true;
+            beast::error_code ignored;
+            stream_.socket().cancel(ignored);
+        } else {
+            Close();
+        }
+    }
+
+    void WaitForRequest()
+    {
+        if (buffer_.size() > 0)
+            return ReadHeader();
+        Arm(Limits().idleTimeout, PHASE_IDLE);
+        stream_.async_read_some(buffer_.prepare(4096),
+                                [self = shared_from_this()](beast::error_code error, size_t bytes) {
+                                    self->buffer_.commit(bytes);
+                                    if (error)
+                                        return self->Close();
+                                    self->ReadHeader();
+                                });
+    }
+
+    void ReadHeader()
+    {
+        parser_.emplace();
+        parser_->header_limit(static_cast<std::uint32_t>(Limits().headerBytes));
+        parser_->body_limit(Limits().largestBody);
+        requestStart_ = std::chrono::steady_clock::now();
+        Arm(Limits().requestTimeout, PHASE_READING);
+        http::async_read_header(stream_, buffer_, *parser_,
+                                [self = shared_from_this()](beast::error_code error, size_t) {
+                                    self->OnHeader(error);
+                                });
+    }
+
+    void OnHeader(beast::error_code error)
+    {
+        if (error)
+            return OnReadError(error);
+        const auto& request = parser_->get();
+        keepAlive_ = request.keep_alive();
+        version_ = request.version();
+        head_ = request.method() == http::verb::head;
+        const size_t limit = shared_->routes.bodyLimit(request.method_string(), request.target());
+        if (parser_->content_length() && *parser_->content_length() > limit)
+            return Fail(413, "the body is larger than " + std::to_string(limit) + " bytes");
+        parser_->body_limit(limit);
+        if (parser_->is_done())
+            return Dispatch();
+        Arm(requestStart_ + Limits().bodyTimeout - std::chrono::steady_clock::now(), PHASE_READING);
+        if (beast::iequals(request[http::field::expect], "100-continue")) {
+            continue_.emplace(http::status::continue_, version_);
+            return http::async_write(stream_, *continue_,
+                                     [self = shared_from_this()](beast::error_code error, size_t) {
+                                         if (error)
+                                             return self->Close();
+                                         self->ReadBody();
+                                     });
+        }
+        ReadBody();
+    }
+
+    void ReadBody()
+    {
+        http::async_read(stream_, buffer_, *parser_,
+                         [self = shared_from_this()](beast::error_code error, size_t) {
+                             if (error)
+                                 return self->OnReadError(error);
+                             self->Dispatch();
+                         });
+    }
+
+    void OnReadError(beast::error_code error)
+    {
+        if (timedOut_)
+            return Fail(408, "the request did not arrive in time");
+        if (error == http::error::body_limit)
+            return Fail(413, "the body is too large");
+        if (error == http::error::header_limit)
+            return Fail(431, "the request's header is too large");
+        if (error == http::error::end_of_stream || error == http::error::partial_message ||
+            error.category() != http::make_error_code(http::error::body_limit).category())
+            return Close(); // the client went away
+        Fail(400, "malformed HTTP request");
+    }
+
+    void Dispatch()
+    {
+        Disarm(PHASE_HANDLING);
+        auto& message = parser_->get();
+        HttpRequest request;
+        request.method = std::string(message.method_string());
+        request.target = std::string(message.target());
+        request.body = std::move(message.body());
+        request.address = address_;
+        shared_->routes.handle(std::move(request),
+                               [self = shared_from_this()](HttpResponse answer) {
+                                   net::dispatch(self->stream_.get_executor(),
+                                                 [self, answer = std::move(answer)]() mutable {
+                                                     self->Write(std::move(answer));
+                                                 });
+                               });
+    }
+
+    void Fail(unsigned status, const std::string& reason)
+    {
+        HttpResponse answer = shared_->routes.error(status, reason);
+        answer.close = true;
+        if (status == 408)
+            head_ = false;
+        Write(std::move(answer));
+    }
+
+    void Write(HttpResponse answer)
+    {
+        body_ = answer.body ? answer.body : EMPTY_BODY;
+        response_.emplace(static_cast<http::status>(answer.status), version_ == 0 ? 11 : version_);
+        response_->set(http::field::server, "vorlax-scores");
+        response_->set(http::field::content_type, answer.contentType);
+        for (const auto& [name, value] : answer.headers)
+            response_->set(name, value);
+        closeAfter_ = answer.close || !keepAlive_ || shared_->stopped;
+        response_->keep_alive(!closeAfter_);
+        if (head_) {
+            response_->content_length(body_->size());
+        } else {
+            response_->body() =
+                http::span_body<const char>::value_type(body_->data(), body_->size());
+            response_->prepare_payload();
+        }
+        Arm(Limits().writeTimeout, PHASE_WRITING);
+        http::async_write(stream_, *response_,
+                          [self = shared_from_this()](beast::error_code error, size_t) {
+                              if (error)
+                                  return self->Close();
+                              self->response_.reset();
+                              self->body_.reset();
+                              if (self->closeAfter_)
+                                  return self->Linger();
+                              self->WaitForRequest();
+                          });
+    }
+
+    void Linger()
+    {
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        Arm(LINGER_TIME, PHASE_LINGERING);
+        scratch_ = std::make_unique<char[]>(SCRATCH_BYTES);
+        lingered_ = 0;
+        DropSome();
+    }
+    void DropSome()
+    {
+        stream_.async_read_some(net::buffer(scratch_.get(), SCRATCH_BYTES),
+                                [self = shared_from_this()](beast::error_code error, size_t bytes) {
+                                    self->lingered_ += bytes;
+                                    if (error || self->lingered_ > LINGER_BYTES)
+                                        return self->Close();
+                                    self->DropSome();
+                                });
+    }
+
+    void Close()
+    {
+        Disarm(PHASE_IDLE);
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+        stream_.socket().close(ignored);
+    }
+
+    static constexpr size_t SCRATCH_BYTES = 16384;
+
+    beast::tcp_stream stream_;
+    net::steady_timer timer_;
+    std::shared_ptr<HttpServer::Shared> shared_;
+    std::string address_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    std::optional<http::response<http::empty_body>> continue_;
+    std::optional<http::response<http::span_body<const char>>> response_;
+    std::shared_ptr<const std::string> body_;
+    std::unique_ptr<char[]> scratch_;
+    std::chrono::steady_clock::time_point requestStart_;
+    Phase phase_ = PHASE_IDLE;
+    unsigned generation_ = 0;
+    bool timedOut_ = false;
+    bool keepAlive_ = true;
+    bool closeAfter_ = false;
+    bool head_ = false;
+    unsigned version_ = 11;
+    size_t lingered_ = 0;
+};
+
+void Accept(const std::shared_ptr<HttpServer::Shared>& shared)
+{
+    shared->acceptor.async_accept(
+        net::make_strand(shared->context), [shared](beast::error_code error, tcp::socket socket) {
+            if (shared->stopped)
+                return;
+            if (error) {
+                // Out of descriptors, most likely: try again in a moment
+                // instead of spinning.
+                shared->retry.expires_after(ACCEPT_RETRY);
+                shared->retry.async_wait([shared](beast::error_code waited) {
+                    if (!waited)
+                        Accept(shared);
+                });
+                return;
+            }
+            const bool overLimit = shared->open.load() >= shared->limits.maxConnections;
+            std::make_shared<Connection>(std::move(socket), shared)->Start(overLimit);
+            Accept(shared);
+        });
+}
+
+} // namespace
+
+HttpServer::HttpServer(net::io_context& context, const tcp::endpoint& endpoint, HttpLimits limits,
+                       HttpRoutes routes)
+    : shared_(std::make_shared<Shared>(context, limits, std::move(routes)))
+{
+    tcp::acceptor& acceptor = shared_->acceptor;
+    acceptor.open(endpoint.protocol());
+    acceptor.set_option(net::socket_base::reuse_address(true));
+    acceptor.bind(endpoint);
+    acceptor.listen(net::socket_base::max_listen_connections);
+    Accept(shared_);
+}
+
+HttpServer::~HttpServer()
+{
+    Stop();
+}
+
+tcp::endpoint HttpServer::LocalEndpoint() const
+{
+    return shared_->acceptor.local_endpoint();
+}
+
+void HttpServer::Stop()
+{
+    shared_->stopped = true;
+    net::dispatch(shared_->context, [shared = shared_] {
+        beast::error_code ignored;
+        shared->acceptor.close(ignored);
+        shared->retry.cancel();
+    });
+}
+
+int HttpServer::OpenConnections() const
+{
+    return shared_->open.load();
+}
