@@ -68,6 +68,10 @@ int AppStart()
 
 void AppExit()
 {
+    // The recording ends where the game was left: what the exit does after
+    // (the tick going on while the tones stop, the stored table merged in)
+    // is no play of the player's, and a replay need not make it again.
+    StopRecording();
     // A replay's settings are the recording's: nothing is stored.
     const bool replayed = Replaying();
     StopBannerWatch();
@@ -78,6 +82,5 @@ void AppExit()
         SaveOptions();
         SaveBestScores();
     }
-    StopRecording();
     StopTickLog();
 }

@@ -5,12 +5,9 @@
 
 #include <atomic>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "app/app.h"
 #include "app/pause.h"
-#include "app/recording.h"
 #include "app/recording_file.h"
 #include "app/recording_verifier.h"
 #include "game/game.h"
@@ -93,7 +90,7 @@ std::string EndTitle()
 int OnReplayStep(int window, KobPoint*)
 {
     const long long passes = TickPasses(); // the tick waits for this step
-    while (nextInput < recording.inputs.size() && recording.inputs[nextInput].passes <= passes)
+    while (nextInput < recording.inputs.size() && recording.inputs[nextInput].at.passes <= passes)
         Run(window, recording.inputs[nextInput++]);
     if (passes >= endPasses && !finished.load()) {
         std::string title;
@@ -128,7 +125,7 @@ int OnReplayExpose(int window, KobPoint*)
 int OnReplayStart(int window, KobPoint*)
 {
     const int result = OnStart(window);
-    while (nextInput < recording.inputs.size() && recording.inputs[nextInput].passes == 0)
+    while (nextInput < recording.inputs.size() && recording.inputs[nextInput].at.passes == 0)
         Run(window, recording.inputs[nextInput++]);
     return result;
 }
@@ -145,7 +142,7 @@ void AfterTick()
         return;
     const long long passes = TickPasses();
     const bool due =
-        (nextInput < recording.inputs.size() && recording.inputs[nextInput].passes <= passes) ||
+        (nextInput < recording.inputs.size() && recording.inputs[nextInput].at.passes <= passes) ||
         passes >= endPasses;
     if (!due)
         return;
@@ -162,22 +159,15 @@ void AfterTick()
 
 bool LoadReplay(const std::string& path, std::string* error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        *error = "cannot read the recording \"" + path + "\"";
-        return false;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
     RecordingError problem;
-    if (!ParseRecording(text.str(), &recording, &problem)) {
-        *error = path + ":" + std::to_string(problem.line) + ": " + problem.reason;
+    if (!ReadRecording(path, &recording, &problem)) {
+        *error = DescribeRecordingError(path, problem);
         return false;
     }
     replaying = true;
     nextInput = 0;
     verifier.Reset(&recording.checks);
-    endPasses = recording.checks.back().passes;
+    endPasses = recording.checks.back().at.passes;
     stepPending = stopping = finished = false;
     return true;
 }

@@ -101,6 +101,23 @@ void ResetTickPasses();
 // no tick thread runs.
 extern void (*tickPassHook)(long long passes);
 
+// Where the tick thread stands, to the ms: the passes completed, the sleeps it
+// has begun since the last of them (the explosion's pause, the wait for the
+// next tick; many while the game is paused) and the ms since the last of
+// those began (0 when none has). Read under the game lock, it places a
+// window-thread operation exactly: a replay in virtual time puts it at the
+// same place again.
+struct TickStamp {
+    long long passes = 0;
+    int sleeps = 0;
+    long long ms = 0;
+};
+TickStamp CurrentTickStamp();
+// Called under the game lock on the tick thread as each of its sleeps begins,
+// with the stamp of that moment (ms 0), the sleep's length and whether it is
+// the pause a pass takes after its work. Set and cleared as tickPassHook is.
+extern void (*tickSleepHook)(const TickStamp& stamp, int lengthMs, bool afterWork);
+
 // Observers of the tick thread, each called after every complete tick pass,
 // in the order they were added, outside the game lock: the simulator's trace
 // and autopilot, the soak's checks, the tick log. An observer must not

@@ -117,11 +117,56 @@ int TakeTickPause()
 
 namespace {
 
+constexpr long long NS_PER_MS = 1000000;
+
 std::atomic<long long> tickPasses{0};
+
+// The tick thread's sleeps, written by it under the game lock. Each sleep is
+// measured from the time the last one was due, not from when the thread got
+// round to it, so lateness is not carried into the next tick.
+int sleepsSincePass = 0;
+long long sleepStartNs = 0;
+long long sleepDueNs = 0;
+bool sleepDueKnown = false;
+
+// Under the game lock: the sleep of `lengthMs` that begins now, and the ms
+// left of it. In virtual time the thread wakes when a sleep is due and work
+// takes no time, so every sleep is its whole length, as it always was.
+int BeginTickSleep(int lengthMs, bool afterWork)
+{
+    const long long now = Kob_ClockNs();
+    const long long length = static_cast<long long>(lengthMs) * NS_PER_MS;
+    long long start = sleepDueKnown ? sleepDueNs : now;
+    // A whole sleep behind (the machine suspended, a debugger): start afresh
+    // rather than run the missed ticks back to back.
+    if (now - start > length)
+        start = now;
+    sleepStartNs = start;
+    sleepDueNs = start + length;
+    sleepDueKnown = true;
+    ++sleepsSincePass;
+    if (tickSleepHook != nullptr)
+        tickSleepHook(CurrentTickStamp(), lengthMs, afterWork);
+    const long long left = sleepDueNs - now;
+    return left <= 0 ? 0 : static_cast<int>((left + NS_PER_MS - 1) / NS_PER_MS);
+}
 
 } // namespace
 
 void (*tickPassHook)(long long) = nullptr;
+void (*tickSleepHook)(const TickStamp&, int, bool) = nullptr;
+
+TickStamp CurrentTickStamp()
+{
+    TickStamp stamp;
+    stamp.passes = tickPasses.load(std::memory_order_relaxed);
+    stamp.sleeps = sleepsSincePass;
+    if (sleepsSincePass > 0) {
+        const long long into = (Kob_ClockNs() - sleepStartNs) / NS_PER_MS;
+        stamp.ms = into > 0 ? into : 0;
+    }
+    return stamp;
+}
 
 long long TickPasses()
 {
@@ -131,6 +176,8 @@ long long TickPasses()
 void ResetTickPasses()
 {
     tickPasses.store(0, std::memory_order_relaxed);
+    sleepsSincePass = 0;
+    sleepDueKnown = false;
 }
 
 unsigned GameTick(void*)
@@ -139,7 +186,7 @@ unsigned GameTick(void*)
         int delay;
         {
             GameLock lock(GameMutex());
-            delay = TickDelay();
+            delay = BeginTickSleep(TickDelay(), false);
         }
         // The sleep is outside the lock, so the window never waits for it.
         Kob_Sleep(delay);
@@ -155,8 +202,11 @@ unsigned GameTick(void*)
             TickWork();
             pause = TakeTickPause();
             const long long passes = tickPasses.fetch_add(1, std::memory_order_relaxed) + 1;
+            sleepsSincePass = 0;
             if (tickPassHook != nullptr)
                 tickPassHook(passes);
+            if (pause > 0)
+                pause = BeginTickSleep(pause, true);
         }
         if (pause > 0)
             Kob_Sleep(pause);

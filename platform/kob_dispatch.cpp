@@ -33,14 +33,15 @@ int32_t WidenItem(int item)
 }
 
 const KobDispatchObserver* dispatchObserver = nullptr;
+KobSessionListener sessionListener = nullptr;
 
-// Runs the first row that matches. A freed slot still has its table, which
-// the destroy event needs.
-void Dispatch(int slot, const MappedEvent& mapped, KobPoint* point)
+// Runs the first row that matches; false when none did. A freed slot still
+// has its table, which the destroy event needs.
+bool Dispatch(int slot, const MappedEvent& mapped, KobPoint* point)
 {
     const KobWindowSlot& entry = kobWindows[slot];
     if (entry.handlers == nullptr)
-        return;
+        return false;
     for (int row = 0; row < entry.handlerCount; ++row) {
         const KobHandler& handler = entry.handlers[row];
         if (handler.event != mapped.event)
@@ -48,15 +49,16 @@ void Dispatch(int slot, const MappedEvent& mapped, KobPoint* point)
         if (mapped.hasItem && handler.item != mapped.item)
             continue;
         if (handler.handler == nullptr)
-            return;
+            return false;
         const KobDispatchObserver* observer = dispatchObserver;
         if (observer != nullptr)
             observer->before(slot, handler.event, handler.item);
         handler.handler(slot, point);
         if (observer != nullptr)
             observer->after();
-        return;
+        return true;
     }
+    return false;
 }
 
 MappedEvent Plain(int32_t event)
@@ -109,6 +111,17 @@ void ReleaseHeldKeys(int slot)
 void Kob_SetDispatchObserver(const KobDispatchObserver* observer)
 {
     dispatchObserver = observer;
+}
+
+void Kob_SetSessionListener(KobSessionListener listener)
+{
+    sessionListener = listener;
+}
+
+void Kob_NoteSession(const char* id)
+{
+    if (sessionListener != nullptr && id != nullptr)
+        sessionListener(id);
 }
 
 int Kob_TranslateKey(int virtualKey)
@@ -245,6 +258,13 @@ intptr_t Kob_FonctionDialogueGeneral(HostWindow dialog, unsigned message, uintpt
         break;
     }
     // The platform's default dialog handling applies to every message.
-    Dispatch(slot, mapped, nullptr);
+    const bool ran = Dispatch(slot, mapped, nullptr);
+    // A dialog shown is told of even when its table has nothing to do then
+    // (About): a recording has every dialog the player opened.
+    const KobDispatchObserver* observer = dispatchObserver;
+    if (!ran && message == MSG_INITDIALOG && observer != nullptr) {
+        observer->before(slot, KOB_EV_INITDIALOG, NO_ITEM_EVENT);
+        observer->after();
+    }
     return 0;
 }

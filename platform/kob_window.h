@@ -109,6 +109,10 @@ struct KobDispatchObserver {
 };
 // Null: none. Set and cleared while no message is being dispatched.
 void Kob_SetDispatchObserver(const KobDispatchObserver* observer);
+// Told of each session a host notes (Kob_NoteSession), on the window thread.
+// Null: none. Set and cleared while no message is being dispatched.
+using KobSessionListener = void (*)(const char* id);
+void Kob_SetSessionListener(KobSessionListener listener);
 
 // Hooks the application provides. AppStart returns KOB_START_RUN for the
 // program to run; anything else is the exit code of a program that ends at

@@ -33,7 +33,7 @@ constexpr int EXIT_USAGE_SHOWN = -1; // --help: the usage printed, nothing run
 constexpr const char* USAGE =
     "usage: vorlax-sim [--script FILE|-] [--until MS] [--trace FILE] [--screenshot FILE.png]\n"
     "                  [--settings FILE] [--record FILE] [--autopilot] [--help]\n"
-    "       vorlax-sim --replay FILE [--trace FILE] [--screenshot FILE.png]";
+    "       vorlax-sim --replay FILE [--trace FILE] [--screenshot FILE.png] [--summary json]";
 
 struct Options {
     const char* script = nullptr;
@@ -43,6 +43,7 @@ struct Options {
     const char* settings = nullptr;
     const char* record = nullptr;
     const char* replay = nullptr;
+    const char* summary = nullptr;
     bool autopilot = false;
 };
 
@@ -104,6 +105,8 @@ int ParseCommandLine(int argc, char** argv, Options* options)
             target = &options->record;
         else if (option == "--replay")
             target = &options->replay;
+        else if (option == "--summary")
+            target = &options->summary;
         else if (option != "--until")
             return FailUsage("unknown option \"" + option + "\"");
         if (i + 1 >= argc)
@@ -120,7 +123,12 @@ int ParseCommandLine(int argc, char** argv, Options* options)
     if (options->replay != nullptr &&
         (options->script != nullptr || options->settings != nullptr || options->record != nullptr ||
          options->autopilot || options->untilMs >= 0))
-        return FailUsage("--replay takes only --trace and --screenshot beside it");
+        return FailUsage("--replay takes only --trace, --screenshot and --summary beside it");
+    if (options->summary != nullptr && std::strcmp(options->summary, "json") != 0)
+        return FailUsage(std::string("bad --summary value \"") + options->summary +
+                         "\" (json expected)");
+    if (options->summary != nullptr && options->replay == nullptr)
+        return FailUsage("--summary goes with --replay");
     return 0;
 }
 
@@ -143,6 +151,9 @@ bool ReadAll(const char* path, std::string* text)
 
 void AfterTick()
 {
+    // A replay's game is over at its end line, whatever the program does after.
+    if (replayOn && SimReplay_Ended())
+        return;
     ++ticks;
     if (SimTrace_IsOpen())
         SimTrace_Tick(VirtualScheduler_Now(), ticks);
@@ -183,11 +194,12 @@ int main(int argc, char** argv)
     }
     VirtualSettings_Reset();
     if (options.replay != nullptr) {
-        std::string text, error;
-        if (!ReadAll(options.replay, &text))
-            return Fail(std::string("cannot read recording ") + options.replay);
-        if (!SimReplay_Load(text, &error))
-            return Fail(std::string(options.replay) + ":" + error);
+        std::string error;
+        if (!SimReplay_Load(options.replay, &error)) {
+            if (options.summary != nullptr)
+                SimReplay_PrintRefusal(options.replay);
+            return Fail(error);
+        }
     }
     if (options.settings != nullptr) {
         VirtualSettingsError error;
@@ -266,7 +278,7 @@ int main(int argc, char** argv)
     if (replayOn) {
         // One line: the verdict.
         replayOn = false;
-        const int verdict = SimReplay_Finish();
+        const int verdict = SimReplay_Finish(options.summary != nullptr);
         return status != 0 ? status : verdict;
     }
     std::printf("vorlax-sim: %lld ms, %lld ticks, level %d, score %d, lives %d, best %d%s\n", endMs,

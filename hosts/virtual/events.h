@@ -22,6 +22,9 @@ enum VirtualEventKind {
     VIRTUAL_EVENT_OPEN,         // first: command id; the dialog it opens stays up
     VIRTUAL_EVENT_DIALOG_OK,    // the dialog up: speed and sound checked (-1: as
     VIRTUAL_EVENT_DIALOG_CLOSE, //   they are), then OK clicked or its close request
+    // Reaches no window: only the observer hears of it, at its time (a
+    // replay's marks of where it stands).
+    VIRTUAL_EVENT_MARK,
 };
 
 struct VirtualEvent {
@@ -40,6 +43,10 @@ void VirtualEvents_SetScript(const std::vector<VirtualEvent>& events, long long 
 // An event to deliver now, before the next script event (the built-in player;
 // any thread may call it).
 void VirtualEvents_Inject(const VirtualEvent& event);
+// An event to deliver at its own `ms`, as a script's is (ahead of any thread
+// due then), after the script's events of that ms and those scheduled before
+// it; a time already past is taken as now. Any thread.
+void VirtualEvents_Schedule(const VirtualEvent& event);
 // Forgets the script, the injected events and the end time.
 void VirtualEvents_Reset();
 

@@ -80,17 +80,17 @@ TEST(SimReplay, AnInputMovedByOneTickFailsAtTheFirstCheckpointAfterIt)
     std::vector<std::string> lines = Lines(sim_run::ReadFile(path));
     // A move in play, with room after it so the order stays as it was.
     size_t moved = 0;
-    std::string what;
     for (size_t i = 7; i + 1 < lines.size() && moved == 0; ++i) {
-        const size_t space = lines[i].find(' ');
-        what = lines[i].substr(space);
-        if ((what == " keydown 37" || what == " keydown 39") && Stamp(lines[i]) > 1000 &&
+        const std::string what = sim_run::RecordingEntry(lines[i]).what;
+        if ((what == "keydown 37" || what == "keydown 39") && Stamp(lines[i]) > 1000 &&
             Stamp(lines[i + 1]) > Stamp(lines[i]) + 1 && Stamp(lines[i]) % 100 != 99)
             moved = i;
     }
     ASSERT_NE(moved, 0u) << "no move to start later";
     const long long stamp = Stamp(lines[moved]);
-    lines[moved] = std::to_string(stamp + 1) + what;
+    sim_run::RecordingEntry later(lines[moved]);
+    ++later.passes;
+    lines[moved] = later.Line();
     const std::string changed = runner.Path("moved.rec");
     sim_run::WriteFile(changed, Join(lines));
 
@@ -188,7 +188,7 @@ TEST_P(SimReplayPaused, PausesAndFocusLossesReplayAsPlayed)
     ASSERT_EQ(recorded.status, 0) << recorded.err;
     std::vector<std::string> inputs;
     for (const std::string& line : Lines(sim_run::ReadFile(path))) {
-        const std::string entry = line.substr(line.find(' ') + 1);
+        const std::string entry = sim_run::RecordingEntry(line).what;
         if (entry.rfind("key", 0) == 0 || entry.rfind("focus-out", 0) == 0)
             inputs.push_back(entry);
     }
@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    }},
                       BadRecording{"BadVersion",
                                    [](std::vector<std::string>& l) {
-                                       l[0] = "vorlax-recording 2";
+                                       l[0] = "vorlax-recording 3";
                                        return 1;
                                    }},
                       BadRecording{"NotARecording",
