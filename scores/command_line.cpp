@@ -13,9 +13,12 @@ const char* const SCORES_USAGE =
     "usage: vorlax-scores serve [--db FILE] [--listen HOST:PORT] [--web DIR] [--sim PROGRAM]\n"
     "                           [--verifiers N] [--threads N] [--max-connections N]\n"
     "                           [--submit-rate N] [--request-timeout MS] [--max-recording BYTES]\n"
+    "                           [--replay-seconds N] [--replay-memory MB]\n"
     "       vorlax-scores submit FILE --name NAME --server URL\n"
     "       vorlax-scores remove ID [--db FILE]\n"
-    "       vorlax-scores reverify [--db FILE] [--sim PROGRAM] [--verifiers N]";
+    "       vorlax-scores reverify [--db FILE] [--sim PROGRAM] [--verifiers N] [--replay-seconds "
+    "N]\n"
+    "                              [--replay-memory MB]";
 
 namespace {
 
@@ -51,10 +54,13 @@ bool ScoresParseCommandLine(int argc, char** argv, ScoresOptions* options, std::
                                                 "--max-connections",
                                                 "--submit-rate",
                                                 "--request-timeout",
-                                                "--max-recording"};
+                                                "--max-recording",
+                                                "--replay-seconds",
+                                                "--replay-memory"};
     static const std::set<std::string> SUBMIT = {"--name", "--server"};
     static const std::set<std::string> REMOVE = {"--db"};
-    static const std::set<std::string> REVERIFY = {"--db", "--sim", "--verifiers"};
+    static const std::set<std::string> REVERIFY = {"--db", "--sim", "--verifiers",
+                                                   "--replay-seconds", "--replay-memory"};
     const std::set<std::string>& allowed = options->command == "serve"    ? SERVE
                                            : options->command == "submit" ? SUBMIT
                                            : options->command == "remove" ? REMOVE
@@ -103,6 +109,12 @@ bool ScoresParseCommandLine(int argc, char** argv, ScoresOptions* options, std::
             options->submitRate = static_cast<int>(number);
         else if (option == "--request-timeout")
             good = Number(value, 100, 3600000, &number), options->requestTimeoutMs = number;
+        else if (option == "--replay-seconds")
+            good = Number(value, 1, 3600, &number),
+            options->replaySeconds = static_cast<int>(number);
+        else if (option == "--replay-memory")
+            good = Number(value, 64, 1 << 20, &number),
+            options->replayMemoryMb = static_cast<int>(number);
         else if (option == "--max-recording")
             good = Number(value, 1024, 1LL << 30, &number), options->largestRecording = number;
         if (!good) {

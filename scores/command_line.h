@@ -15,6 +15,8 @@ struct ScoresOptions {
     int submitRate = 30;
     long long requestTimeoutMs = 10000;
     long long largestRecording = 4 * 1024 * 1024;
+    int replaySeconds = 10;         // a replay's processor time; its wall-clock time is twice that
+    int replayMemoryMb = 1024;      // a replay's address space
     std::string file, name, server; // submit
     long long runId = 0;            // remove
 };

@@ -5,6 +5,7 @@
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <ctime>
 #include <optional>
 
 namespace net = boost::asio;
@@ -37,6 +38,24 @@ constexpr std::chrono::milliseconds LINGER_TIME{2000};
 constexpr std::chrono::milliseconds ACCEPT_RETRY{100};
 
 const auto EMPTY_BODY = std::make_shared<const std::string>();
+
+// The Date header every answer carries (the server's clock, as a client may
+// read it), made once a second per thread.
+const std::string& HttpDate()
+{
+    thread_local std::time_t madeFor = -1;
+    thread_local std::string text;
+    const std::time_t now = std::time(nullptr);
+    if (now != madeFor) {
+        std::tm parts{};
+        gmtime_r(&now, &parts);
+        char buffer[64];
+        std::strftime(buffer, sizeof buffer, "%a, %d %b %Y %H:%M:%S GMT", &parts);
+        text = buffer;
+        madeFor = now;
+    }
+    return text;
+}
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
@@ -207,6 +226,7 @@ private:
         body_ = answer.body ? answer.body : EMPTY_BODY;
         response_.emplace(static_cast<http::status>(answer.status), version_ == 0 ? 11 : version_);
         response_->set(http::field::server, "vorlax-scores");
+        response_->set(http::field::date, HttpDate());
         response_->set(http::field::content_type, answer.contentType);
         for (const auto& [name, value] : answer.headers)
             response_->set(name, value);

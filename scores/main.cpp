@@ -70,6 +70,9 @@ VerifierConfig MakeVerifierConfig(const ScoresOptions& options, const std::strin
         options.sim.empty() ? ScoresDefaultSim() : std::filesystem::absolute(options.sim).string();
     config.workDir = workDir;
     config.workers = options.verifiers > 0 ? options.verifiers : Cores();
+    config.limits.cpuSeconds = options.replaySeconds;
+    config.limits.wallMs = 2000 * options.replaySeconds;
+    config.limits.addressSpaceBytes = static_cast<long long>(options.replayMemoryMb) << 20;
     return config;
 }
 

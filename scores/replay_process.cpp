@@ -141,8 +141,13 @@ ReplayOutcome ScoresRunReplay(const std::string& simProgram, const std::string& 
         }
         struct pollfd fds[3] = {
             {out.read, POLLIN, 0}, {err.read, POLLIN, 0}, {exitedSeen ? -1 : pidFd, POLLIN, 0}};
-        const int ready = poll(fds, 3, static_cast<int>(left));
+        // Once the child has exited, only what is already in the pipes is
+        // read: a descendant that holds them open is no reason to wait.
+        const bool childGone = exitedSeen && pidFd >= 0;
+        const int ready = poll(fds, 3, childGone ? 0 : static_cast<int>(left));
         if (ready < 0 && errno != EINTR)
+            break;
+        if (ready == 0 && childGone)
             break;
         if ((fds[2].revents & POLLIN) != 0)
             exitedSeen = true;
