@@ -1,11 +1,14 @@
 #include "scores/http_server.h"
 
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <ctime>
+#include <list>
+#include <mutex>
 #include <optional>
 
 namespace net = boost::asio;
@@ -13,17 +16,35 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = net::ip::tcp;
 
+namespace {
+class Connection;
+
+// One event loop per thread: a connection lives on one of them from its
+// accept to its end, so its handlers never contend with another thread's.
+struct Worker {
+    explicit Worker(net::io_context& context) : context(context), sweep(context) {}
+    net::io_context& context;
+    // Every open connection of this loop, for the sweep of deadlines.
+    std::mutex mutex;
+    std::list<std::weak_ptr<Connection>> connections;
+    net::steady_timer sweep;
+};
+} // namespace
+
 struct HttpServer::Shared {
-    Shared(net::io_context& context, HttpLimits limits, HttpRoutes routes)
-        : context(context), acceptor(context), retry(context), limits(limits),
+    Shared(std::vector<net::io_context*> contexts, HttpLimits limits, HttpRoutes routes)
+        : acceptor(*contexts.front()), retry(*contexts.front()), limits(limits),
           routes(std::move(routes))
     {
+        for (net::io_context* context : contexts)
+            workers.push_back(std::make_unique<Worker>(*context));
     }
-    net::io_context& context;
     tcp::acceptor acceptor;
     net::steady_timer retry;
     HttpLimits limits;
     HttpRoutes routes;
+    std::vector<std::unique_ptr<Worker>> workers;
+    size_t nextWorker = 0;
     std::atomic<int> open{0};
     std::atomic<bool> stopped{false};
 };
@@ -36,6 +57,9 @@ namespace {
 constexpr size_t LINGER_BYTES = 1 << 20;
 constexpr std::chrono::milliseconds LINGER_TIME{2000};
 constexpr std::chrono::milliseconds ACCEPT_RETRY{100};
+// Deadlines are kept as a time per connection, and each loop looks them over
+// this often: no timer is set or cancelled per request.
+constexpr std::chrono::milliseconds SWEEP_PERIOD{100};
 
 const auto EMPTY_BODY = std::make_shared<const std::string>();
 
@@ -59,8 +83,8 @@ const std::string& HttpDate()
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(tcp::socket socket, std::shared_ptr<HttpServer::Shared> shared)
-        : stream_(std::move(socket)), timer_(stream_.get_executor()), shared_(std::move(shared))
+    Connection(tcp::socket socket, std::shared_ptr<HttpServer::Shared> shared, Worker& worker)
+        : stream_(std::move(socket)), shared_(std::move(shared)), worker_(worker)
     {
         ++shared_->open;
         beast::error_code error;
@@ -69,16 +93,43 @@ public:
             address_ = peer.address().to_string();
         stream_.socket().set_option(tcp::no_delay(true), error);
     }
-    ~Connection() { --shared_->open; }
+    ~Connection()
+    {
+        if (registered_) {
+            std::lock_guard<std::mutex> lock(worker_.mutex);
+            worker_.connections.erase(entry_);
+        }
+        --shared_->open;
+    }
+
+    // On the connection's loop, past its deadline: a request being read
+    // ends with 408, anything else is closed.
+    void OnDeadline()
+    {
+        if (phase_ == PHASE_HANDLING || std::chrono::steady_clock::now() < deadline_)
+            return;
+        if (phase_ == PHASE_READING) {
+            timedOut_ = true;
+            phase_ = PHASE_HANDLING; // until the read's end answers
+            beast::error_code ignored;
+            stream_.socket().cancel(ignored);
+        } else {
+            Close();
+        }
+    }
+    std::chrono::steady_clock::time_point Deadline() const { return deadline_; }
 
     void Start(bool overLimit)
     {
-        net::dispatch(stream_.get_executor(), [self = shared_from_this(), overLimit] {
-            if (overLimit)
-                self->Fail(503, "the server has too many connections open");
-            else
-                self->WaitForRequest();
-        });
+        {
+            std::lock_guard<std::mutex> lock(worker_.mutex);
+            entry_ = worker_.connections.insert(worker_.connections.end(), weak_from_this());
+            registered_ = true;
+        }
+        if (overLimit)
+            Fail(503, "the server has too many connections open");
+        else
+            WaitForRequest();
     }
 
 private:
@@ -86,35 +137,12 @@ private:
 
     const HttpLimits& Limits() const { return shared_->limits; }
 
-    // One deadline at a time; a re-armed or disarmed one that already fired
-    // is told apart by its generation.
     void Arm(std::chrono::steady_clock::duration after, Phase phase)
     {
         phase_ = phase;
-        const unsigned generation = ++generation_;
-        timer_.expires_after(after);
-        timer_.async_wait([self = shared_from_this(), generation](beast::error_code error) {
-            if (!error && generation == self->generation_)
-                self->OnDeadline();
-        });
+        deadline_ = std::chrono::steady_clock::now() + after;
     }
-    void Disarm(Phase phase)
-    {
-        phase_ = phase;
-        ++generation_;
-        timer_.cancel();
-    }
-    void OnDeadline()
-    {
-        if (phase_ == PHASE_READING) {
-            // The read ends with an error, and the client hears 408.
-            timedOut_ = true;
-            beast::error_code ignored;
-            stream_.socket().cancel(ignored);
-        } else {
-            Close();
-        }
-    }
+    void Disarm(Phase phase) { phase_ = phase; }
 
     void WaitForRequest()
     {
@@ -157,7 +185,8 @@ private:
         parser_->body_limit(limit);
         if (parser_->is_done())
             return Dispatch();
-        Arm(requestStart_ + Limits().bodyTimeout - std::chrono::steady_clock::now(), PHASE_READING);
+        phase_ = PHASE_READING;
+        deadline_ = requestStart_ + Limits().bodyTimeout;
         if (beast::iequals(request[http::field::expect], "100-continue")) {
             continue_.emplace(http::status::continue_, version_);
             return http::async_write(stream_, *continue_,
@@ -275,6 +304,7 @@ private:
     void Close()
     {
         Disarm(PHASE_IDLE);
+        deadline_ = std::chrono::steady_clock::time_point::max();
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
         stream_.socket().close(ignored);
@@ -283,8 +313,11 @@ private:
     static constexpr size_t SCRATCH_BYTES = 16384;
 
     beast::tcp_stream stream_;
-    net::steady_timer timer_;
     std::shared_ptr<HttpServer::Shared> shared_;
+    Worker& worker_;
+    std::list<std::weak_ptr<Connection>>::iterator entry_;
+    bool registered_ = false;
+    std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
     std::string address_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
@@ -294,7 +327,6 @@ private:
     std::unique_ptr<char[]> scratch_;
     std::chrono::steady_clock::time_point requestStart_;
     Phase phase_ = PHASE_IDLE;
-    unsigned generation_ = 0;
     bool timedOut_ = false;
     bool keepAlive_ = true;
     bool closeAfter_ = false;
@@ -303,10 +335,31 @@ private:
     size_t lingered_ = 0;
 };
 
+void Sweep(const std::shared_ptr<HttpServer::Shared>& shared, Worker& worker)
+{
+    worker.sweep.expires_after(SWEEP_PERIOD);
+    worker.sweep.async_wait([shared, &worker](beast::error_code error) {
+        if (error || shared->stopped)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        std::vector<std::shared_ptr<Connection>> late;
+        {
+            std::lock_guard<std::mutex> lock(worker.mutex);
+            for (const auto& weak : worker.connections)
+                if (auto connection = weak.lock(); connection && connection->Deadline() <= now)
+                    late.push_back(std::move(connection));
+        }
+        for (const auto& connection : late)
+            connection->OnDeadline();
+        Sweep(shared, worker);
+    });
+}
+
 void Accept(const std::shared_ptr<HttpServer::Shared>& shared)
 {
+    Worker& worker = *shared->workers[shared->nextWorker++ % shared->workers.size()];
     shared->acceptor.async_accept(
-        net::make_strand(shared->context), [shared](beast::error_code error, tcp::socket socket) {
+        worker.context, [shared, &worker](beast::error_code error, tcp::socket socket) {
             if (shared->stopped)
                 return;
             if (error) {
@@ -320,22 +373,27 @@ void Accept(const std::shared_ptr<HttpServer::Shared>& shared)
                 return;
             }
             const bool overLimit = shared->open.load() >= shared->limits.maxConnections;
-            std::make_shared<Connection>(std::move(socket), shared)->Start(overLimit);
+            net::post(worker.context, [shared, &worker, overLimit,
+                                       socket = std::move(socket)]() mutable {
+                std::make_shared<Connection>(std::move(socket), shared, worker)->Start(overLimit);
+            });
             Accept(shared);
         });
 }
 
 } // namespace
 
-HttpServer::HttpServer(net::io_context& context, const tcp::endpoint& endpoint, HttpLimits limits,
-                       HttpRoutes routes)
-    : shared_(std::make_shared<Shared>(context, limits, std::move(routes)))
+HttpServer::HttpServer(std::vector<net::io_context*> contexts, const tcp::endpoint& endpoint,
+                       HttpLimits limits, HttpRoutes routes)
+    : shared_(std::make_shared<Shared>(std::move(contexts), limits, std::move(routes)))
 {
     tcp::acceptor& acceptor = shared_->acceptor;
     acceptor.open(endpoint.protocol());
     acceptor.set_option(net::socket_base::reuse_address(true));
     acceptor.bind(endpoint);
     acceptor.listen(net::socket_base::max_listen_connections);
+    for (const auto& worker : shared_->workers)
+        Sweep(shared_, *worker);
     Accept(shared_);
 }
 
@@ -352,10 +410,12 @@ tcp::endpoint HttpServer::LocalEndpoint() const
 void HttpServer::Stop()
 {
     shared_->stopped = true;
-    net::dispatch(shared_->context, [shared = shared_] {
+    net::dispatch(shared_->acceptor.get_executor(), [shared = shared_] {
         beast::error_code ignored;
         shared->acceptor.close(ignored);
         shared->retry.cancel();
+        for (const auto& worker : shared->workers)
+            net::dispatch(worker->context, [shared, &worker = *worker] { worker.sweep.cancel(); });
     });
 }
 

@@ -54,9 +54,12 @@ struct HttpLimits {
 
 class HttpServer {
 public:
-    // Listens at once; throws boost::system::system_error when it cannot.
-    HttpServer(boost::asio::io_context& context, const boost::asio::ip::tcp::endpoint& endpoint,
-               HttpLimits limits, HttpRoutes routes);
+    // Listens at once, on the first loop; connections are spread over all
+    // of them, each run by a thread of its own. Throws
+    // boost::system::system_error when it cannot listen.
+    HttpServer(std::vector<boost::asio::io_context*> contexts,
+               const boost::asio::ip::tcp::endpoint& endpoint, HttpLimits limits,
+               HttpRoutes routes);
     ~HttpServer();
     boost::asio::ip::tcp::endpoint LocalEndpoint() const;
     // Stops accepting; open connections end with the event loop.

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -102,7 +103,16 @@ int Serve(const ScoresOptions& options)
         // One server on its own file: what a killed one held is queued again.
         store.ReleaseLeases();
 
-        net::io_context context;
+        // One event loop a thread (connections are spread over them); the
+        // first also listens, and keeps the timers of awaited verdicts.
+        const int threads = options.threads > 0 ? options.threads : Cores();
+        std::vector<std::unique_ptr<net::io_context>> contexts;
+        std::vector<net::io_context*> loops;
+        for (int i = 0; i < threads; ++i) {
+            contexts.push_back(std::make_unique<net::io_context>(1));
+            loops.push_back(contexts.back().get());
+        }
+        net::io_context& context = *loops.front();
         std::unique_ptr<ScoresApi> api;
         VerifyQueue queue(store, MakeVerifierConfig(options, workDir),
                           [&api](long long id, const Verdict&) {
@@ -121,22 +131,25 @@ int Serve(const ScoresOptions& options)
         limits.requestTimeout = std::chrono::milliseconds(options.requestTimeoutMs);
         limits.bodyTimeout = 3 * limits.requestTimeout;
         limits.maxConnections = options.maxConnections;
-        HttpServer server(context, endpoint, limits, api->Routes());
+        HttpServer server(loops, endpoint, limits, api->Routes());
         queue.Start();
 
         const tcp::endpoint bound = server.LocalEndpoint();
         std::printf("listening on %s:%u\n", bound.address().to_string().c_str(), bound.port());
         std::fflush(stdout);
 
+        std::vector<net::executor_work_guard<net::io_context::executor_type>> guards;
+        for (net::io_context* loop : loops)
+            guards.push_back(net::make_work_guard(*loop));
         net::signal_set signals(context, SIGINT, SIGTERM);
         signals.async_wait([&](boost::system::error_code, int) {
             server.Stop();
-            context.stop();
+            for (net::io_context* loop : loops)
+                loop->stop();
         });
-        const int threads = options.threads > 0 ? options.threads : Cores();
         std::vector<std::thread> pool;
         for (int i = 1; i < threads; ++i)
-            pool.emplace_back([&context] { context.run(); });
+            pool.emplace_back([loop = loops[i]] { loop->run(); });
         context.run();
         for (std::thread& thread : pool)
             thread.join();

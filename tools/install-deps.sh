@@ -24,7 +24,7 @@ web=(emscripten node-acorn chromium python3 nodejs imagemagick)
 scores=(libboost-dev nlohmann-json3-dev libsqlite3-dev libssl-dev python3)
 # Its measurement against nginx, run by hand (nginx's service is kept from
 # starting when it is installed: see below).
-scores_bench=(wrk nginx-light)
+scores_bench=(wrk nginx-light sqlite3)
 
 wanted=()
 for group in "${@:-core}"; do
