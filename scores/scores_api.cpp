@@ -225,7 +225,7 @@ void ScoresApi::AwaitVerdict(long long id, bool created, HttpRespond respond)
     auto pending = std::make_shared<PendingAnswer>(context_, id, created, std::move(respond));
     {
         std::lock_guard<std::mutex> lock(waitersMutex_);
-        waiters_[id].push_back([this, pending] { Answer(pending); });
+        waiters_[id].push_back(pending);
     }
     // Registered first, looked at after: a verdict stored in between is
     // seen one way or the other.
@@ -238,7 +238,7 @@ void ScoresApi::AwaitVerdict(long long id, bool created, HttpRespond respond)
 
 void ScoresApi::VerdictStored(long long id)
 {
-    std::vector<std::function<void()>> waiting;
+    std::vector<std::shared_ptr<PendingAnswer>> waiting;
     {
         std::lock_guard<std::mutex> lock(waitersMutex_);
         const auto at = waiters_.find(id);
@@ -247,14 +247,24 @@ void ScoresApi::VerdictStored(long long id)
         waiting = std::move(at->second);
         waiters_.erase(at);
     }
-    for (auto& answer : waiting)
-        answer();
+    for (const auto& pending : waiting)
+        Answer(pending);
 }
 
 void ScoresApi::Answer(const std::shared_ptr<PendingAnswer>& pending)
 {
     if (pending->answered.exchange(true))
         return;
+    {
+        // Answered at the end of its wait: no verdict will look for it
+        // (one may never come, while no verifier can start).
+        std::lock_guard<std::mutex> lock(waitersMutex_);
+        if (const auto at = waiters_.find(pending->id); at != waiters_.end()) {
+            std::erase(at->second, pending);
+            if (at->second.empty())
+                waiters_.erase(at);
+        }
+    }
     OnStorePool(
         [this, pending] {
             const std::optional<RunRecord> run = store_.FindRun(pending->id);

@@ -79,5 +79,5 @@ private:
     std::array<std::array<CacheSlot, BOARD_LIMIT_MOST + 1>, SPEED_COUNT> boardCache_;
     CacheSlot pageCache_;
     std::mutex waitersMutex_;
-    std::unordered_map<long long, std::vector<std::function<void()>>> waiters_;
+    std::unordered_map<long long, std::vector<std::shared_ptr<PendingAnswer>>> waiters_;
 };
