@@ -17,7 +17,11 @@ BoardChoice ScoresChooseBoard(const Verdict& verdict, long long runId, long long
             "its session already ranked run " + std::to_string(*session->rankedRun);
         return choice;
     }
-    const long long gameMs = verdict.ms - verdict.session->ms;
+    // The whole game is timed, from its start (the last New), not from its
+    // session line: a line written late in a game played at any pace would
+    // otherwise time only its last moments. Getting the session at New takes
+    // the client a moment; the leeway covers it.
+    const long long gameMs = verdict.ms - verdict.gameMs;
     const long long seenMs = receivedMs - session->createdMs;
     const long long leeway = LIVE_LEEWAY_MS + gameMs * LIVE_LEEWAY_PERCENT / 100;
     if (gameMs > seenMs + leeway) {

@@ -1,6 +1,7 @@
 // Whether a verified run ranks live: it names a session this server gave,
 // that session ranked no other run, and the server's clock saw at least the
-// game's own time pass between giving the session and taking the submission.
+// game's own time (from the game's start to its end, in the game's virtual
+// ms) pass between giving the session and taking the submission.
 // A game slowed down on the player's machine still ranks; one played faster
 // than real time does not.
 #pragma once
@@ -21,7 +22,8 @@ struct BoardChoice {
     std::string offlineReason; // a sentence, when not live
 };
 
-// Room for a client whose clock runs a little fast (the browser's may by 1 %).
+// Room for the moment a client takes to get its session after New, and for
+// a clock that runs a little fast (the browser's may by 1 %).
 constexpr long long LIVE_LEEWAY_MS = 2000;
 constexpr long long LIVE_LEEWAY_PERCENT = 1;
 

@@ -60,11 +60,13 @@ TEST(PlayerName, TakesPrintableTextOfOneToTwentyCharacters)
     }
 }
 
-Verdict VerifiedIn(const char* session, long long sessionMs, long long endMs)
+Verdict VerifiedIn(const char* session, long long sessionMs, long long endMs,
+                   long long gameStartMs = 0)
 {
     Verdict verdict;
     verdict.state = RUN_VERIFIED;
     verdict.ms = endMs;
+    verdict.gameMs = gameStartMs;
     if (session != nullptr)
         verdict.session = SessionMark{session, 0, sessionMs};
     return verdict;
@@ -75,7 +77,7 @@ TEST(LiveRule, TheServersClockMustSeeTheGamesTimeWithinItsLeeway)
     const long long created = 1'000'000, game = 600'000;
     const long long leeway = LIVE_LEEWAY_MS + game * LIVE_LEEWAY_PERCENT / 100;
     const SessionFacts fresh{created, std::nullopt};
-    const Verdict verdict = VerifiedIn("s", 500, 500 + game);
+    const Verdict verdict = VerifiedIn("s", 500, 500 + game, 500);
     EXPECT_TRUE(ScoresChooseBoard(verdict, 7, created + game, fresh).live);
     EXPECT_TRUE(ScoresChooseBoard(verdict, 7, created + game - leeway, fresh).live);
     EXPECT_FALSE(ScoresChooseBoard(verdict, 7, created + game - leeway - 1, fresh).live);
@@ -83,6 +85,10 @@ TEST(LiveRule, TheServersClockMustSeeTheGamesTimeWithinItsLeeway)
     EXPECT_TRUE(ScoresChooseBoard(verdict, 7, created + 3 * game, fresh).live);
     // A submission stamped before its session (a clock set back) is not.
     EXPECT_FALSE(ScoresChooseBoard(verdict, 7, created - 10 * game, fresh).live);
+    // The whole game is timed: a session line written just before the end
+    // of a game played in no time does not make it live.
+    const Verdict lateLine = VerifiedIn("s", game - 100, game, 0);
+    EXPECT_FALSE(ScoresChooseBoard(lateLine, 7, created + 1000, fresh).live);
 }
 
 TEST(LiveRule, ASessionRanksOneRun)

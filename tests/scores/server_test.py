@@ -64,14 +64,16 @@ def read(path):
         return f.read()
 
 
-def with_session(recording, session_id):
+def with_session(recording, session_id, late=False):
     """The recording with a session line before its first input, where a
-    client writes it as the game starts."""
+    client writes it as the game starts (late: before its last input)."""
     lines = recording.split(b"\n")
-    first = next(i for i, line in enumerate(lines)
-                 if len(line.split(b" ")) > 2 and b"+" in line.split(b" ")[1])
-    stamp = b" ".join(lines[first].split(b" ")[:2])
-    lines.insert(first, stamp + b" session " + session_id.encode())
+    inputs = [i for i, line in enumerate(lines)
+              if len(line.split(b" ")) > 2 and b"+" in line.split(b" ")[1]
+              and line.split(b" ")[2] != b"end"]
+    at = inputs[-1] if late else inputs[0]
+    stamp = b" ".join(lines[at].split(b" ")[:2])
+    lines.insert(at, stamp + b" session " + session_id.encode())
     return b"\n".join(lines)
 
 
@@ -277,6 +279,15 @@ class Verification(unittest.TestCase):
         self.assertTrue(run["offline_reason"].startswith("faster than real time"), run)
         self.assertEqual(run["score"], ten_summary["score"])
         self.assertIn(run["id"], [e["id"] for e in self.server.board()["offline"]])
+
+        # A game with its session line written just before its last input
+        # (a moment before the end): the whole game is timed, not what
+        # follows the line.
+        session = self.server.session()
+        status, run = self.server.submit(with_session(short, session["id"], late=True), "Late")
+        run = self.server.verdict(run["id"])
+        self.assertEqual((run["state"], run["board"]), ("verified", "offline"), run)
+        self.assertTrue(run["offline_reason"].startswith("faster than real time"), run)
 
         # A short game submitted once the server's clock saw its time pass.
         session = self.server.session()
