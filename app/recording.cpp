@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "app/app.h"
@@ -16,6 +18,7 @@
 #include "game/game.h"
 #include "game/game_lock.h"
 #include "game/game_state.h"
+#include "platform/kob_listen.h"
 #include "platform/kob_settings.h"
 #include "platform/kob_surface.h"
 #include "platform/kob_thread.h"
@@ -154,8 +157,11 @@ void Before(int slot, int32_t event, int32_t item)
         pending.back().written = true;
 }
 
+// May take the game lock: no listener call holds it on the window thread.
 void After()
 {
+    if (pending.empty())
+        return; // the row began before the recording did
     if (!pending.back().written) {
         // A handler that took no lock: its moment is now.
         GameLock lock(GameMutex());
@@ -164,8 +170,6 @@ void After()
     if (pending.empty())
         TellWriteFailure();
 }
-
-const KobDispatchObserver observer = {Before, After};
 
 // A session the host was given, on the window thread: noted where it came.
 void OnSession(const char* id)
@@ -180,21 +184,49 @@ void OnSession(const char* id)
     TellWriteFailure();
 }
 
+// Set under the game lock once the end is written: a pass after it writes
+// nothing.
+bool ended = false;
+
 void OnTickPass(long long passes)
 {
-    if (passes % RECORDING_CHECK_EVERY != 0)
+    if (ended || passes % RECORDING_CHECK_EVERY != 0)
         return;
     Write(std::to_string(passes) + " check " + FormatRecordingCheck(TakeRecordingCheck()));
     // At most the ticks since the last checkpoint are lost to a crash.
     Flush();
 }
 
+KobListener Listener()
+{
+    KobListener listener;
+    listener.passComplete = OnTickPass;
+    listener.lockTaken = OnLockTaken;
+    listener.inputBefore = Before;
+    listener.inputAfter = After;
+    listener.session = OnSession;
+    return listener;
+}
+
+const KobListener listener = Listener();
+KobListenToken listening = 0;
+
 } // namespace
 
 void StartRecording(const std::string& path, const char* host)
 {
-    writeFailed = failureTold = false;
+    writeFailed = failureTold = ended = false;
     pending.clear();
+    // Only a regular file, new or old: opening a FIFO would wait for a
+    // reader for good, and a device or a directory holds no recording.
+    std::error_code code;
+    const std::filesystem::file_status status = std::filesystem::status(path, code);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        Tell("cannot create the recording \"" + path + "\" (" +
+             (std::filesystem::is_directory(status) ? "a directory" : "not a regular file") +
+             "); the game goes on unrecorded");
+        return;
+    }
     file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         const int reason = errno;
@@ -221,31 +253,24 @@ void StartRecording(const std::string& path, const char* host)
     Write(best);
     Write("checks every " + std::to_string(RECORDING_CHECK_EVERY));
     Flush();
-    // No other thread of the game runs yet.
-    gameLockTakenHook.store(OnLockTaken);
-    tickPassHook = OnTickPass;
-    Kob_SetDispatchObserver(&observer);
-    Kob_SetSessionListener(OnSession);
+    listening = Kob_Listen(&listener);
 }
 
 void StopRecording()
 {
     if (file == nullptr)
         return;
-    Kob_SetDispatchObserver(nullptr);
-    Kob_SetSessionListener(nullptr);
     {
         GameLock lock(GameMutex());
         // The tick may still run: from here on it writes nothing.
-        tickPassHook = nullptr;
+        ended = true;
         Write(FormatRecordingStamp(CurrentTickStamp()) + " end " +
               FormatRecordingCheck(TakeRecordingCheck()));
     }
+    Kob_StopListening(listening);
+    listening = 0;
     Flush();
     TellWriteFailure();
     std::fclose(file);
     file = nullptr;
-    // A tick still running may read it as the hook a little longer, which
-    // does nothing on its thread.
-    gameLockTakenHook.store(nullptr);
 }

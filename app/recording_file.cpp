@@ -84,6 +84,12 @@ bool IsHost(const std::string& name)
     return false;
 }
 
+std::string TooLarge()
+{
+    return "larger than " + std::to_string(RECORDING_MAX_BYTES >> 20) +
+           " MiB, the most a recording may be";
+}
+
 // An entry's place for the order check: a checkpoint comes before every
 // input of its own pass, which took the lock after the pass had.
 using Order = std::tuple<long long, int, long long>;
@@ -104,8 +110,7 @@ public:
         XXH3_64bits_update(&hash_, data, size);
         file_->bytes += static_cast<long long>(size);
         if (file_->bytes > RECORDING_MAX_BYTES)
-            return Fail(0, "larger than " + std::to_string(RECORDING_MAX_BYTES >> 20) +
-                               " MiB, the most a recording may be");
+            return Fail(0, TooLarge());
         for (size_t i = 0; i < size; ++i) {
             if (data[i] != '\n') {
                 if (partial_.size() == RECORDING_MAX_LINE)
@@ -406,6 +411,12 @@ bool ReadRecording(const std::string& path, RecordingFile* file, RecordingError*
         *error = RecordingError{0, std::filesystem::is_directory(status)
                                        ? "a directory, not a recording"
                                        : "not a regular file, so not a recording"};
+        return false;
+    }
+    // Too large before a byte is read; one that grows is stopped at the limit.
+    const uintmax_t size = std::filesystem::file_size(path, code);
+    if (!code && size > static_cast<uintmax_t>(RECORDING_MAX_BYTES)) {
+        *error = RecordingError{0, TooLarge()};
         return false;
     }
     std::FILE* in = std::fopen(path.c_str(), "rb");

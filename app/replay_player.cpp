@@ -12,6 +12,7 @@
 #include "app/recording_verifier.h"
 #include "game/game.h"
 #include "game/game_lock.h"
+#include "platform/kob_listen.h"
 #include "platform/kob_thread.h"
 
 namespace {
@@ -155,6 +156,17 @@ void AfterTick()
         Kob_Sleep(LOOK_AGAIN_MS);
 }
 
+KobListener Listener()
+{
+    KobListener listener;
+    listener.passComplete = OnTickPass;
+    listener.afterPass = AfterTick;
+    return listener;
+}
+
+const KobListener listener = Listener();
+KobListenToken listening = 0;
+
 } // namespace
 
 bool LoadReplay(const std::string& path, std::string* error)
@@ -196,9 +208,7 @@ const KobHandler* ReplayWindowTable(int16_t* rowCount)
 
 void StartReplay()
 {
-    // No other thread of the game runs yet.
-    tickPassHook = OnTickPass;
-    AddTickObserver(AfterTick);
+    listening = Kob_Listen(&listener);
 }
 
 void StopReplay()
@@ -206,10 +216,7 @@ void StopReplay()
     if (!replaying)
         return;
     stopping.store(true);
-    RemoveTickObserver(AfterTick);
-    {
-        GameLock lock(GameMutex());
-        tickPassHook = nullptr;
-    }
+    Kob_StopListening(listening);
+    listening = 0;
     replaying = false;
 }

@@ -95,11 +95,9 @@ int TakeTickPause();
 // exact. The order of a window-thread operation among the passes is this count.
 long long TickPasses();
 void ResetTickPasses();
-// Called under the game lock at the end of each pass's work, with the passes
-// completed: a recording's checkpoints see the record as the pass left it,
-// before any window-thread operation after it. Set and cleared only while
-// no tick thread runs.
-extern void (*tickPassHook)(long long passes);
+// Listeners (platform/kob_listen.h) hear of each pass's end under the game
+// lock, of each sleep of the tick thread as it begins, and of what follows
+// each pass outside the lock.
 
 // Where the tick thread stands, to the ms: the passes completed, the sleeps it
 // has begun since the last of them (the explosion's pause, the wait for the
@@ -113,21 +111,3 @@ struct TickStamp {
     long long ms = 0;
 };
 TickStamp CurrentTickStamp();
-// Called under the game lock on the tick thread as each of its sleeps begins,
-// with the stamp of that moment (ms 0), the sleep's length and whether it is
-// the pause a pass takes after its work. Set and cleared as tickPassHook is.
-extern void (*tickSleepHook)(const TickStamp& stamp, int lengthMs, bool afterWork);
-
-// Observers of the tick thread, each called after every complete tick pass,
-// in the order they were added, outside the game lock: the simulator's trace
-// and autopilot, the soak's checks, the tick log. An observer must not
-// sleep. The list may change while the tick thread runs.
-using TickObserver = void (*)();
-constexpr int TICK_OBSERVER_COUNT = 4;
-// Appends the observer; false when it is already there or the list is full.
-bool AddTickObserver(TickObserver observer);
-// Takes the observer out; once this returns it is not running and is not
-// called again (from an observer itself, it is just not called again).
-void RemoveTickObserver(TickObserver observer);
-// Calls the observers: the tick thread after each pass (and tests).
-void NotifyTickObservers();

@@ -5,6 +5,7 @@
 #include "game/game.h"
 #include "game/game_lock.h"
 #include "game/geometry.h"
+#include "platform/kob_listen.h"
 #include "platform/kob_settings.h"
 #include "platform/kob_thread.h"
 
@@ -145,16 +146,13 @@ int BeginTickSleep(int lengthMs, bool afterWork)
     sleepDueNs = start + length;
     sleepDueKnown = true;
     ++sleepsSincePass;
-    if (tickSleepHook != nullptr)
-        tickSleepHook(CurrentTickStamp(), lengthMs, afterWork);
+    Kob_TellSleepBegins(tickPasses.load(std::memory_order_relaxed), sleepsSincePass, lengthMs,
+                        afterWork);
     const long long left = sleepDueNs - now;
     return left <= 0 ? 0 : static_cast<int>((left + NS_PER_MS - 1) / NS_PER_MS);
 }
 
 } // namespace
-
-void (*tickPassHook)(long long) = nullptr;
-void (*tickSleepHook)(const TickStamp&, int, bool) = nullptr;
 
 TickStamp CurrentTickStamp()
 {
@@ -203,14 +201,13 @@ unsigned GameTick(void*)
             pause = TakeTickPause();
             const long long passes = tickPasses.fetch_add(1, std::memory_order_relaxed) + 1;
             sleepsSincePass = 0;
-            if (tickPassHook != nullptr)
-                tickPassHook(passes);
+            Kob_TellPassComplete(passes);
             if (pause > 0)
                 pause = BeginTickSleep(pause, true);
         }
         if (pause > 0)
             Kob_Sleep(pause);
-        NotifyTickObservers();
+        Kob_TellAfterPass();
         if (pause > 0 && Kob_StopRequested())
             return 0;
     }

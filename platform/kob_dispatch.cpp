@@ -4,6 +4,7 @@
 
 #include <bitset>
 
+#include "platform/kob_listen.h"
 #include "resources/ids.h"
 
 namespace {
@@ -32,9 +33,6 @@ int32_t WidenItem(int item)
     return static_cast<int16_t>(static_cast<uint16_t>(item & 0xFFFF));
 }
 
-const KobDispatchObserver* dispatchObserver = nullptr;
-KobSessionListener sessionListener = nullptr;
-
 // Runs the first row that matches; false when none did. A freed slot still
 // has its table, which the destroy event needs.
 bool Dispatch(int slot, const MappedEvent& mapped, KobPoint* point)
@@ -50,12 +48,9 @@ bool Dispatch(int slot, const MappedEvent& mapped, KobPoint* point)
             continue;
         if (handler.handler == nullptr)
             return false;
-        const KobDispatchObserver* observer = dispatchObserver;
-        if (observer != nullptr)
-            observer->before(slot, handler.event, handler.item);
+        Kob_TellInputBefore(slot, handler.event, handler.item);
         handler.handler(slot, point);
-        if (observer != nullptr)
-            observer->after();
+        Kob_TellInputAfter();
         return true;
     }
     return false;
@@ -108,20 +103,10 @@ void ReleaseHeldKeys(int slot)
 
 } // namespace
 
-void Kob_SetDispatchObserver(const KobDispatchObserver* observer)
-{
-    dispatchObserver = observer;
-}
-
-void Kob_SetSessionListener(KobSessionListener listener)
-{
-    sessionListener = listener;
-}
-
 void Kob_NoteSession(const char* id)
 {
-    if (sessionListener != nullptr && id != nullptr)
-        sessionListener(id);
+    if (id != nullptr)
+        Kob_TellSession(id);
 }
 
 int Kob_TranslateKey(int virtualKey)
@@ -261,10 +246,9 @@ intptr_t Kob_FonctionDialogueGeneral(HostWindow dialog, unsigned message, uintpt
     const bool ran = Dispatch(slot, mapped, nullptr);
     // A dialog shown is told of even when its table has nothing to do then
     // (About): a recording has every dialog the player opened.
-    const KobDispatchObserver* observer = dispatchObserver;
-    if (!ran && message == MSG_INITDIALOG && observer != nullptr) {
-        observer->before(slot, KOB_EV_INITDIALOG, NO_ITEM_EVENT);
-        observer->after();
+    if (!ran && message == MSG_INITDIALOG) {
+        Kob_TellInputBefore(slot, KOB_EV_INITDIALOG, NO_ITEM_EVENT);
+        Kob_TellInputAfter();
     }
     return 0;
 }

@@ -100,19 +100,8 @@ void Kob_LimitText(int slot, int item, int length);
 
 int Kob_TranslateKey(int virtualKey);
 
-// Told of every row the general procedures run, before it runs and once it
-// has returned (rows may nest: a handler's dialog runs rows of its own), on
-// the window thread. The application's recording of its inputs uses it.
-struct KobDispatchObserver {
-    void (*before)(int slot, int32_t event, int32_t item);
-    void (*after)();
-};
-// Null: none. Set and cleared while no message is being dispatched.
-void Kob_SetDispatchObserver(const KobDispatchObserver* observer);
-// Told of each session a host notes (Kob_NoteSession), on the window thread.
-// Null: none. Set and cleared while no message is being dispatched.
-using KobSessionListener = void (*)(const char* id);
-void Kob_SetSessionListener(KobSessionListener listener);
+// Every row the general procedures run is told to the listeners
+// (platform/kob_listen.h), before it runs and once it has returned.
 
 // Hooks the application provides. AppStart returns KOB_START_RUN for the
 // program to run; anything else is the exit code of a program that ends at

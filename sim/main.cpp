@@ -15,6 +15,7 @@
 #include "hosts/virtual/settings.h"
 #include "hosts/virtual/threads.h"
 #include "hosts/virtual/windows.h"
+#include "platform/kob_listen.h"
 #include "platform/kob_surface.h"
 #include "platform/kob_thread.h"
 #include "platform/kob_window.h"
@@ -33,7 +34,8 @@ constexpr int EXIT_USAGE_SHOWN = -1; // --help: the usage printed, nothing run
 constexpr const char* USAGE =
     "usage: vorlax-sim [--script FILE|-] [--until MS] [--trace FILE] [--screenshot FILE.png]\n"
     "                  [--settings FILE] [--record FILE] [--autopilot] [--help]\n"
-    "       vorlax-sim --replay FILE [--trace FILE] [--screenshot FILE.png] [--summary json]";
+    "       vorlax-sim --replay FILE [--trace FILE] [--screenshot FILE.png] [--summary json]\n"
+    "                  [--record FILE]";
 
 struct Options {
     const char* script = nullptr;
@@ -119,11 +121,11 @@ int ParseCommandLine(int argc, char** argv, Options* options)
                              "\" (a number of ms expected)");
         }
     }
-    // A replay brings its own input, settings and end.
-    if (options->replay != nullptr &&
-        (options->script != nullptr || options->settings != nullptr || options->record != nullptr ||
-         options->autopilot || options->untilMs >= 0))
-        return FailUsage("--replay takes only --trace, --screenshot and --summary beside it");
+    // A replay brings its own input, settings and end; it may be recorded again.
+    if (options->replay != nullptr && (options->script != nullptr || options->settings != nullptr ||
+                                       options->autopilot || options->untilMs >= 0))
+        return FailUsage(
+            "--replay takes only --trace, --screenshot, --summary and --record beside it");
     if (options->summary != nullptr && std::strcmp(options->summary, "json") != 0)
         return FailUsage(std::string("bad --summary value \"") + options->summary +
                          "\" (json expected)");
@@ -224,7 +226,9 @@ int main(int argc, char** argv)
     VirtualEvents_SetScript(events, options.untilMs);
     autopilotOn = options.autopilot;
     replayOn = options.replay != nullptr;
-    AddTickObserver(AfterTick);
+    KobListener listener;
+    listener.afterPass = AfterTick;
+    const KobListenToken listening = Kob_Listen(&listener);
     virtualEventObserver = AfterEvent;
 
     // The game's own options, as the desktop programs take them.
@@ -238,7 +242,7 @@ int main(int argc, char** argv)
                        static_cast<int>(gameArguments.size()), gameArguments.data());
 
     // The end: nothing after the exit hook is traced or played.
-    RemoveTickObserver(AfterTick);
+    Kob_StopListening(listening);
     virtualEventObserver = nullptr;
     autopilotOn = false;
     const long long endMs = VirtualScheduler_Now();

@@ -1,15 +1,18 @@
 #include "sim/replay.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 
 #include "app/pause.h"
+#include "app/recording.h"
 #include "app/recording_file.h"
 #include "app/recording_verifier.h"
 #include "game/game.h"
 #include "game/game_lock.h"
 #include "hosts/virtual/settings.h"
 #include "hosts/virtual/threads.h"
+#include "platform/kob_listen.h"
 #include "resources/ids.h"
 #include "sim/replay_summary.h"
 
@@ -20,7 +23,8 @@ constexpr long long NO_END_MS = LLONG_MAX / 4;
 // The line of the replay's own events, which no line of the file gave.
 constexpr int OWN_EVENT = -1;
 
-enum Mark { MARK_NONE, MARK_SESSION, MARK_END };
+// What an entry is to the replay beyond the event that delivers it.
+enum Mark { MARK_NONE, MARK_SESSION, MARK_END, MARK_QUIT };
 
 // An entry of the recording as what delivers it, at its place.
 struct Planned {
@@ -37,8 +41,10 @@ size_t nextPlanned = 0;     // the first not yet handed to the window thread
 int undelivered = 0;        // handed over, not yet delivered
 RecordingVerifier verifier; // under the game lock
 SimReplaySummary summary;
-bool ended = false;       // the window thread's, and the tick thread's once it says so
+bool ended = false; // the window thread's, and the tick thread's once it says so
+bool endReached = false;
 int focusLossPauses = -1; // as the recording's focus losses say, -1: none came
+KobListenToken listening = 0;
 
 VirtualEvent Event(VirtualEventKind kind, int first, int second, const RecordedInput& input)
 {
@@ -72,7 +78,6 @@ void PlanMark(const RecordedStamp& at, Mark mark, int line, const std::string& s
 {
     Planned planned{at, {}, mark, session};
     planned.event.kind = VIRTUAL_EVENT_MARK;
-    planned.event.first = static_cast<int>(plan.size()); // its place in the plan
     planned.event.line = line;
     planned.event.text = mark == MARK_END ? "end" : "session " + session;
     plan.push_back(planned);
@@ -81,8 +86,9 @@ void PlanMark(const RecordedStamp& at, Mark mark, int line, const std::string& s
 // Every input as the event that delivers it. A dialog stays up from its
 // command until its recorded answer, as it did on the host where the game
 // was played, while the game goes on. The dialogs' openings are what their
-// commands did; the quit and the close are where the recording ends, which
-// its end line marks.
+// commands did. The quit and the close come as they came, and the end line
+// right after them is reached at once (a version 1 file's end came after
+// the exit's tones, so there they are not delivered: its end line ends it).
 void Plan()
 {
     plan.clear();
@@ -109,6 +115,11 @@ void Plan()
             event = Event(VIRTUAL_EVENT_OPEN, input.numbers[0], 0, input);
         } else if (kind == "menu" && input.numbers[0] != CMD_QUIT) {
             event = Event(VIRTUAL_EVENT_MENU, input.numbers[0], 0, input);
+        } else if ((kind == "menu" || kind == "close") && recording.version >= 2) {
+            event = kind == "close" ? Event(VIRTUAL_EVENT_CLOSE, 0, 0, input)
+                                    : Event(VIRTUAL_EVENT_MENU, CMD_QUIT, 0, input);
+            plan.push_back({input.at, event, MARK_QUIT, ""});
+            continue;
         } else if ((kind == "dialog-click" && input.numbers[1] == ITEM_OK) ||
                    kind == "dialog-close") {
             // The choices as the handler took them (beyond the range: none
@@ -189,10 +200,13 @@ void OnTickPass(long long passes)
 // what came in this sleep is handed to the window thread at its ms into it
 // (at most the sleep's length: at its end, still ahead of the tick), and
 // what should have come before is handed over at once.
-void OnTickSleep(const TickStamp& at, int lengthMs, bool afterWork)
+void OnTickSleep(long long passes, int sleeps, int lengthMs, bool afterWork)
 {
     if (ended)
         return;
+    TickStamp at;
+    at.passes = passes;
+    at.sleeps = sleeps;
     const long long now = VirtualScheduler_Now();
     for (; nextPlanned < plan.size(); ++nextPlanned) {
         Planned& planned = plan[nextPlanned];
@@ -207,10 +221,20 @@ void OnTickSleep(const TickStamp& at, int lengthMs, bool afterWork)
     if (PlayPaused() && undelivered == 0 &&
         (nextPlanned == plan.size() || plan[nextPlanned].at.passes > at.passes)) {
         summary.Take(at.passes, now);
-        summary.stoodStill = true;
+        summary.shortOfTheEnd = "the game stands paused where the recording goes on";
         EndNow();
     }
 }
+
+KobListener Listener()
+{
+    KobListener listener;
+    listener.passComplete = OnTickPass;
+    listener.sleepBegins = OnTickSleep;
+    return listener;
+}
+
+const KobListener listener = Listener();
 
 // The end line's moment: its checkpoint, and the tick stopped, so that what
 // the program does after (the tones stopping) plays no more of the game.
@@ -221,7 +245,9 @@ void ReachEnd()
         verifier.AtEnd();
         summary.Take(TickPasses(), VirtualScheduler_Now());
     }
-    ended = true;
+    // A recording of the replay ends where the one replayed did.
+    StopRecording();
+    ended = endReached = true;
     StopGameTick(game.mainWindow);
     InjectClose();
 }
@@ -259,7 +285,7 @@ void SimReplay_Prepare(std::vector<VirtualEvent>* script, long long* untilMs)
     nextPlanned = 0;
     undelivered = 0;
     verifier.Reset(&recording.checks);
-    ended = false;
+    ended = endReached = false;
     // What came before the tick's first sleep is the script at 0 ms, after
     // the start (a version 1 file: everything before the first pass).
     script->clear();
@@ -272,9 +298,7 @@ void SimReplay_Prepare(std::vector<VirtualEvent>* script, long long* untilMs)
         script->push_back(plan[nextPlanned].event);
     }
     *untilMs = NO_END_MS;
-    // No other thread runs yet.
-    tickPassHook = OnTickPass;
-    tickSleepHook = OnTickSleep;
+    listening = Kob_Listen(&listener);
 }
 
 void SimReplay_AfterTick()
@@ -300,24 +324,46 @@ bool SimReplay_AfterEvent(const VirtualEvent& event)
         summary.gameMs = VirtualScheduler_Now();
         summary.session.clear();
     }
-    if (event.kind != VIRTUAL_EVENT_MARK)
+    // The entry of the file's line it came from: the plan is in the file's order.
+    const auto planned =
+        std::lower_bound(plan.begin(), plan.end(), event.line,
+                         [](const Planned& entry, int line) { return entry.event.line < line; });
+    if (planned == plan.end() || planned->event.line != event.line)
         return false;
-    const Planned& planned = plan[static_cast<size_t>(event.first)];
-    if (planned.mark == MARK_SESSION) {
-        summary.session = planned.session;
+    if (planned->mark == MARK_QUIT && !ended) {
+        // The end line follows at once: the quit ends the loop before it
+        // could be delivered. Anywhere else the game ends short of it.
+        if (planned + 1 != plan.end() && (planned + 1)->mark == MARK_END) {
+            ReachEnd();
+        } else {
+            GameLock lock(GameMutex());
+            summary.Take(TickPasses(), VirtualScheduler_Now());
+            summary.shortOfTheEnd = "the game ended before the recording's end";
+            ended = true;
+        }
+        return false;
+    }
+    if (planned->mark == MARK_SESSION) {
+        Kob_NoteSession(planned->session.c_str()); // a recording of the replay has it too
+        summary.session = planned->session;
         summary.sessionTick = TickPasses();
         summary.sessionMs = VirtualScheduler_Now();
-    } else if (planned.mark == MARK_END && !ended) {
+    } else if (planned->mark == MARK_END && !ended) {
         ReachEnd();
     }
-    return true;
+    return event.kind == VIRTUAL_EVENT_MARK;
 }
 
 int SimReplay_Finish(bool json)
 {
-    tickPassHook = nullptr;
-    tickSleepHook = nullptr;
-    const bool differs = verifier.Differs() || summary.stoodStill;
+    Kob_StopListening(listening);
+    listening = 0;
+    if (!verifier.Differs() && !endReached && summary.shortOfTheEnd.empty()) {
+        GameLock lock(GameMutex());
+        summary.Take(TickPasses(), VirtualScheduler_Now());
+        summary.shortOfTheEnd = "the game ended before the recording's end";
+    }
+    const bool differs = verifier.Differs() || !summary.shortOfTheEnd.empty();
     summary.verdict = differs ? SIM_REPLAY_DIFFERS : SIM_REPLAY_VERIFIED;
     if (verifier.Differs()) {
         summary.differsTick = verifier.DiffersAt();
@@ -329,10 +375,9 @@ int SimReplay_Finish(bool json)
     } else if (verifier.Differs()) {
         std::printf("replay differs at tick %lld (line %d): %s\n", verifier.DiffersAt(),
                     verifier.DiffersLine(), verifier.DiffersParts().c_str());
-    } else if (summary.stoodStill) {
-        std::printf("replay differs at tick %lld: the game stands paused where the recording "
-                    "goes on\n",
-                    summary.ticks);
+    } else if (differs) {
+        std::printf("replay differs at tick %lld: %s\n", summary.ticks,
+                    summary.shortOfTheEnd.c_str());
     } else {
         std::printf("replay verified: %lld ticks, %d checkpoints\n", summary.ticks,
                     verifier.Verified());

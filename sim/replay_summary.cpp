@@ -120,11 +120,11 @@ void SimReplaySummary_Print(const SimReplaySummary& summary)
         out["session"] = {
             {"id", summary.session}, {"tick", summary.sessionTick}, {"ms", summary.sessionMs}};
     if (summary.verdict == SIM_REPLAY_DIFFERS) {
-        if (summary.stoodStill)
+        if (!summary.shortOfTheEnd.empty())
             out["differs"] = {{"tick", summary.ticks},
                               {"line", 0},
                               {"parts", json::array()},
-                              {"reason", "the game stands paused where the recording goes on"}};
+                              {"reason", summary.shortOfTheEnd}};
         else
             out["differs"] = {{"tick", summary.differsTick},
                               {"line", summary.differsLine},

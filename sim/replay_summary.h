@@ -33,8 +33,8 @@ struct SimReplaySummary {
     // What differed.
     long long differsTick = 0;
     int differsLine = 0;
-    std::string differsParts; // comma-separated, as the verifier names them
-    bool stoodStill = false;  // paused where the recording goes on
+    std::string differsParts;  // comma-separated, as the verifier names them
+    std::string shortOfTheEnd; // why the replay stopped short of the end line
 
     // The record as it stands; the caller holds the game lock.
     void Take(long long passes, long long nowMs);

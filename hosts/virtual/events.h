@@ -25,6 +25,9 @@ enum VirtualEventKind {
     // Reaches no window: only the observer hears of it, at its time (a
     // replay's marks of where it stands).
     VIRTUAL_EVENT_MARK,
+    // A score server's session for the game, as a host that asked one for it
+    // notes it: `argument` is its id.
+    VIRTUAL_EVENT_SESSION,
 };
 
 struct VirtualEvent {
@@ -32,8 +35,9 @@ struct VirtualEvent {
     VirtualEventKind kind = VIRTUAL_EVENT_PAINT;
     int first = 0;
     int second = 0;
-    std::string text; // the event's words, as the trace shows them
-    int line = 0;     // script line, 0 for the built-in player's events
+    std::string text;     // the event's words, as the trace shows them
+    std::string argument; // a session's id
+    int line = 0;         // script line, 0 for the built-in player's events
 };
 
 // The script the message loop delivers, in order, and the time at which the

@@ -127,6 +127,9 @@ void Deliver(const VirtualEvent& event)
     case VIRTUAL_EVENT_DIALOG_CLOSE:
         AnswerDialog(event);
         break;
+    case VIRTUAL_EVENT_SESSION:
+        Kob_NoteSession(event.argument.c_str());
+        break;
     case VIRTUAL_EVENT_MARK:
         break;
     }

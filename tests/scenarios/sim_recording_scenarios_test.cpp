@@ -18,7 +18,7 @@ namespace {
 
 // A game with every kind of input: moves, shots (the space's release has no
 // handler, so it is no input of the game's), a repaint, Options changed (its
-// dialog opens and is answered at once here), Best of, and Quit.
+// dialog opens and is answered at once here), Best of, About, and Quit.
 const char* const SCRIPT = "0 keydown left\n"
                            "60 keyup left\n"
                            "100 keydown space\n"
@@ -26,6 +26,7 @@ const char* const SCRIPT = "0 keydown left\n"
                            "500 paint\n"
                            "900 options 2 1\n"
                            "1200 menu 260\n"
+                           "1500 menu 261\n"
                            "2500 keydown right\n"
                            "2600 keyup right\n"
                            "3100 menu 258\n";
@@ -110,6 +111,9 @@ TEST(SimRecording, HoldsTheSettingsEveryInputInLockOrderAndACheckEveryHundredTic
         "menu 260",
         "dialog-open 273",
         "dialog-close 273", // the simulator answers Best of with its close box
+        "menu 261",
+        "dialog-open 270", // though About's table has nothing to do when it opens
+        "dialog-close 270",
         "keydown 39",
         "keyup 39",
         "menu 258",
