@@ -64,17 +64,17 @@ def read(path):
         return f.read()
 
 
-def with_session(recording, session_id, late=False):
-    """The recording with a session line before its first input, where a
-    client writes it as the game starts (late: before its last input)."""
-    lines = recording.split(b"\n")
-    inputs = [i for i, line in enumerate(lines)
-              if len(line.split(b" ")) > 2 and b"+" in line.split(b" ")[1]
-              and line.split(b" ")[2] != b"end"]
-    at = inputs[-1] if late else inputs[0]
-    stamp = b" ".join(lines[at].split(b" ")[:2])
-    lines.insert(at, stamp + b" session " + session_id.encode())
-    return b"\n".join(lines)
+def session_game(session_id, until_ms, at_ms=0):
+    """A genuine autopilot game of until_ms whose client noted the server's
+    session at at_ms (the simulator's script event "session ID"), as the
+    page and the desktop program write it."""
+    script = os.path.join(WORK, "session-%s.txt" % session_id)
+    path = os.path.join(WORK, "session-%s.rec" % session_id)
+    with open(script, "w") as f:
+        f.write("%d session %s\n" % (at_ms, session_id))
+    made = run_sim("--autopilot", "--until", str(until_ms), "--script", script, "--record", path)
+    assert made.returncode == 0, made.stderr
+    return read(path)
 
 
 class Server:
@@ -268,50 +268,48 @@ class Verification(unittest.TestCase):
         self.assertEqual(len(entries), 1)
 
     def test_a_session_ranks_live_only_once_and_only_at_real_time(self):
-        short, short_summary = read(GAMES["live"][0]), GAMES["live"][1]
-        ten, ten_summary = read(GAMES["ten-minutes"][0]), GAMES["ten-minutes"][1]
+        ten_summary = GAMES["ten-minutes"][1]
+        live_ms = GAMES["live"][1]["ms"]
 
         # Ten minutes of play submitted a moment after its session began.
         session = self.server.session()
-        status, run = self.server.submit(with_session(ten, session["id"]), "Fast")
+        status, run = self.server.submit(session_game(session["id"], 600000), "Fast")
         run = self.server.verdict(run["id"])
         self.assertEqual((run["state"], run["board"]), ("verified", "offline"), run)
         self.assertTrue(run["offline_reason"].startswith("faster than real time"), run)
         self.assertEqual(run["score"], ten_summary["score"])
         self.assertIn(run["id"], [e["id"] for e in self.server.board()["offline"]])
 
-        # A game with its session line written just before its last input
-        # (a moment before the end): the whole game is timed, not what
-        # follows the line.
+        # A game whose session was noted a moment before its end: the whole
+        # game is timed, not what follows the session line.
         session = self.server.session()
-        status, run = self.server.submit(with_session(short, session["id"], late=True), "Late")
+        late = session_game(session["id"], live_ms, at_ms=live_ms - 100)
+        status, run = self.server.submit(late, "Late")
         run = self.server.verdict(run["id"])
         self.assertEqual((run["state"], run["board"]), ("verified", "offline"), run)
         self.assertTrue(run["offline_reason"].startswith("faster than real time"), run)
 
         # A short game submitted once the server's clock saw its time pass.
         session = self.server.session()
-        game_ms = short_summary["ms"]
+        recording = session_game(session["id"], live_ms)
         wait_for("the server's clock to pass the game's time",
-                 lambda: self.server.clock_ms() >= session["ms"] + game_ms)
-        status, run = self.server.submit(with_session(short, session["id"]), "Live")
+                 lambda: self.server.clock_ms() >= session["ms"] + live_ms)
+        status, run = self.server.submit(recording, "Live")
         run = self.server.verdict(run["id"])
         self.assertEqual((run["state"], run["board"]), ("verified", "live"), run)
         self.assertIn(run["id"], [e["id"] for e in self.server.board()["live"]])
 
         # Another game in the same session is offline.
-        other = with_session(read(GAMES["short-2"][0]), session["id"])
-        status, again = self.server.submit(other, "Again")
+        status, again = self.server.submit(session_game(session["id"], live_ms + 500), "Again")
         again = self.server.verdict(again["id"])
         self.assertEqual(again["board"], "offline")
         self.assertIn("already ranked run %d" % run["id"], again["offline_reason"])
 
         # A session this server never gave.
-        forged = with_session(read(GAMES["short-3"][0]), "madeUpByTheClient")
-        status, forged_run = self.server.submit(forged, "Forged")
-        forged_run = self.server.verdict(forged_run["id"])
-        self.assertEqual(forged_run["board"], "offline")
-        self.assertIn("not given by this server", forged_run["offline_reason"])
+        status, forged = self.server.submit(session_game("madeUpByTheClient", live_ms), "Forged")
+        forged = self.server.verdict(forged["id"])
+        self.assertEqual(forged["board"], "offline")
+        self.assertIn("not given by this server", forged["offline_reason"])
 
 
 class Durability(unittest.TestCase):
