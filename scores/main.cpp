@@ -8,6 +8,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -29,6 +30,9 @@ namespace {
 
 constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_BAD_USAGE = 2;
+// Longer than a verifier's lease (verify_queue.cpp).
+constexpr auto REVERIFY_WAIT = std::chrono::seconds(90);
+constexpr auto REVERIFY_LOOK = std::chrono::milliseconds(200);
 
 int Cores()
 {
@@ -208,6 +212,13 @@ int Reverify(const ScoresOptions& options)
         store.RequeueAll();
         VerifyQueue queue(store, MakeVerifierConfig(options, workDir), nullptr);
         queue.Drain();
+        // A server on the same file may hold some of them: wait for its
+        // verdicts, or for its leases to end and take the runs back.
+        const auto giveUp = std::chrono::steady_clock::now() + REVERIFY_WAIT;
+        while (store.QueuedCount() > 0 && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(REVERIFY_LOOK);
+            queue.Drain();
+        }
         long long changed = 0;
         for (const auto& [id, was] : before) {
             const auto run = store.FindRun(id);

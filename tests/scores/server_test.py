@@ -629,7 +629,9 @@ class Administration(unittest.TestCase):
         with open(os.path.join(os.path.dirname(stand_in), "real-sim"), "w") as f:
             f.write(SIM)
         db = new_db("admin")
-        server = Server(db).start()
+        # The server's verifiers and reverify's replay the same game, as
+        # they would on one machine after an update.
+        server = Server(db, sim=stand_in).start()
         try:
             ids = []
             for game in ("short-1", "short-2"):
