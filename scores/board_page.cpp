@@ -23,7 +23,7 @@ std::string Table(const char* title, const std::vector<BoardEntry>& entries, boo
         html += "<tr><td>" + std::to_string(++rank) + "</td><td class=\"name\">" +
                 ScoresEscapeHtml(entry.name) + "</td><td>" + std::to_string(entry.score) +
                 "</td><td>" + std::to_string(entry.level) + "</td><td>" +
-                ScoresEscapeHtml(entry.host) + "</td><td>" + ScoresIsoDate(entry.receivedMs) +
+                ScoresEscapeHtml(entry.host) + "</td><td>" + ScoresShownDate(entry.receivedMs) +
                 "</td><td>";
         if (gameServed)
             html += "<a href=\"" + ScoresEscapeHtml(ScoresWatchPath(entry.id)) + "\">watch</a> ";

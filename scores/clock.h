@@ -8,3 +8,5 @@
 long long ScoresNowMs();
 // "2027-01-01T12:00:00Z"
 std::string ScoresIsoDate(long long ms);
+// "2027-01-01 12:00 UTC", for people
+std::string ScoresShownDate(long long ms);
