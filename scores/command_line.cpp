@@ -13,7 +13,7 @@ const char* const SCORES_USAGE =
     "usage: vorlax-scores serve [--db FILE] [--listen HOST:PORT] [--web DIR] [--sim PROGRAM]\n"
     "                           [--verifiers N] [--threads N] [--max-connections N]\n"
     "                           [--submit-rate N] [--request-timeout MS] [--max-recording BYTES]\n"
-    "                           [--replay-seconds N] [--replay-memory MB]\n"
+    "                           [--replay-seconds N] [--replay-memory MB] [--max-uploads N]\n"
     "       vorlax-scores submit FILE --name NAME --server URL\n"
     "       vorlax-scores remove ID [--db FILE]\n"
     "       vorlax-scores reverify [--db FILE] [--sim PROGRAM] [--verifiers N] [--replay-seconds "
@@ -56,7 +56,8 @@ bool ScoresParseCommandLine(int argc, char** argv, ScoresOptions* options, std::
                                                 "--request-timeout",
                                                 "--max-recording",
                                                 "--replay-seconds",
-                                                "--replay-memory"};
+                                                "--replay-memory",
+                                                "--max-uploads"};
     static const std::set<std::string> SUBMIT = {"--name", "--server"};
     static const std::set<std::string> REMOVE = {"--db"};
     static const std::set<std::string> REVERIFY = {"--db", "--sim", "--verifiers",
@@ -104,6 +105,9 @@ bool ScoresParseCommandLine(int argc, char** argv, ScoresOptions* options, std::
         else if (option == "--max-connections")
             good = Number(value, 1, 1000000, &number),
             options->maxConnections = static_cast<int>(number);
+        else if (option == "--max-uploads")
+            good = Number(value, 1, 100000, &number),
+            options->maxUploads = static_cast<int>(number);
         else if (option == "--submit-rate")
             good = Number(value, 1, 1000000, &number),
             options->submitRate = static_cast<int>(number);

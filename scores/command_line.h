@@ -12,6 +12,7 @@ struct ScoresOptions {
     int verifiers = 0; // 0: one per core
     int threads = 0;   // 0: one per core
     int maxConnections = 4096;
+    int maxUploads = 64;
     int submitRate = 30;
     long long requestTimeoutMs = 10000;
     long long largestRecording = 4 * 1024 * 1024;

@@ -46,6 +46,7 @@ struct HttpServer::Shared {
     std::vector<std::unique_ptr<Worker>> workers;
     size_t nextWorker = 0;
     std::atomic<int> open{0};
+    std::atomic<int> uploads{0}; // large bodies being read
     std::atomic<bool> stopped{false};
 };
 
@@ -99,6 +100,7 @@ public:
             std::lock_guard<std::mutex> lock(worker_.mutex);
             worker_.connections.erase(entry_);
         }
+        GiveUploadSlot();
         --shared_->open;
     }
 
@@ -185,6 +187,10 @@ private:
         parser_->body_limit(limit);
         if (parser_->is_done())
             return Dispatch();
+        // Large bodies are read a few at a time, so that a crowd of slow
+        // uploads cannot hold the memory of all of them at once.
+        if (limit > Limits().smallBody && !TakeUploadSlot())
+            return Fail(503, "too many uploads at once; try again in a moment");
         phase_ = PHASE_READING;
         deadline_ = requestStart_ + Limits().bodyTimeout;
         if (beast::iequals(request[http::field::expect], "100-continue")) {
@@ -211,6 +217,7 @@ private:
 
     void OnReadError(beast::error_code error)
     {
+        GiveUploadSlot();
         if (timedOut_)
             return Fail(408, "the request did not arrive in time");
         if (error == http::error::body_limit)
@@ -223,8 +230,24 @@ private:
         Fail(400, "malformed HTTP request");
     }
 
+    bool TakeUploadSlot()
+    {
+        if (shared_->uploads.fetch_add(1) >= Limits().maxUploads) {
+            --shared_->uploads;
+            return false;
+        }
+        uploading_ = true;
+        return true;
+    }
+    void GiveUploadSlot()
+    {
+        if (uploading_)
+            --shared_->uploads, uploading_ = false;
+    }
+
     void Dispatch()
     {
+        GiveUploadSlot();
         Disarm(PHASE_HANDLING);
         auto& message = parser_->get();
         HttpRequest request;
@@ -328,6 +351,7 @@ private:
     std::chrono::steady_clock::time_point requestStart_;
     Phase phase_ = PHASE_IDLE;
     bool timedOut_ = false;
+    bool uploading_ = false;
     bool keepAlive_ = true;
     bool closeAfter_ = false;
     bool head_ = false;

@@ -50,6 +50,8 @@ struct HttpLimits {
     std::chrono::milliseconds idleTimeout{60000};    // a kept-alive connection between requests
     std::chrono::milliseconds writeTimeout{60000};
     int maxConnections = 4096;
+    size_t smallBody = 4096; // a body past this is an upload
+    int maxUploads = 64;     // uploads read at once
 };
 
 class HttpServer {

@@ -135,6 +135,8 @@ int Serve(const ScoresOptions& options)
         limits.requestTimeout = std::chrono::milliseconds(options.requestTimeoutMs);
         limits.bodyTimeout = 3 * limits.requestTimeout;
         limits.maxConnections = options.maxConnections;
+        limits.smallBody = API_SMALL_BODY;
+        limits.maxUploads = options.maxUploads;
         HttpServer server(loops, endpoint, limits, api->Routes());
         queue.Start();
 

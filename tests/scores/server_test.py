@@ -386,7 +386,7 @@ class BadInput(unittest.TestCase):
         with open(cls.secret, "w") as f:
             f.write("not to be served\n")
         cls.server = Server(new_db("bad-input"), "--request-timeout", "1000",
-                            "--web", cls.web).start()
+                            "--max-uploads", "4", "--web", cls.web).start()
 
     @classmethod
     def tearDownClass(cls):
@@ -449,6 +449,27 @@ class BadInput(unittest.TestCase):
                              b"Transfer-Encoding: chunked\r\n\r\n",
                              (chunk for _ in range(100000)))
         self.assertEqual(status, 413)
+
+    def test_uploads_past_the_limit_at_once_are_503(self):
+        head = (b"POST /api/runs?name=Slow HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000\r\n"
+                b"Expect: 100-continue\r\n\r\n")
+        held = []
+        try:
+            for _ in range(4):
+                sock = socket.create_connection(("127.0.0.1", self.server.port), timeout=30)
+                sock.sendall(head)
+                # Told to go on: its upload is under way.
+                self.assertTrue(sock.recv(4096).startswith(b"HTTP/1.1 100 Continue"))
+                sock.sendall(b"vorlax-recording 2\n")
+                held.append(sock)
+            status, _ = self.raw(head)
+            self.assertEqual(status, 503)
+        finally:
+            for sock in held:
+                sock.close()
+        # Once they are gone, uploads are taken again.
+        wait_for("the uploads' slots to come free",
+                 lambda: self.raw(head)[0] != 503)
 
     def test_one_byte_a_second_is_408(self):
         request = b"GET /api/scores HTTP/1.1\r\nHost: x\r\n\r\n"
