@@ -1,6 +1,7 @@
 #include "scores/http_server.h"
 
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
@@ -120,9 +121,13 @@ public:
         }
     }
     std::chrono::steady_clock::time_point Deadline() const { return deadline_; }
+    // The server stops: whatever the connection was doing ends now.
+    void Shutdown() { Close(); }
 
     void Start(bool overLimit)
     {
+        if (shared_->stopped)
+            return Close();
         {
             std::lock_guard<std::mutex> lock(worker_.mutex);
             entry_ = worker_.connections.insert(worker_.connections.end(), weak_from_this());
@@ -249,6 +254,8 @@ private:
     {
         GiveUploadSlot();
         Disarm(PHASE_HANDLING);
+        // The answer may come from another thread: the loop waits for it.
+        handling_.emplace(worker_.context.get_executor());
         auto& message = parser_->get();
         HttpRequest request;
         request.method = std::string(message.method_string());
@@ -275,6 +282,7 @@ private:
 
     void Write(HttpResponse answer)
     {
+        handling_.reset();
         body_ = answer.body ? answer.body : EMPTY_BODY;
         response_.emplace(static_cast<http::status>(answer.status), version_ == 0 ? 11 : version_);
         response_->set(http::field::server, "vorlax-scores");
@@ -306,6 +314,8 @@ private:
 
     void Linger()
     {
+        if (shared_->stopped)
+            return Close(); // no sweep is left to end the lingering
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
         Arm(LINGER_TIME, PHASE_LINGERING);
@@ -352,6 +362,7 @@ private:
     Phase phase_ = PHASE_IDLE;
     bool timedOut_ = false;
     bool uploading_ = false;
+    std::optional<net::executor_work_guard<net::io_context::executor_type>> handling_;
     bool keepAlive_ = true;
     bool closeAfter_ = false;
     bool head_ = false;
@@ -433,13 +444,25 @@ tcp::endpoint HttpServer::LocalEndpoint() const
 
 void HttpServer::Stop()
 {
-    shared_->stopped = true;
+    if (shared_->stopped.exchange(true))
+        return;
     net::dispatch(shared_->acceptor.get_executor(), [shared = shared_] {
         beast::error_code ignored;
         shared->acceptor.close(ignored);
         shared->retry.cancel();
         for (const auto& worker : shared->workers)
-            net::dispatch(worker->context, [shared, &worker = *worker] { worker.sweep.cancel(); });
+            net::dispatch(worker->context, [shared, &worker = *worker] {
+                worker.sweep.cancel();
+                std::vector<std::shared_ptr<Connection>> open;
+                {
+                    std::lock_guard<std::mutex> lock(worker.mutex);
+                    for (const auto& weak : worker.connections)
+                        if (auto connection = weak.lock())
+                            open.push_back(std::move(connection));
+                }
+                for (const auto& connection : open)
+                    connection->Shutdown();
+            });
     });
 }
 

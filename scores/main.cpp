@@ -140,19 +140,21 @@ int Serve(const ScoresOptions& options)
         HttpServer server(loops, endpoint, limits, api->Routes());
         queue.Start();
 
-        const tcp::endpoint bound = server.LocalEndpoint();
-        std::printf("listening on %s:%u\n", bound.address().to_string().c_str(), bound.port());
-        std::fflush(stdout);
-
         std::vector<net::executor_work_guard<net::io_context::executor_type>> guards;
         for (net::io_context* loop : loops)
             guards.push_back(net::make_work_guard(*loop));
+        // Stopping closes every connection and lets each loop run out of
+        // work, so that nothing of the server is left in a loop when the
+        // loops are destroyed.
         net::signal_set signals(context, SIGINT, SIGTERM);
         signals.async_wait([&](boost::system::error_code, int) {
             server.Stop();
-            for (net::io_context* loop : loops)
-                loop->stop();
+            guards.clear();
         });
+        // Said once a stop is heard: whoever waits for this line may stop us.
+        const tcp::endpoint bound = server.LocalEndpoint();
+        std::printf("listening on %s:%u\n", bound.address().to_string().c_str(), bound.port());
+        std::fflush(stdout);
         std::vector<std::thread> pool;
         for (int i = 1; i < threads; ++i)
             pool.emplace_back([loop = loops[i]] { loop->run(); });

@@ -103,10 +103,14 @@ class Server:
         return self
 
     def stop(self):
+        """SIGTERM, and the server ends cleanly (a fault on the way out, or a
+        sanitizer's report, is a failed exit)."""
+        status = 0
         if self.proc and self.proc.poll() is None:
             self.proc.terminate()
-            self.proc.wait(timeout=30)
+            status = self.proc.wait(timeout=60)
         self.closed()
+        assert status == 0, "the server ended with %d (see %s.log)" % (status, self.db)
 
     def kill9(self):
         os.kill(self.proc.pid, signal.SIGKILL)
