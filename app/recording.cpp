@@ -4,17 +4,14 @@
 #include "app/recording.h"
 
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "app/app.h"
 #include "app/pause.h"
 #include "app/recording_check.h"
 #include "app/recording_format.h"
+#include "app/recording_writer.h"
 #include "game/game.h"
 #include "game/game_lock.h"
 #include "game/game_state.h"
@@ -26,11 +23,7 @@
 
 namespace {
 
-// --- the file ---------------------------------------------------------------
-
-std::FILE* file = nullptr;
-bool writeFailed = false; // set under the game lock, told outside it
-bool failureTold = false;
+RecordingWriter writer; // written under the game lock, opened and closed without it
 
 void Tell(const std::string& text)
 {
@@ -41,25 +34,14 @@ void Tell(const std::string& text)
 
 void Write(const std::string& line)
 {
-    if (file == nullptr)
-        return;
-    if (std::fputs(line.c_str(), file) < 0 || std::fputc('\n', file) < 0)
-        writeFailed = true;
-}
-
-void Flush()
-{
-    if (file != nullptr && std::fflush(file) != 0)
-        writeFailed = true;
+    writer.Line(line);
 }
 
 // Once, from the window thread outside the lock: a box may wait for the user.
 void TellWriteFailure()
 {
-    if (!writeFailed || failureTold)
-        return;
-    failureTold = true;
-    Tell("the recording cannot be written any more; the game goes on unrecorded");
+    if (writer.FailureToTell())
+        Tell("the recording cannot be written any more; the game goes on unrecorded");
 }
 
 // --- the inputs ---------------------------------------------------------------
@@ -85,7 +67,7 @@ int PlatformKey(int32_t item)
 std::string Describe(int slot, int32_t event, int32_t item)
 {
     const bool mainWindow = slot == game.mainWindow;
-    const int resourceId = kobWindows[slot].resourceId;
+    const int resourceId = Kob_SlotResource(slot);
     switch (event) {
     case KOB_EV_KEYDOWN:
         return "keydown " + std::to_string(PlatformKey(item));
@@ -174,12 +156,12 @@ void After()
 // A session the host was given, on the window thread: noted where it came.
 void OnSession(const char* id)
 {
-    if (file == nullptr || id == nullptr || !ValidRecordingSession(id))
+    if (!writer.IsOpen() || id == nullptr || !ValidRecordingSession(id))
         return;
     {
         GameLock lock(GameMutex());
         Write(FormatRecordingStamp(CurrentTickStamp()) + " session " + id);
-        Flush();
+        writer.Flush();
     }
     TellWriteFailure();
 }
@@ -194,7 +176,7 @@ void OnTickPass(long long passes)
         return;
     Write(std::to_string(passes) + " check " + FormatRecordingCheck(TakeRecordingCheck()));
     // At most the ticks since the last checkpoint are lost to a crash.
-    Flush();
+    writer.Flush();
 }
 
 KobListener Listener()
@@ -215,22 +197,11 @@ KobListenToken listening = 0;
 
 void StartRecording(const std::string& path, const char* host)
 {
-    writeFailed = failureTold = ended = false;
+    ended = false;
     pending.clear();
-    // Only a regular file, new or old: opening a FIFO would wait for a
-    // reader for good, and a device or a directory holds no recording.
-    std::error_code code;
-    const std::filesystem::file_status status = std::filesystem::status(path, code);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        Tell("cannot create the recording \"" + path + "\" (" +
-             (std::filesystem::is_directory(status) ? "a directory" : "not a regular file") +
-             "); the game goes on unrecorded");
-        return;
-    }
-    file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        const int reason = errno;
-        Tell("cannot create the recording \"" + path + "\" (" + std::strerror(reason) +
+    std::string reason;
+    if (!writer.Open(path, &reason)) {
+        Tell("cannot create the recording \"" + path + "\" (" + reason +
              "); the game goes on unrecorded");
         return;
     }
@@ -252,13 +223,13 @@ void StartRecording(const std::string& path, const char* host)
     Write("sound " + std::to_string(game.soundOn.load()));
     Write(best);
     Write("checks every " + std::to_string(RECORDING_CHECK_EVERY));
-    Flush();
+    writer.Flush();
     listening = Kob_Listen(&listener);
 }
 
 void StopRecording()
 {
-    if (file == nullptr)
+    if (!writer.IsOpen())
         return;
     {
         GameLock lock(GameMutex());
@@ -269,8 +240,7 @@ void StopRecording()
     }
     Kob_StopListening(listening);
     listening = 0;
-    Flush();
+    writer.Flush();
+    writer.Close();
     TellWriteFailure();
-    std::fclose(file);
-    file = nullptr;
 }

@@ -68,6 +68,8 @@ int Kob_RegisterWindow(int resourceId, int16_t handlerCount, const KobHandler* h
 int Kob_FindWindow(int resourceId);
 // The slot's recorded window; null for a slot out of range or without one.
 HostWindow Kob_SlotWindow(int slot);
+// The resource number a slot's table was registered by, -1 for none.
+int Kob_SlotResource(int slot);
 int Kob_CreateWindow(int resourceId, const char* title, int* slot, int flags);
 int Kob_MoveWindow(int slot, int width, int height);
 int Kob_SizeWindow(int slot, int width, int height);
