@@ -84,6 +84,8 @@ Verdict ReadDiffers(const json& summary)
     verdict.differsTick = Int(differs, "tick");
     verdict.differsLine = Int(differs, "line");
     verdict.differsParts = differs.at("parts").get<std::vector<std::string>>();
+    if (differs.contains("reason") && differs["reason"].is_string())
+        verdict.differsReason = differs["reason"].get<std::string>();
     return verdict;
 }
 

@@ -73,10 +73,13 @@ std::string ScoresRunJson(const RunRecord& run)
     }
     out["board"] = run.board.empty() ? json(nullptr) : json(run.board);
     out["offline_reason"] = run.offlineReason.empty() ? json(nullptr) : json(run.offlineReason);
-    out["differs"] = run.hasDiffers ? json{{"tick", run.differsTick},
-                                           {"line", run.differsLine},
-                                           {"parts", run.differsParts}}
-                                    : json(nullptr);
+    out["differs"] = nullptr;
+    if (run.hasDiffers) {
+        out["differs"] = {
+            {"tick", run.differsTick}, {"line", run.differsLine}, {"parts", run.differsParts}};
+        if (!run.differsReason.empty())
+            out["differs"]["reason"] = run.differsReason;
+    }
     out["error"] =
         run.hasError ? json{{"line", run.errorLine}, {"reason", run.errorReason}} : json(nullptr);
     out["lapsed"] = run.lapsed;

@@ -41,6 +41,7 @@ struct RunRecord {
     bool hasDiffers = false; // diverged: the first checkpoint that differs
     long long differsTick = 0, differsLine = 0;
     std::vector<std::string> differsParts;
+    std::string differsReason;
     bool hasError = false; // refused: the reader's line (0: the replay failed) and why
     long long errorLine = 0;
     std::string errorReason;

@@ -165,6 +165,7 @@ RunRecord ReadRun(Statement& row)
             run.differsTick = differs.value("tick", 0LL);
             run.differsLine = differs.value("line", 0LL);
             run.differsParts = differs.value("parts", std::vector<std::string>());
+            run.differsReason = differs.value("reason", std::string());
         }
     }
     if (run.state == RUN_REFUSED && !row.IsNull(17)) {
@@ -455,7 +456,8 @@ bool SqliteScoreStore::StoreVerdict(long long id, const Verdict& verdict, long l
         if (verdict.state == RUN_DIVERGED)
             differs = {{"tick", verdict.differsTick},
                        {"line", verdict.differsLine},
-                       {"parts", verdict.differsParts}};
+                       {"parts", verdict.differsParts},
+                       {"reason", verdict.differsReason}};
         else
             error = {{"line", verdict.errorLine}, {"reason", verdict.errorReason}};
         Statement update(*db, "UPDATE runs SET state = ?, queued = 0, lease_until_ms = 0, "

@@ -35,6 +35,7 @@ struct Verdict {
     long long differsTick = 0;
     long long differsLine = 0;
     std::vector<std::string> differsParts;
+    std::string differsReason; // when the replay says more than the parts (may be empty)
     // Refused: the reader's line (0 when the replay itself failed) and why.
     long long errorLine = 0;
     std::string errorReason;

@@ -147,6 +147,11 @@ TEST(ReplaySummary, WhatDoesNotReadAsOneIsRefused)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ScoresVerdictFromSummary(c.text, c.status).state, c.state) << c.text;
+    const Verdict stoodStill = ScoresVerdictFromSummary(
+        R"({"verdict": "differs", "differs": {"tick": 9, "line": 0, "parts": [],
+            "reason": "the game stands paused where the recording goes on"}})",
+        1);
+    EXPECT_EQ(stoodStill.differsReason, "the game stands paused where the recording goes on");
     const Verdict refused = ScoresVerdictFromSummary(cases[7].text, 2);
     EXPECT_EQ(refused.errorLine, 3);
     EXPECT_EQ(refused.errorReason, "no host line");
