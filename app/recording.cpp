@@ -179,18 +179,11 @@ void OnTickPass(long long passes)
     writer.Flush();
 }
 
-KobListener Listener()
-{
-    KobListener listener;
-    listener.passComplete = OnTickPass;
-    listener.lockTaken = OnLockTaken;
-    listener.inputBefore = Before;
-    listener.inputAfter = After;
-    listener.session = OnSession;
-    return listener;
-}
-
-const KobListener listener = Listener();
+const KobListener listener = {.passComplete = OnTickPass,
+                              .lockTaken = OnLockTaken,
+                              .inputBefore = Before,
+                              .inputAfter = After,
+                              .session = OnSession};
 KobListenToken listening = 0;
 
 } // namespace

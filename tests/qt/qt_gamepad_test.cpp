@@ -111,13 +111,7 @@ void SeeKey(int slot, int32_t event, int32_t item)
                         seenClock.elapsed()});
 }
 
-KobListener KeyWatch()
-{
-    KobListener listener;
-    listener.inputBefore = SeeKey;
-    return listener;
-}
-const KobListener keyWatch = KeyWatch();
+const KobListener keyWatch = {.inputBefore = SeeKey};
 KobListenToken watching = 0;
 
 void StopWatching()
