@@ -7,7 +7,7 @@
 #     on a database of genuine games), with one verifier and with one a core;
 #   - the server's memory with 2,000 connections open.
 #   tools/scores-bench.sh [BUILD_DIR]     (default build; tools/install-deps.sh scores-bench)
-# BENCH_SECONDS (default 10), BENCH_CONNECTIONS (default 64), BENCH_GAMES
+# BENCH_SECONDS (default 10), BENCH_ROUNDS (default 2), BENCH_CONNECTIONS (default 64), BENCH_GAMES
 # (default 300) adjust it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -97,7 +97,7 @@ bench() { # name url
         "$(awk '$1 == "99%" {print $2}' <<<"$report")"
 }
 echo "wrk: $threads threads, $connections connections, ${seconds}s each, both given $threads threads"
-for round in 1 2; do
+for round in $(seq "${BENCH_ROUNDS:-2}"); do
     bench "vorlax-scores" "http://127.0.0.1:$port/api/scores?speed=1&limit=10"
     bench "nginx" "http://127.0.0.1:$nginx_port/api/scores"
 done
