@@ -1,5 +1,6 @@
 #include "scores/rate_limit.h"
 
+#include <boost/asio/ip/address.hpp>
 #include <cmath>
 
 namespace {
@@ -10,6 +11,21 @@ namespace {
 constexpr size_t BUCKETS_KEPT = 100000;
 
 } // namespace
+
+std::string ScoresRateKey(const std::string& address)
+{
+    boost::system::error_code error;
+    const auto parsed = boost::asio::ip::make_address(address, error);
+    if (error || !parsed.is_v6())
+        return address;
+    const auto v6 = parsed.to_v6();
+    if (v6.is_v4_mapped())
+        return boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, v6).to_string();
+    auto bytes = v6.to_bytes();
+    for (size_t i = 8; i < bytes.size(); ++i)
+        bytes[i] = 0;
+    return boost::asio::ip::address_v6(bytes).to_string() + "/64";
+}
 
 bool RateLimit::Take(const std::string& address, int* retryAfterSeconds)
 {

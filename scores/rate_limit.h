@@ -6,6 +6,11 @@
 #include <string>
 #include <unordered_map>
 
+// What a limit counts: an IPv4 address, or an IPv6 address's /64 (the
+// block one subscriber is given, so a client cannot step around its limit by
+// taking the next address of its own).
+std::string ScoresRateKey(const std::string& address);
+
 class RateLimit {
 public:
     RateLimit(int perMinute, int burst) : perMinute_(perMinute), burst_(burst) {}

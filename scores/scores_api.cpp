@@ -171,7 +171,7 @@ void ScoresApi::OnStorePool(std::function<void()> work, HttpRespond respond)
 void ScoresApi::StartSession(const HttpRequest& request, HttpRespond respond)
 {
     int retryAfter = 0;
-    if (!sessionLimit_.Take(request.address, &retryAfter)) {
+    if (!sessionLimit_.Take(ScoresRateKey(request.address), &retryAfter)) {
         HttpResponse response = Error(429, "too many sessions from this address");
         response.headers.emplace_back("Retry-After", std::to_string(retryAfter));
         return respond(std::move(response));
@@ -199,7 +199,7 @@ void ScoresApi::Submit(HttpRequest request, const std::map<std::string, std::str
     if (request.body.empty())
         return respond(Error(400, "the body is empty: the recording is expected"));
     int retryAfter = 0;
-    if (!submitLimit_.Take(request.address, &retryAfter)) {
+    if (!submitLimit_.Take(ScoresRateKey(request.address), &retryAfter)) {
         HttpResponse response = Error(429, "too many submissions from this address");
         response.headers.emplace_back("Retry-After", std::to_string(retryAfter));
         return respond(std::move(response));

@@ -11,6 +11,7 @@
 
 #include "scores/live_rule.h"
 #include "scores/player_name.h"
+#include "scores/rate_limit.h"
 #include "scores/replay_summary.h"
 #include "scores/sqlite_store.h"
 
@@ -187,6 +188,22 @@ TEST(ReplaySummary, AReplayThatBrokeALimitIsRefusedAndOneNeverStartedGivesNoVerd
         killed.output = VERIFIED_SUMMARY;
         EXPECT_TRUE(refusedFor(killed)) << signal;
     }
+}
+
+TEST(RateLimit, CountsAnIpv6ClientByItsSlash64)
+{
+    EXPECT_EQ(ScoresRateKey("127.0.0.1"), "127.0.0.1");
+    EXPECT_EQ(ScoresRateKey("2001:db8:1:2:aaaa::1"), ScoresRateKey("2001:db8:1:2:bbbb::2"));
+    EXPECT_NE(ScoresRateKey("2001:db8:1:2::1"), ScoresRateKey("2001:db8:1:3::1"));
+    EXPECT_EQ(ScoresRateKey("::ffff:10.0.0.1"), "10.0.0.1");
+
+    RateLimit limit(60, 2);
+    int retry = 0;
+    EXPECT_TRUE(limit.Take(ScoresRateKey("2001:db8::1"), &retry));
+    EXPECT_TRUE(limit.Take(ScoresRateKey("2001:db8::2"), &retry));
+    EXPECT_FALSE(limit.Take(ScoresRateKey("2001:db8::3"), &retry));
+    EXPECT_GT(retry, 0);
+    EXPECT_TRUE(limit.Take(ScoresRateKey("2001:db9::1"), &retry));
 }
 
 TEST(SqliteStore, MigratesOnceAndRefusesANewerSchema)
