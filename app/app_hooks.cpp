@@ -8,6 +8,7 @@
 #include "app/tick_log.h"
 #include "game/game.h"
 #include "game/game_state.h"
+#include "platform/application.h"
 #include "platform/kob_command_line.h"
 #include "platform/kob_surface.h"
 #include "platform/kob_thread.h"
@@ -32,6 +33,10 @@ int AppStart()
         ShowUsage();
         return 0;
     }
+    if (options.version) {
+        ShowVersion();
+        return 0;
+    }
     std::string replayError;
     if (!options.replay.empty() && !LoadReplay(options.replay, &replayError))
         return ReportCommandLineError(replayError);
@@ -47,7 +52,7 @@ int AppStart()
     if (Replaying())
         ApplyReplaySettings();
     if (!options.record.empty())
-        StartRecording(options.record, Host_Name());
+        StartRecording(options.record, Kob_HostName());
     Kob_ResetSurfaces();
     Kob_WarmUpRandom();
     int16_t rowCount = sizeof mainWindowTable / sizeof mainWindowTable[0];

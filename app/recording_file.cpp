@@ -86,8 +86,12 @@ bool IsHost(const std::string& name)
 
 std::string TooLarge()
 {
-    return "larger than " + std::to_string(RECORDING_MAX_BYTES >> 20) +
-           " MiB, the most a recording may be";
+    // Appended: GCC 12 takes a literal put before a temporary string for an
+    // overlapping copy (-Wrestrict).
+    std::string text = "larger than ";
+    text += std::to_string(RECORDING_MAX_BYTES >> 20);
+    text += " MiB, the most a recording may be";
+    return text;
 }
 
 // An entry's place for the order check: a checkpoint comes before every

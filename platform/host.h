@@ -87,7 +87,10 @@ const char* Host_Name();
 HostWindow Host_CreateWindow(int slot, const char* className, const char* title, int styleFlags,
                              int menuId, int iconId);
 // (x, y) is the frame's top-left corner on the screen; the sizes are outer
-// sizes, frame and menu included. Non-zero on success.
+// sizes, frame and menu included. Non-zero on success. The main window's
+// outer size was made for one set of frame metrics: a host whose system
+// draws frames of its own sizes that window instead so that its client area
+// below the menu bar holds the whole playfield, whatever the frame takes.
 int Host_MoveWindow(HostWindow window, int x, int y);
 int Host_SizeWindow(HostWindow window, int outerWidth, int outerHeight);
 // The window's title bar text; non-zero on success.

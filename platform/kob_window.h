@@ -104,11 +104,3 @@ int Kob_TranslateKey(int virtualKey);
 
 // Every row the general procedures run is told to the listeners
 // (platform/kob_listen.h), before it runs and once it has returned.
-
-// Hooks the application provides. AppStart returns KOB_START_RUN for the
-// program to run; anything else is the exit code of a program that ends at
-// once (0 after printing its usage, say), with no message loop and no exit
-// hook.
-constexpr int KOB_START_RUN = -1;
-int AppStart();
-void AppExit();

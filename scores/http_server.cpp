@@ -23,7 +23,7 @@ class Connection;
 // One event loop per thread: a connection lives on one of them from its
 // accept to its end, so its handlers never contend with another thread's.
 struct Worker {
-    explicit Worker(net::io_context& context) : context(context), sweep(context) {}
+    explicit Worker(net::io_context& loop) : context(loop), sweep(loop) {}
     net::io_context& context;
     // Every open connection of this loop, for the sweep of deadlines.
     std::mutex mutex;
@@ -33,9 +33,9 @@ struct Worker {
 } // namespace
 
 struct HttpServer::Shared {
-    Shared(std::vector<net::io_context*> contexts, HttpLimits limits, HttpRoutes routes)
-        : acceptor(*contexts.front()), retry(*contexts.front()), limits(limits),
-          routes(std::move(routes))
+    Shared(std::vector<net::io_context*> contexts, HttpLimits givenLimits, HttpRoutes givenRoutes)
+        : acceptor(*contexts.front()), retry(*contexts.front()), limits(givenLimits),
+          routes(std::move(givenRoutes))
     {
         for (net::io_context* context : contexts)
             workers.push_back(std::make_unique<Worker>(*context));
@@ -200,12 +200,13 @@ private:
         deadline_ = requestStart_ + Limits().bodyTimeout;
         if (beast::iequals(request[http::field::expect], "100-continue")) {
             continue_.emplace(http::status::continue_, version_);
-            return http::async_write(stream_, *continue_,
-                                     [self = shared_from_this()](beast::error_code error, size_t) {
-                                         if (error)
-                                             return self->Close();
-                                         self->ReadBody();
-                                     });
+            return http::async_write(
+                stream_, *continue_,
+                [self = shared_from_this()](beast::error_code written, size_t) {
+                    if (written)
+                        return self->Close();
+                    self->ReadBody();
+                });
         }
         ReadBody();
     }

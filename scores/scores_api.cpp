@@ -44,8 +44,8 @@ bool IsGet(const std::string& method)
 // A submission waiting for its verdict: answered once, by the verdict or by
 // the end of the wait, whichever comes first.
 struct ScoresApi::PendingAnswer {
-    PendingAnswer(net::io_context& context, long long id, bool created, HttpRespond respond)
-        : id(id), created(created), respond(std::move(respond)), timer(context)
+    PendingAnswer(net::io_context& context, long long runId, bool isNew, HttpRespond answer)
+        : id(runId), created(isNew), respond(std::move(answer)), timer(context)
     {
     }
     long long id;

@@ -55,7 +55,7 @@ VirtualEvent Event(VirtualEventKind kind, int first, int second, const RecordedI
     event.line = input.line;
     event.text = input.kind;
     for (int number : input.numbers)
-        event.text += " " + std::to_string(number);
+        event.text.append(" ").append(std::to_string(number));
     return event;
 }
 

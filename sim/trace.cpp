@@ -56,7 +56,11 @@ const char* SurfaceHash(int16_t surface)
 // allocation per number, would cost more than the game's tick.
 class Line {
 public:
-    Line() { text_ = "{"; }
+    Line()
+    {
+        text_.clear();
+        text_ += '{';
+    }
     void Raw(const char* text) { text_ += text; }
     void Int(long long value)
     {

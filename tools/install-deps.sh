@@ -2,9 +2,10 @@
 # Installs the Debian packages a build needs. Groups: core (the game's core,
 # the simulator and the tests), qt (the Linux desktop program and its tests),
 # windows (the cross-built vorlax.exe and its Wine tests), web (the browser page,
-# its build and its test in headless Chromium), scores (the score server
-# vorlax-scores and its tests, built by default), scores-bench (wrk and nginx
-# for tools/scores-bench.sh, not in all), all.
+# its build and its test in headless Chromium), package (tools/package.sh's
+# tools: the .deb's checks, the zip, the precompressed copies), scores (the
+# score server vorlax-scores and its tests, built by default), scores-bench
+# (wrk and nginx for tools/scores-bench.sh, not in all), all.
 # As root it installs what is missing; otherwise it prints the command to run.
 set -euo pipefail
 
@@ -19,6 +20,7 @@ windows=(g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
 # with puppeteer-core (npm, which tests/e2e/web/page.sh installs where it is
 # missing), compares pictures with ImageMagick.
 web=(emscripten node-acorn chromium python3 nodejs imagemagick)
+package=(dpkg-dev lintian man-db zip unzip brotli)
 # The score server: Boost.Beast (headers), nlohmann-json, SQLite, OpenSSL's
 # SHA-256; its tests are a Python script against the real server.
 scores=(libboost-dev nlohmann-json3-dev libsqlite3-dev libssl-dev python3)
@@ -33,10 +35,11 @@ for group in "${@:-core}"; do
         qt) wanted+=("${core[@]}" "${qt[@]}") ;;
         windows) wanted+=("${core[@]}" "${windows[@]}") ;;
         web) wanted+=("${core[@]}" "${web[@]}") ;;
+        package) wanted+=("${core[@]}" "${package[@]}") ;;
         scores) wanted+=("${core[@]}" "${scores[@]}") ;;
         scores-bench) wanted+=("${core[@]}" "${scores[@]}" "${scores_bench[@]}") ;;
-        all) wanted+=("${core[@]}" "${qt[@]}" "${windows[@]}" "${web[@]}" "${scores[@]}") ;;
-        *) echo "install-deps: unknown group '$group' (core, qt, windows, web, scores, scores-bench, all)" >&2; exit 2 ;;
+        all) wanted+=("${core[@]}" "${qt[@]}" "${windows[@]}" "${web[@]}" "${package[@]}" "${scores[@]}") ;;
+        *) echo "install-deps: unknown group '$group' (core, qt, windows, web, package, scores, scores-bench, all)" >&2; exit 2 ;;
     esac
 done
 

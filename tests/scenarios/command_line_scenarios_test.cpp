@@ -27,7 +27,7 @@
 namespace {
 
 constexpr const char* USAGE =
-    "\nusage: vorlax [--tick-log FILE] [--record FILE | --replay FILE] [--help]";
+    "\nusage: vorlax [--tick-log FILE] [--record FILE | --replay FILE] [--help] [--version]";
 
 long long passes = 0;
 void CountPass()
@@ -109,24 +109,46 @@ TEST_P(BadStartTest, SaysWhyOnStderrAndInABoxAndEndsWithCode2BeforeTheGameStarts
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, BadStartTest, ::testing::ValuesIn(badStarts));
 
-// --help shows the usage on the standard output and in a box (a program
-// started from a desktop has no console), runs nothing and ends with 0.
-TEST_F(CommandLineScenarioTest, HelpShowsTheUsageAndEndsWithCode0BeforeTheGameStarts)
+// --help shows the usage, --version the program's name and version, on the
+// standard output and in a box (a program started from a desktop has no
+// console); each runs nothing and ends with 0.
+struct Shown {
+    const char* option;
+    std::string text;
+};
+
+std::ostream& operator<<(std::ostream& out, const Shown& s)
 {
+    return out << s.option;
+}
+
+const Shown shownTexts[] = {
+    {"--help", std::string(USAGE).substr(1)},
+    {"--version", "vorlax " VORLAX_VERSION},
+};
+
+class ShownTextTest : public CommandLineScenarioTest,
+                      public ::testing::WithParamInterface<Shown> {};
+
+TEST_P(ShownTextTest, ShowsItsTextAndEndsWithCode0BeforeTheGameStarts)
+{
+    const Shown& shown = GetParam();
     ::testing::internal::CaptureStdout();
-    const int code = Run({"--help"}, 1000);
+    const int code = Run({shown.option}, 1000);
     const std::string stdoutText = ::testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(code, 0);
-    EXPECT_EQ("\n" + stdoutText, std::string(USAGE) + "\n");
+    EXPECT_EQ(stdoutText, shown.text + "\n");
     const std::vector<VirtualMessageBoxRecord> boxes = VirtualMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ("\n" + boxes[0].text, USAGE);
+    EXPECT_EQ(boxes[0].text, shown.text);
     EXPECT_EQ(boxes[0].caption, "Information");
     EXPECT_EQ(VirtualWindows_Main(), nullptr) << "the main window was made";
     EXPECT_TRUE(VirtualSettings_Writes().empty()) << "the exit hook ran";
     EXPECT_EQ(VirtualScheduler_Now(), 0) << "time passed";
 }
+
+INSTANTIATE_TEST_SUITE_P(Options, ShownTextTest, ::testing::ValuesIn(shownTexts));
 
 TEST_F(CommandLineScenarioTest, TheTickLogHasALineForEveryTickPass)
 {
