@@ -88,10 +88,13 @@ class Server:
         self.port = None
 
     def start(self):
+        # Its work folder goes in ours: one a killed server leaves is
+        # removed with it.
+        env = dict(os.environ, TMPDIR=WORK)
         with open(self.db + ".log", "ab") as log:
             self.proc = subprocess.Popen(
                 [SCORES, "serve", "--db", self.db, "--listen", "127.0.0.1:0", "--sim", self.sim,
-                 *self.args], stdout=subprocess.PIPE, stderr=log)
+                 *self.args], stdout=subprocess.PIPE, stderr=log, env=env)
         selector = selectors.DefaultSelector()
         selector.register(self.proc.stdout, selectors.EVENT_READ)
         if not selector.select(timeout=30):
