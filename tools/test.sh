@@ -4,7 +4,9 @@
 # ThreadSanitizer, with the ten-million-tick soak), the Qt program's tests and
 # its run under ThreadSanitizer, the fuzzers, and the end-to-end tests of the
 # Windows program under Wine, of the Linux program under Xvfb and of the
-# browser page in headless Chromium, and the packages (tools/package.sh).
+# browser page in headless Chromium, and the packages (tools/package.sh). The
+# score server's tests (ctest's label "scores": the real server on the loopback
+# address) run in both lanes.
 #   tools/test.sh            the full run
 #   tools/test.sh --quick    the everyday lane: build, unit suites, scenarios,
 #                            the Qt host's tests and a short soak (ctest's default)
@@ -16,7 +18,7 @@ case "${1:-}" in
     "") ;;
     *) echo "usage: $0 [--quick]" >&2; exit 2 ;;
 esac
-if $quick; then tools/install-deps.sh qt || exit 1; else tools/install-deps.sh all || exit 1; fi
+if $quick; then tools/install-deps.sh qt scores || exit 1; else tools/install-deps.sh all || exit 1; fi
 
 jobs=$(nproc)
 passed=0
