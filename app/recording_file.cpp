@@ -1,7 +1,6 @@
 #include "app/recording_file.h"
 
-#define XXH_INLINE_ALL // header only: the Windows build has no library of it
-#include <xxhash.h>
+#include "app/xxh3.h"
 
 #include <cerrno>
 #include <cstdio>
