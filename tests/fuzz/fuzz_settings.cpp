@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/safe_file.h"
 #include "game/game_state.h"
 #include "hosts/virtual/settings.h"
 #include "platform/kob_settings.h"
+#include "sim/settings_file.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {
@@ -145,7 +147,7 @@ bool ReadFileText(const std::string& text, bool throughFile, VirtualSettingsErro
     FUZZ_CHECK(file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size(),
                "scratch file not written");
     std::fclose(file);
-    return VirtualSettings_Load(ScratchFile(), error);
+    return SimSettings_Load(ScratchFile(), error);
 }
 
 void FuzzFile(const std::string& text, bool throughFile)
@@ -153,9 +155,12 @@ void FuzzFile(const std::string& text, bool throughFile)
     VirtualSettings_Put(SETTINGS_KEY_PATH, "FUZZKEEP", std::string("kept", 5));
     VirtualSettingsError error;
     if (!ReadFileText(text, throughFile, &error)) {
-        const int lines = LineCount(text);
-        FUZZ_CHECK(error.line >= 1 && error.line <= lines, "error on line %d of %d", error.line,
-                   lines);
+        // A file past the limit is refused whole, before any line.
+        const bool tooLong = throughFile && text.size() > SETTINGS_LIMIT_BYTES;
+        FUZZ_CHECK(!tooLong || error.line == 0, "a file past the limit refused on a line");
+        const int lines = tooLong ? 0 : LineCount(text);
+        FUZZ_CHECK(tooLong || (error.line >= 1 && error.line <= lines), "error on line %d of %d",
+                   error.line, lines);
         FUZZ_CHECK(!error.reason.empty(), "error on line %d without a reason", error.line);
         std::string kept;
         FUZZ_CHECK(VirtualSettings_Get(SETTINGS_KEY_PATH, "FUZZKEEP", &kept) &&
@@ -166,8 +171,9 @@ void FuzzFile(const std::string& text, bool throughFile)
     // The file the store writes reads back as the same store.
     const std::string written = VirtualSettings_FormatText();
     if (throughFile)
-        FUZZ_CHECK(VirtualSettings_Save(ScratchFile()), "store not saved");
-    FUZZ_CHECK(throughFile ? VirtualSettings_Load(ScratchFile(), &error)
+        FUZZ_CHECK(SimSettings_Save(ScratchFile(), &error.reason), "store not saved: %s",
+                   error.reason.c_str());
+    FUZZ_CHECK(throughFile ? SimSettings_Load(ScratchFile(), &error)
                            : VirtualSettings_ParseText(written, &error),
                "own file refused on line %d: %s", error.line, error.reason.c_str());
     FUZZ_CHECK(VirtualSettings_FormatText() == written, "own file read back differently");
