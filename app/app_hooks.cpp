@@ -35,8 +35,8 @@ int AppStart()
     std::string replayError;
     if (!options.replay.empty() && !LoadReplay(options.replay, &replayError))
         return ReportCommandLineError(replayError);
-    if (!options.tickLog.empty() && !StartTickLog(options.tickLog.c_str()))
-        return ReportCommandLineError("cannot create the tick log \"" + options.tickLog + "\"");
+    if (!options.tickLog.empty() && !StartTickLog(options.tickLog.c_str(), &error))
+        return ReportCommandLineError(error);
     BindGameToLayer();
     ArmGameStart();
     SetPlayPaused(false); // no thread runs yet: a start is never paused
@@ -68,6 +68,7 @@ int AppStart()
 
 void AppExit()
 {
+    std::string error;
     // A replay's settings are the recording's: nothing is stored.
     const bool replayed = Replaying();
     StopBannerWatch();
@@ -79,5 +80,6 @@ void AppExit()
         SaveBestScores();
     }
     StopRecording();
-    StopTickLog();
+    if (!StopTickLog(&error))
+        ReportProblem(error);
 }
