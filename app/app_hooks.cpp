@@ -9,6 +9,7 @@
 #include "game/game.h"
 #include "game/game_state.h"
 #include "platform/kob_command_line.h"
+#include "platform/kob_settings.h"
 #include "platform/kob_surface.h"
 #include "platform/kob_thread.h"
 #include "platform/kob_tone.h"
@@ -78,6 +79,8 @@ void AppExit()
     if (!replayed) {
         SaveOptions();
         SaveBestScores();
+        // One whole save, where the store can take it so.
+        Kob_CommitSettings();
     }
     StopRecording();
     if (!StopTickLog(&error))

@@ -18,5 +18,6 @@ int main(int argc, char** argv)
     failed += RunQtProgramTests(argc, argv);
     failed += RunQtGamepadTests(argc, argv);
     failed += RunQtComfortTests(argc, argv);
+    failed += RunQtStoreTests(argc, argv);
     return failed == 0 ? 0 : 1;
 }
