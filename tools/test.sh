@@ -89,6 +89,7 @@ step "e2e wine record and replay" env VORLAX_SIM="$PWD/build/bin/vorlax-sim" \
     bash tests/e2e/wine/record_replay.sh build-win32/bin/vorlax.exe
 step "e2e wine sound" bash tests/e2e/wine/sound.sh build-win32/bin/vorlax.exe
 step "e2e wine focus and pause" bash tests/e2e/wine/focus_pause.sh build-win32/bin/vorlax.exe
+step "e2e wine stored values" bash tests/e2e/wine/stored_values.sh build-win32/bin/vorlax.exe
 step "e2e web" bash -c 'tools/web.sh --build >/dev/null && bash tests/e2e/web/page.sh build-web/bin build/bin/vorlax-sim'
 step "e2e qt xvfb" bash tests/e2e/qt/xvfb_screenshot.sh build/bin/vorlax
 step "e2e qt sound" bash tests/e2e/qt/sound.sh build/bin/vorlax
