@@ -70,6 +70,10 @@ int AppStart()
 void AppExit()
 {
     std::string error;
+    // The recording ends where the game was left: what the exit does after
+    // (the tick going on while the tones stop, the stored table merged in)
+    // is no play of the player's, and a replay need not make it again.
+    StopRecording();
     // A replay's settings are the recording's: nothing is stored.
     const bool replayed = Replaying();
     StopBannerWatch();
@@ -82,7 +86,6 @@ void AppExit()
         // One whole save, where the store can take it so.
         Kob_CommitSettings();
     }
-    StopRecording();
     if (!StopTickLog(&error))
         ReportProblem(error);
 }

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "game/game_lock.h"
+#include "platform/kob_listen.h"
 #include "platform/kob_settings.h"
 
 namespace {
@@ -29,6 +30,16 @@ void AfterTick()
 {
     UpdateBanner();
 }
+
+KobListener Listener()
+{
+    KobListener listener;
+    listener.afterPass = AfterTick;
+    return listener;
+}
+
+const KobListener listener = Listener();
+KobListenToken listening = 0;
 
 } // namespace
 
@@ -92,10 +103,11 @@ void StartBannerWatch()
         std::lock_guard<std::mutex> banner(bannerMutex);
         shownBanner = nullptr;
     }
-    AddTickObserver(AfterTick);
+    listening = Kob_Listen(&listener);
 }
 
 void StopBannerWatch()
 {
-    RemoveTickObserver(AfterTick);
+    Kob_StopListening(listening);
+    listening = 0;
 }

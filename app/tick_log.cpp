@@ -14,6 +14,7 @@
 #include "app/safe_file.h"
 #include "game/game.h"
 #include "game/game_lock.h"
+#include "platform/kob_listen.h"
 #include "platform/kob_thread.h"
 
 namespace {
@@ -59,6 +60,16 @@ void LogTick()
         NoteFailure();
 }
 
+KobListener Listener()
+{
+    KobListener listener;
+    listener.afterPass = LogTick;
+    return listener;
+}
+
+const KobListener listener = Listener();
+KobListenToken listening = 0;
+
 } // namespace
 
 bool StartTickLog(const char* path, std::string* error)
@@ -87,13 +98,7 @@ bool StartTickLog(const char* path, std::string* error)
     }
     logged = 0;
     logStart = std::chrono::steady_clock::now();
-    if (!AddTickObserver(LogTick)) {
-        CloseOutputFile(logFile, &reason);
-        logFile = nullptr;
-        std::remove(path);
-        *error = "cannot create " + named + ": no room for another tick observer";
-        return false;
-    }
+    listening = Kob_Listen(&listener);
     return true;
 }
 
@@ -101,7 +106,8 @@ bool StopTickLog(std::string* error)
 {
     if (logFile == nullptr)
         return true;
-    RemoveTickObserver(LogTick);
+    Kob_StopListening(listening);
+    listening = 0;
     std::string reason;
     const bool closed = CloseOutputFile(logFile, &reason);
     logFile = nullptr;

@@ -155,6 +155,10 @@ void Host_JoinThread(HostThread thread);
 // Suspends the calling thread; never called with a layer lock held.
 void Host_Sleep(int milliseconds);
 long long Host_CalendarSeconds();
+// A monotonic clock in ns, from any fixed origin: the game measures its
+// tick's sleeps against it, and a recording the moment of each input. The
+// virtual-time hosts give their virtual clock, so that work takes no time.
+long long Host_ClockNs();
 // A number that tells the calling thread apart from every other thread
 // alive, threads a host runs as fibers on one system thread included. Any
 // thread; the layer keeps its per-thread state by it.
@@ -237,6 +241,12 @@ intptr_t Kob_FonctionDialogueGeneral(HostWindow dialog, unsigned message, uintpt
 // tied to one slot. The window table is written only on the window thread,
 // where messages arrive, so this is called there and needs no lock.
 int Kob_WindowSlot(HostWindow window);
+
+// --- around the game ------------------------------------------------------------
+// The score server gave the game being played a session (an id of 1..64
+// letters, digits, '-' or '_'): a recording being made notes it, so the
+// server can time the game it ranks. Window thread; anything else is ignored.
+void Kob_NoteSession(const char* id);
 
 // --- the window's pixels ------------------------------------------------------
 // A copy of a screen buffer: width x height pixels, 0x00BBGGRR, device rows

@@ -68,6 +68,8 @@ int Kob_RegisterWindow(int resourceId, int16_t handlerCount, const KobHandler* h
 int Kob_FindWindow(int resourceId);
 // The slot's recorded window; null for a slot out of range or without one.
 HostWindow Kob_SlotWindow(int slot);
+// The resource number a slot's table was registered by, -1 for none.
+int Kob_SlotResource(int slot);
 int Kob_CreateWindow(int resourceId, const char* title, int* slot, int flags);
 int Kob_MoveWindow(int slot, int width, int height);
 int Kob_SizeWindow(int slot, int width, int height);
@@ -100,15 +102,8 @@ void Kob_LimitText(int slot, int item, int length);
 
 int Kob_TranslateKey(int virtualKey);
 
-// Told of every row the general procedures run, before it runs and once it
-// has returned (rows may nest: a handler's dialog runs rows of its own), on
-// the window thread. The application's recording of its inputs uses it.
-struct KobDispatchObserver {
-    void (*before)(int slot, int32_t event, int32_t item);
-    void (*after)();
-};
-// Null: none. Set and cleared while no message is being dispatched.
-void Kob_SetDispatchObserver(const KobDispatchObserver* observer);
+// Every row the general procedures run is told to the listeners
+// (platform/kob_listen.h), before it runs and once it has returned.
 
 // Hooks the application provides. AppStart returns KOB_START_RUN for the
 // program to run; anything else is the exit code of a program that ends at

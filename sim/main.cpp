@@ -3,9 +3,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +14,7 @@
 #include "hosts/virtual/settings.h"
 #include "hosts/virtual/threads.h"
 #include "hosts/virtual/windows.h"
+#include "platform/kob_listen.h"
 #include "platform/kob_surface.h"
 #include "platform/kob_thread.h"
 #include "platform/kob_window.h"
@@ -36,7 +34,8 @@ constexpr int EXIT_USAGE_SHOWN = -1; // --help: the usage printed, nothing run
 constexpr const char* USAGE =
     "usage: vorlax-sim [--script FILE|-] [--until MS] [--trace FILE] [--screenshot FILE.png]\n"
     "                  [--settings FILE] [--record FILE] [--autopilot] [--help]\n"
-    "       vorlax-sim --replay FILE [--trace FILE] [--screenshot FILE.png]";
+    "       vorlax-sim --replay FILE [--trace FILE] [--screenshot FILE.png] [--summary json]\n"
+    "                  [--record FILE]";
 
 struct Options {
     const char* script = nullptr;
@@ -46,6 +45,7 @@ struct Options {
     const char* settings = nullptr;
     const char* record = nullptr;
     const char* replay = nullptr;
+    const char* summary = nullptr;
     bool autopilot = false;
 };
 
@@ -107,6 +107,8 @@ int ParseCommandLine(int argc, char** argv, Options* options)
             target = &options->record;
         else if (option == "--replay")
             target = &options->replay;
+        else if (option == "--summary")
+            target = &options->summary;
         else if (option != "--until")
             return FailUsage("unknown option \"" + option + "\"");
         if (i + 1 >= argc)
@@ -119,33 +121,24 @@ int ParseCommandLine(int argc, char** argv, Options* options)
                              "\" (a number of ms expected)");
         }
     }
-    // A replay brings its own input, settings and end.
-    if (options->replay != nullptr &&
-        (options->script != nullptr || options->settings != nullptr || options->record != nullptr ||
-         options->autopilot || options->untilMs >= 0))
-        return FailUsage("--replay takes only --trace and --screenshot beside it");
+    // A replay brings its own input, settings and end; it may be recorded again.
+    if (options->replay != nullptr && (options->script != nullptr || options->settings != nullptr ||
+                                       options->autopilot || options->untilMs >= 0))
+        return FailUsage(
+            "--replay takes only --trace, --screenshot, --summary and --record beside it");
+    if (options->summary != nullptr && std::strcmp(options->summary, "json") != 0)
+        return FailUsage(std::string("bad --summary value \"") + options->summary +
+                         "\" (json expected)");
+    if (options->summary != nullptr && options->replay == nullptr)
+        return FailUsage("--summary goes with --replay");
     return 0;
-}
-
-bool ReadAll(const char* path, std::string* text)
-{
-    if (std::strcmp(path, "-") == 0) {
-        std::ostringstream in;
-        in << std::cin.rdbuf();
-        *text = in.str();
-        return !std::cin.bad();
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    std::ostringstream in;
-    in << file.rdbuf();
-    *text = in.str();
-    return !file.bad();
 }
 
 void AfterTick()
 {
+    // A replay's game is over at its end line, whatever the program does after.
+    if (replayOn && SimReplay_Ended())
+        return;
     ++ticks;
     if (SimTrace_IsOpen())
         SimTrace_Tick(VirtualScheduler_Now(), ticks);
@@ -189,11 +182,12 @@ int main(int argc, char** argv)
     }
     VirtualSettings_Reset();
     if (options.replay != nullptr) {
-        std::string text, error;
-        if (!ReadAll(options.replay, &text))
-            return Fail(std::string("cannot read recording ") + options.replay);
-        if (!SimReplay_Load(text, &error))
-            return Fail(std::string(options.replay) + ":" + error);
+        std::string error;
+        if (!SimReplay_Load(options.replay, &error)) {
+            if (options.summary != nullptr)
+                SimReplay_PrintRefusal(options.replay);
+            return Fail(error);
+        }
     }
     if (options.settings != nullptr) {
         VirtualSettingsError error;
@@ -221,7 +215,9 @@ int main(int argc, char** argv)
     VirtualEvents_SetScript(events, options.untilMs);
     autopilotOn = options.autopilot;
     replayOn = options.replay != nullptr;
-    AddTickObserver(AfterTick);
+    KobListener listener;
+    listener.afterPass = AfterTick;
+    const KobListenToken listening = Kob_Listen(&listener);
     virtualEventObserver = AfterEvent;
 
     // The game's own options, as the desktop programs take them.
@@ -235,7 +231,7 @@ int main(int argc, char** argv)
                        static_cast<int>(gameArguments.size()), gameArguments.data());
 
     // The end: nothing after the exit hook is traced or played.
-    RemoveTickObserver(AfterTick);
+    Kob_StopListening(listening);
     virtualEventObserver = nullptr;
     autopilotOn = false;
     const long long endMs = VirtualScheduler_Now();
@@ -283,7 +279,7 @@ int main(int argc, char** argv)
     if (replayOn) {
         // One line: the verdict.
         replayOn = false;
-        const int verdict = SimReplay_Finish();
+        const int verdict = SimReplay_Finish(options.summary != nullptr);
         return status != 0 ? status : verdict;
     }
     std::printf("vorlax-sim: %lld ms, %lld ticks, level %d, score %d, lives %d, best %d%s\n", endMs,

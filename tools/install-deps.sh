@@ -7,6 +7,7 @@
 set -euo pipefail
 
 core=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libxxhash-dev
+      nlohmann-json3-dev
       clang libclang-rt-14-dev clang-format-14)
 qt=(qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev libxkbcommon-dev libxcb-xtest0-dev libsdl2-dev openbox
     xvfb xdotool imagemagick x11-utils pulseaudio pulseaudio-utils sox desktop-file-utils)

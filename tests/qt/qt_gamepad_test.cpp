@@ -22,6 +22,7 @@
 #include "hosts/qt/delivery.h"
 #include "hosts/qt/gamepad_mapping.h"
 #include "hosts/qt/main_window.h"
+#include "platform/kob_listen.h"
 #include "platform/kob_thread.h"
 #include "platform/kob_window.h"
 #include "resources/ids.h"
@@ -110,8 +111,20 @@ void SeeKey(int slot, int32_t event, int32_t item)
                         seenClock.elapsed()});
 }
 
-void SeenKeysDone() {}
-const KobDispatchObserver keyWatch = {SeeKey, SeenKeysDone};
+KobListener KeyWatch()
+{
+    KobListener listener;
+    listener.inputBefore = SeeKey;
+    return listener;
+}
+const KobListener keyWatch = KeyWatch();
+KobListenToken watching = 0;
+
+void StopWatching()
+{
+    Kob_StopListening(watching);
+    watching = 0;
+}
 
 std::string SeenText()
 {
@@ -215,7 +228,7 @@ std::vector<Step> PlugInFirst()
              // have left the game paused.
              if (PlayPaused())
                  OnPauseKey(game.mainWindow);
-             Kob_SetDispatchObserver(&keyWatch);
+             watching = Kob_Listen(&keyWatch);
              pad.Attach();
          },
          [] {
@@ -226,11 +239,11 @@ std::vector<Step> PlugInFirst()
     };
 }
 
-// The end of every run: watching stops while no message is dispatched.
+// The end of every run: watching stops.
 Step QuitStep()
 {
     return {[] {
-        Kob_SetDispatchObserver(nullptr);
+        StopWatching();
         Quit();
     }};
 }
@@ -241,7 +254,7 @@ int RunWithPad(std::vector<Step> steps)
     all.insert(all.end(), steps.begin(), steps.end());
     all.push_back(QuitStep());
     const int code = RunProgramWith(std::move(all));
-    Kob_SetDispatchObserver(nullptr); // a run the guard ended
+    StopWatching(); // a run the guard ended
     pad.Forget();
     return code;
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -26,6 +27,7 @@
 #include "hosts/virtual/windows.h"
 #include "platform/kob_thread.h"
 #include "platform/kob_window.h"
+#include "tests/listening.h"
 
 namespace {
 
@@ -52,7 +54,7 @@ protected:
     }
     void TearDown() override
     {
-        RemoveTickObserver(CountPass);
+        counting.reset();
         // The tick thread outlives the program's end, as on a real machine.
         Kob_StopAllThreads();
         VirtualEvents_Reset();
@@ -67,6 +69,8 @@ protected:
         VirtualEvents_SetScript({}, untilMs);
         return Kob_RunProgram(nullptr, static_cast<int>(arguments.size()), arguments.data());
     }
+
+    std::unique_ptr<Listening> counting;
 };
 
 struct BadStart {
@@ -182,7 +186,7 @@ TEST_F(CommandLineScenarioTest, TheTickLogHasALineForEveryTickPass)
 {
     const std::string path = ::testing::TempDir() + "vorlax-command-line-ticks.log";
     std::remove(path.c_str());
-    ASSERT_TRUE(AddTickObserver(CountPass));
+    counting = std::make_unique<Listening>(AfterEachPass(CountPass));
     ASSERT_EQ(Run({"--tick-log", path.c_str()}, 500), 0);
     EXPECT_TRUE(VirtualMessageBoxes().empty());
     EXPECT_GT(passes, 10);
