@@ -60,14 +60,7 @@ void LogTick()
         NoteFailure();
 }
 
-KobListener Listener()
-{
-    KobListener listener;
-    listener.afterPass = LogTick;
-    return listener;
-}
-
-const KobListener listener = Listener();
+const KobListener listener = {.afterPass = LogTick};
 KobListenToken listening = 0;
 
 } // namespace

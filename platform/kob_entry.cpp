@@ -1,4 +1,5 @@
 // The steps of the program's entry function, shared by every host's entry.
+#include "platform/application.h"
 #include "platform/kob_command_line.h"
 #include "platform/kob_settings.h"
 #include "platform/kob_surface.h"
@@ -54,6 +55,11 @@ std::span<const char* const> Kob_CommandLine()
 const char* Kob_ProgramName()
 {
     return programName;
+}
+
+const char* Kob_HostName()
+{
+    return Host_Name();
 }
 
 void Kob_EndSession()

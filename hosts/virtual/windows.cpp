@@ -378,6 +378,26 @@ bool VirtualWindows_Info(HostWindow window, VirtualWindowInfo* info)
     return true;
 }
 
+// Kept for the tests: the simulator talks to no score server.
+void Host_GameBegins(HostWindow window)
+{
+    VirtualWindowRecord* record = Record(window);
+    if (record == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(queueMutex);
+    ++record->info.gamesBegun;
+}
+
+void Host_GameOver(HostWindow window, const char* recording, size_t size)
+{
+    VirtualWindowRecord* record = Record(window);
+    if (record == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(queueMutex);
+    ++record->info.gamesOver;
+    record->info.overRecording.assign(recording, size);
+}
+
 void Host_ShowBanner(HostWindow window, const char* text)
 {
     VirtualWindowRecord* record = Record(window);

@@ -42,10 +42,17 @@ QByteArray StoreFileText()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Runs the program until it has drawn its first picture, then quits.
+// The program has started: its window is up and the game has ticked.
+bool Started()
+{
+    return QtRunMainWindow() != nullptr && TickPasses() > 0;
+}
+const char* const STARTED = "the window shown and a tick";
+
+// Runs the program until it has started, then quits.
 int RunAndQuit()
 {
-    return QtRunProgramWith({{[] { QtRunCommand(CMD_QUIT); }, nullptr, 300}});
+    return QtRunProgramWith({{[] { QtRunCommand(CMD_QUIT); }, Started, STARTED}});
 }
 
 struct Best {
@@ -122,7 +129,7 @@ private slots:
             }
             QtRunCommand(CMD_QUIT);
         };
-        const int code = QtRunProgramWith({{look, nullptr, 300}});
+        const int code = QtRunProgramWith({{look, Started, STARTED}});
         QCOMPARE(code, 0);
         QCOMPARE(speed, int16_t(2));
         QCOMPARE(soundOn, int16_t(1));

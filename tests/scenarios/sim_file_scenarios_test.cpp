@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedInput{"ScreenshotFifo", "--screenshot", Fifo, nullptr, NOT_REGULAR_FIFO},
         RefusedInput{"ScreenshotDirectory", "--screenshot", Directory, nullptr,
                      NOT_REGULAR_DIRECTORY}),
-    [](const ::testing::TestParamInfo<RefusedInput>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<RefusedInput>& test) { return test.param.name; });
 
 // A FIFO that has a reader at its other end is refused as well: once open, a
 // write could block for as long as the reader likes.
@@ -320,7 +320,8 @@ TEST_F(SimFileTest, AFailedSettingsSaveLeavesTheOldFile)
     // Values the game does not know are kept too: they make the file long
     // enough to be cut at many places.
     for (int i = 0; i < 200; ++i)
-        old += "KEEP" + std::to_string(i) + "=" + std::string(60, 'a' + i % 26) + "\n";
+        old += "KEEP" + std::to_string(i) + "=" + std::string(60, static_cast<char>('a' + i % 26)) +
+               "\n";
     const std::string settings = Path("settings");
     WriteFile(settings, old);
     const std::string script = Path("script");
