@@ -76,6 +76,10 @@ ChildResult RunSim(const std::string& dir, const std::vector<std::string>& argum
             const rlimit size{static_cast<rlim_t>(fileSizeLimit),
                               static_cast<rlim_t>(fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &size);
+            // Ignored from the start: a sanitizer's runtime may write before
+            // the program's own main ignores it, and the signal would end the
+            // run before the save was tried.
+            signal(SIGXFSZ, SIG_IGN);
         }
         std::vector<std::string> words = {SimBinary()};
         words.insert(words.end(), arguments.begin(), arguments.end());
