@@ -94,22 +94,22 @@ int16_t ExpectedDigit(const std::string* stored, const char* defaultText, int hi
     return static_cast<int16_t>(value >= 0 && value <= hi ? value : fallback);
 }
 
-// Leading white space, a sign, decimal digits; the low 16 bits of the value.
+// A best score or level: white space, the digits of a number the game can
+// make (0..32767), white space; anything else reads as absent, 0.
 int16_t ExpectedNumber(const std::string* stored)
 {
     const std::string text = ReadText(stored, "0", 8);
-    size_t i = text.find_first_not_of(" \t\n\v\f\r");
-    if (i == std::string::npos)
+    const char* const blanks = " \t\n\v\f\r";
+    const size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos)
         return 0;
-    const bool negative = text[i] == '-';
-    if (text[i] == '+' || text[i] == '-')
-        ++i;
+    size_t end = first;
     long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = (value * 10 + (text[i] - '0')) & 0xFFFF;
-    if (negative)
-        value = -value;
-    return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
+    for (; end < text.size() && text[end] >= '0' && text[end] <= '9'; ++end)
+        value = value * 10 + (text[end] - '0');
+    if (end == first || value > 32767 || text.find_first_not_of(blanks, end) != std::string::npos)
+        return 0;
+    return static_cast<int16_t>(value);
 }
 
 int LineCount(const std::string& text)
