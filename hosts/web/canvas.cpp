@@ -32,6 +32,9 @@ EM_JS(void, WebPage_DrawPicture, (const uint32_t* pixels, int width, int height)
     const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
     canvas.getContext('2d').putImageData(new ImageData(bytes.slice(), width, height), 0, 0);
     Module.vorlaxFrames = (Module.vorlaxFrames || 0) + 1;
+    // A test's look at each picture as it is shown.
+    if (Module.vorlaxOnPresent)
+        Module.vorlaxOnPresent(canvas);
 });
 
 EM_JS(void, WebPage_SetBanner, (const char* text), {

@@ -1,5 +1,5 @@
 // Recordings in the page: the shell's --record and --replay on files in
-// emscripten's in-memory file system. page.js says what the start asks for
+// emscripten's in-memory file system. page/recordings.js says what the start asks for
 // (?record, or a recording kept in sessionStorage for a replay; ?help the
 // shell's usage), hands in the recording to replay, and offers the one made
 // as a download at the end. While the game goes on, the recording so far can

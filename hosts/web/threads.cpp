@@ -170,7 +170,7 @@ void SuspendUntil(WebFiber* me, long long wakeMs, int rank)
 
 } // namespace
 
-// Each sleep as it begins, for the page's pacing figures (page.js keeps them
+// Each sleep as it begins, for the page's pacing figures (the page keeps them
 // only when asked): the fiber's number, the sleep's length, the clock.
 EM_JS(void, WebPage_Slept, (int order, int milliseconds, double nowMs), {
     if (Module.vorlaxOnSleep)

@@ -36,6 +36,52 @@ async function canvasPixels(page) {
     return {width: encoded[0], height: encoded[1], bytes: Buffer.from(encoded[2], 'base64')};
 }
 
+// The picture the simulator's `--until 0` ends on, in the page: the start at
+// 0 ms, then the SIM_TICKS tick passes its exit hook plays (it waits 100 ms
+// for the tone thread), each SIM_TICK_MS apart. The page's clock is the
+// driver's until then: held at 0 for the start, then moved to the last of
+// those passes, so the picture is taken with no pass after it (later frames
+// move the fleet's legs); then it follows real time on from there. Later
+// loads in the tab run on the real clock.
+const SIM_TICKS = 4;
+const SIM_TICK_MS = 20;
+async function holdClockAtStart(page) {
+    await page.evaluateOnNewDocument(() => {
+        // Only the tab's first load of the page (window.name outlives a reload).
+        if (location.protocol === 'about:' || window.name === 'vorlax-clock-held')
+            return;
+        window.name = 'vorlax-clock-held';
+        const realNow = performance.now.bind(performance);
+        let held = 0;      // the page's clock while the driver holds it, or null
+        let behind = 0;    // real time minus the page's, once let go
+        performance.now = () => (held !== null ? held : realNow() - behind);
+        window.vorlaxClock = {
+            set(ms) { held = ms; },
+            release() { behind = realNow() - held; held = null; },
+        };
+        window.Module = {vorlaxOnPresent() {
+            if (window.vorlaxFirstPresentMs === undefined)
+                window.vorlaxFirstPresentMs = realNow();
+        }};
+    });
+}
+
+// The canvas once the page's clock reached the simulator's last pass, then
+// the clock let go.
+async function pictureAtSimEnd(page) {
+    await page.waitForFunction('window.Module && Module.vorlaxFrames > 0', {timeout: WAIT_MS});
+    await page.evaluate(logSleeps);
+    const endMs = SIM_TICKS * SIM_TICK_MS;
+    await page.evaluate(`vorlaxClock.set(${endMs})`);
+    // The tick fiber's sleep after its last pass begins at that ms, inside
+    // the frame callback that then draws: once it is seen, the canvas has it.
+    await page.waitForFunction(`${tickSleeps}.some((e) => e[2] === ${endMs})`, {timeout: WAIT_MS});
+    const picture = await canvasPixels(page);
+    const passes = await page.evaluate(`${tickSleeps}.filter((e) => e[2] > 0 && e[2] <= ${endMs}).length`);
+    await page.evaluate('vorlaxClock.release()');
+    return {picture, passes};
+}
+
 async function saveCanvas(page, name) {
     const data = await page.evaluate(() => document.getElementById('vorlax-canvas').toDataURL('image/png'));
     fs.writeFileSync(path.join(outDir, name), Buffer.from(data.split(',')[1], 'base64'));
@@ -439,11 +485,11 @@ async function main() {
         page.on('pageerror', (e) => errors.push(e.message));
         page.on('dialog', (d) => { errors.push('dialog: ' + d.message()); d.dismiss(); });
 
-        // (a) the first frame is the simulator's picture at 0 ms.
+        // (a) the page's start is the simulator's picture at `--until 0`.
+        await holdClockAtStart(page);
         await page.goto(url, {waitUntil: 'load'});
-        await page.waitForFunction('window.Module && Module.vorlaxFrames > 0', {timeout: WAIT_MS});
-        const firstFrameMs = await page.evaluate('Module.vorlaxFirstFrameMs');
-        const first = await canvasPixels(page);
+        const {picture: first, passes: firstPasses} = await pictureAtSimEnd(page);
+        const firstFrameMs = await page.evaluate('window.vorlaxFirstPresentMs');
         await saveCanvas(page, 'first-frame.png');
         await page.screenshot({path: path.join(outDir, 'page-start.png')});
         console.log(`MEASURE: navigation to first frame ${Math.round(firstFrameMs)} ms`);
@@ -452,9 +498,9 @@ async function main() {
             fail(`the canvas is ${first.width} x ${first.height}, not ${WIDTH} x ${HEIGHT}`);
         } else {
             const rows = differingRows(first.bytes, sim, WIDTH);
-            check(rows.length === 0 ? 'the first frame equals vorlax-sim --until 0 pixel for pixel'
-                                    : `the first frame differs from vorlax-sim --until 0 in rows ${ranges(rows)}`,
-                  rows.length === 0);
+            check(rows.length === 0 ? `the page's start (0 ms and the ${firstPasses} passes to ${SIM_TICKS * SIM_TICK_MS} ms) equals vorlax-sim --until 0 pixel for pixel`
+                                    : `the page's start differs from vorlax-sim --until 0 in rows ${ranges(rows)} (${firstPasses} passes)`,
+                  rows.length === 0 && firstPasses === SIM_TICKS);
         }
         check(`the title is the game's ("${await page.title()}")`, (await page.title()).startsWith('Vorlax'));
         const openAtStart = await page.evaluate(() => document.querySelectorAll('dialog[open]').length);
@@ -686,9 +732,9 @@ async function main() {
                 get() { throw new DOMException('storage is off', 'SecurityError'); },
             });
         });
+        await holdClockAtStart(refusing);
         await refusing.goto(url, {waitUntil: 'load'});
-        await refusing.waitForFunction('window.Module && Module.vorlaxFrames > 0', {timeout: WAIT_MS});
-        const refusedFirst = await canvasPixels(refusing);
+        const {picture: refusedFirst} = await pictureAtSimEnd(refusing);
         const refusedRows = differingRows(refusedFirst.bytes, sim, WIDTH);
         await refusing.screenshot({path: path.join(outDir, 'page-no-storage.png')});
         check(`with storage refused the page starts with the defaults (rows differing: ${ranges(refusedRows) || 'none'}${refusedErrors.length ? '; ' + refusedErrors.join('; ') : ''})`,

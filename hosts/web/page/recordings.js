@@ -1,0 +1,102 @@
+// Recordings, outside the game's menu: "Record" starts the page anew with
+// ?record, the recording is offered as a download when the game ends (Game >
+// Quit), "Save recording" downloads it as far as it goes while the game goes
+// on, and "Replay..." loads a recording file, keeps it in sessionStorage and
+// starts the page anew to play it back.
+Module.vorlaxRecordings = (function () {
+    const KEPT = 'vorlax-replay';
+    let replay = null; // the bytes to replay, as a string of one char a byte
+    function startMode() {
+        try {
+            replay = window.sessionStorage.getItem(KEPT);
+            if (replay !== null)
+                window.sessionStorage.removeItem(KEPT); // a later reload plays again
+        } catch (e) {
+            replay = null;
+        }
+        if (replay !== null)
+            return 2;
+        const query = new URLSearchParams(window.location.search);
+        return query.has('record') ? 1 : query.has('help') ? 3 : 0;
+    }
+    function replayLength() { return replay === null ? 0 : replay.length; }
+    function replayCopy(to) {
+        for (let i = 0; i < replay.length; ++i)
+            HEAPU8[to + i] = replay.charCodeAt(i) & 0xFF;
+    }
+    let savedUrl = null; // the last recording saved while playing
+    function offer(bytes) {
+        Module.vorlaxRecordingBytes = bytes.length;
+        const save = document.getElementById('vorlax-recording-save');
+        if (save)
+            save.hidden = true;
+        const link = document.getElementById('vorlax-recording-link');
+        if (!link)
+            return;
+        link.href = URL.createObjectURL(new Blob([bytes], {type: 'text/plain'}));
+        link.hidden = false;
+    }
+    // The recording so far, ended at its last checkpoint: a download named
+    // by the ticks it ends at.
+    function save(bytes) {
+        Module.vorlaxRecordingSavedBytes = bytes.length;
+        const ended = new TextDecoder().decode(bytes).match(/(\d+) end [^\n]*\n$/);
+        if (savedUrl !== null)
+            URL.revokeObjectURL(savedUrl);
+        savedUrl = URL.createObjectURL(new Blob([bytes], {type: 'text/plain'}));
+        const link = document.createElement('a');
+        link.href = savedUrl;
+        link.download = `vorlax-recording-${ended ? ended[1] : 'so-far'}.txt`;
+        link.hidden = true;
+        document.body.appendChild(link);
+        link.click();
+        link.remove();
+    }
+    function load(file) {
+        const reader = new FileReader();
+        reader.onload = function () {
+            const bytes = new Uint8Array(reader.result);
+            let text = '';
+            for (let i = 0; i < bytes.length; i += 0x8000)
+                text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+            try {
+                window.sessionStorage.setItem(KEPT, text);
+            } catch (e) {
+                Module.vorlaxBoxes.open(-1, 'Vorlax', 'The browser cannot keep this recording for its replay.', false);
+                return;
+            }
+            const url = new URL(window.location.href);
+            url.searchParams.delete('record');
+            window.location.href = url.href;
+        };
+        reader.readAsArrayBuffer(file);
+    }
+    function wire() {
+        const record = document.getElementById('vorlax-record');
+        const chooser = document.getElementById('vorlax-replay-file');
+        const replayButton = document.getElementById('vorlax-replay');
+        if (!record || !chooser || !replayButton)
+            return;
+        const recording = new URLSearchParams(window.location.search).has('record');
+        record.textContent = recording ? 'Recording (Game > Quit ends it)' : 'Record';
+        record.disabled = recording;
+        record.addEventListener('click', () => {
+            const url = new URL(window.location.href);
+            url.searchParams.set('record', '');
+            window.location.href = url.href;
+        });
+        const saveButton = document.getElementById('vorlax-recording-save');
+        if (saveButton) {
+            saveButton.hidden = !recording;
+            saveButton.addEventListener('click', () => {
+                // Space and Enter stay the game's.
+                saveButton.blur();
+                if (!Module._WebHost_SaveRecording())
+                    Module.vorlaxBoxes.open(-1, 'Vorlax', 'Nothing to save yet: the recording is saved as far as its last checkpoint, written every 100 ticks of play.', false);
+            });
+        }
+        replayButton.addEventListener('click', () => chooser.click());
+        chooser.addEventListener('change', () => { if (chooser.files.length) load(chooser.files[0]); });
+    }
+    return {startMode, replayLength, replayCopy, offer, save, wire};
+})();

@@ -1,0 +1,35 @@
+// The page's start, once the program's runtime is up: every module wired to
+// its part of the page, the focus and the page's going as the platform's
+// messages, and the frame callback that drives the scheduler.
+Module.vorlaxFrames = 0;
+Module.postRun = (Module.postRun || []).concat([function () {
+    Module.vorlaxKeyboard.wire();
+    window.addEventListener('mousedown', function () { Module.vorlaxAudio.start(); }, true);
+    window.addEventListener('blur', function () { Module._WebHost_FocusLost(); });
+    document.addEventListener('visibilitychange', function () {
+        if (document.visibilityState === 'hidden')
+            Module._WebHost_FocusLost();
+    });
+    window.addEventListener('pagehide', function () { Module._WebHost_EndSession(); });
+    window.addEventListener('resize', Module.vorlaxFit);
+    Module.vorlaxFit();
+    Module.vorlaxRecordings.wire();
+    Module.vorlaxFullscreen.wire();
+    Module.vorlaxPad.wire();
+    Module.vorlaxTellIfNoStorage();
+
+    const frame = function () {
+        Module.vorlaxPad.poll(performance.now());
+        Module._WebHost_Frame(performance.now());
+        if (Module.vorlaxFrames > 0 && Module.vorlaxFirstFrameMs === undefined)
+            Module.vorlaxFirstFrameMs = performance.now();
+        if (Module._WebHost_Ended()) {
+            const banner = document.getElementById('vorlax-banner');
+            banner.textContent = 'The game has ended. Reload the page to play again.';
+            banner.hidden = false;
+            return;
+        }
+        requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+}]);
