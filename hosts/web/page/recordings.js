@@ -1,25 +1,33 @@
 // Recordings, outside the game's menu: "Record" starts the page anew with
 // ?record, the recording is offered as a download when the game ends (Game >
 // Quit), "Save recording" downloads it as far as it goes while the game goes
-// on, and "Replay..." loads a recording file, keeps it in sessionStorage and
-// starts the page anew to play it back.
+// on, and "Replay..." loads a recording file, keeps it (and its name) in
+// sessionStorage and starts the page anew to play it back; the verdict at
+// its end is shown in a box of the page.
 Module.vorlaxRecordings = (function () {
     const KEPT = 'vorlax-replay';
+    const KEPT_NAME = 'vorlax-replay-name';
     let replay = null; // the bytes to replay, as a string of one char a byte
+    let replayFileName = '';
     function startMode() {
         try {
             replay = window.sessionStorage.getItem(KEPT);
-            if (replay !== null)
-                window.sessionStorage.removeItem(KEPT); // a later reload plays again
+            replayFileName = window.sessionStorage.getItem(KEPT_NAME) || '';
+            // A later reload plays no more.
+            window.sessionStorage.removeItem(KEPT);
+            window.sessionStorage.removeItem(KEPT_NAME);
         } catch (e) {
             replay = null;
         }
-        if (replay !== null)
+        if (replay !== null) {
+            watchVerdict();
             return 2;
+        }
         const query = new URLSearchParams(window.location.search);
         return query.has('record') ? 1 : query.has('help') ? 3 : 0;
     }
     function replayLength() { return replay === null ? 0 : replay.length; }
+    function replayName() { return replayFileName; }
     function replayCopy(to) {
         for (let i = 0; i < replay.length; ++i)
             HEAPU8[to + i] = replay.charCodeAt(i) & 0xFF;
@@ -61,6 +69,7 @@ Module.vorlaxRecordings = (function () {
                 text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
             try {
                 window.sessionStorage.setItem(KEPT, text);
+                window.sessionStorage.setItem(KEPT_NAME, file.name);
             } catch (e) {
                 Module.vorlaxBoxes.open(-1, 'Vorlax', 'The browser cannot keep this recording for its replay.', false);
                 return;
@@ -70,6 +79,27 @@ Module.vorlaxRecordings = (function () {
             window.location.href = url.href;
         };
         reader.readAsArrayBuffer(file);
+    }
+    // The shell says how a replay ended in the window's title ("... - replay
+    // ended, verified", "... - replay ended, differs at tick T: PARTS"); the
+    // page says it in a box as well, naming the file.
+    function watchVerdict() {
+        const title = document.querySelector('title');
+        if (replay === null || !title)
+            return;
+        const observer = new MutationObserver(() => {
+            const at = document.title.indexOf('replay ended, ');
+            if (at < 0)
+                return;
+            observer.disconnect();
+            const verdict = document.title.slice(at + 'replay ended, '.length);
+            const name = replayFileName || 'the recording';
+            Module.vorlaxReplayVerdict = verdict;
+            Module.vorlaxBoxes.open(-1, 'Replay', verdict === 'verified'
+                ? `The replay of ${name} ended: verified, the game played again exactly as recorded.`
+                : `The replay of ${name} ended: it ${verdict}.`, false);
+        });
+        observer.observe(title, {childList: true, characterData: true, subtree: true});
     }
     function wire() {
         const record = document.getElementById('vorlax-record');
@@ -98,5 +128,5 @@ Module.vorlaxRecordings = (function () {
         replayButton.addEventListener('click', () => chooser.click());
         chooser.addEventListener('change', () => { if (chooser.files.length) load(chooser.files[0]); });
     }
-    return {startMode, replayLength, replayCopy, offer, save, wire};
+    return {startMode, replayLength, replayName, replayCopy, offer, save, wire};
 })();

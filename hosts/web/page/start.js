@@ -3,6 +3,8 @@
 // messages, and the frame callback that drives the scheduler.
 Module.vorlaxFrames = 0;
 Module.postRun = (Module.postRun || []).concat([function () {
+    Module.vorlaxStarted = true;
+    Module.vorlaxFailures.wire();
     Module.vorlaxKeyboard.wire();
     window.addEventListener('mousedown', function () { Module.vorlaxAudio.start(); }, true);
     window.addEventListener('blur', function () { Module._WebHost_FocusLost(); });
@@ -19,8 +21,16 @@ Module.postRun = (Module.postRun || []).concat([function () {
     Module.vorlaxTellIfNoStorage();
 
     const frame = function () {
-        Module.vorlaxPad.poll(performance.now());
-        Module._WebHost_Frame(performance.now());
+        if (Module.vorlaxFailures.stopped())
+            return;
+        try {
+            Module.vorlaxPad.poll(performance.now());
+            Module._WebHost_Frame(performance.now());
+        } catch (e) {
+            // Never re-armed after a throw: the game stops and says so.
+            Module.vorlaxFailures.stop('a script error in the page (' + (e && e.message ? e.message : String(e)) + ')');
+            return;
+        }
         if (Module.vorlaxFrames > 0 && Module.vorlaxFirstFrameMs === undefined)
             Module.vorlaxFirstFrameMs = performance.now();
         if (Module._WebHost_Ended()) {

@@ -373,6 +373,100 @@ async function checkFullscreenAndPad(browser) {
     await context.close();
 }
 
+// Each way the start can fail, in a context of its own: the page says what
+// went wrong and what to do, and hides the buttons that cannot work.
+const START_FAILURES = [
+    {name: 'file', says: ['opened from a file', 'tools/web.sh', 'static server']},
+    {name: 'no-webassembly', gone: 'WebAssembly', says: ['cannot run WebAssembly', 'browser that runs WebAssembly']},
+    {name: 'wasm-missing', answer: {file: /vorlax[^/]*\.wasm$/, status: 404}, says: ['.wasm is not on the server', '404', 'whole folder']},
+    {name: 'wasm-corrupt', answer: {file: /vorlax[^/]*\.wasm$/, status: 200, body: 'this is not a program'},
+     says: ['.wasm is damaged', '21 bytes', 'same build']},
+    {name: 'script-missing', answer: {file: /vorlax[^/]*\.js$/, status: 404}, says: ['.js did not load', 'whole folder']},
+];
+const failureInPage = `(() => {
+    const box = document.getElementById('vorlax-failure');
+    if (!box || box.hidden)
+        return null;
+    const shown = (id) => { const e = document.getElementById(id); return e !== null && !e.hidden && e.offsetParent !== null; };
+    return {kind: Module.vorlaxStartFailure, text: box.innerText,
+            buttons: ['vorlax-record', 'vorlax-replay', 'vorlax-fullscreen', 'vorlax-recording-save'].filter(shown)};
+})()`;
+async function checkStartFailures(browser) {
+    const pageDir = process.env.VORLAX_WEB_PAGE_DIR;
+    for (const failure of START_FAILURES) {
+        const context = await browser.createBrowserContext();
+        const page = await context.newPage();
+        await page.setViewport({width: 1000, height: 840});
+        if (failure.gone)
+            await page.evaluateOnNewDocument((name) => { delete window[name]; }, failure.gone);
+        if (failure.answer) {
+            await page.setRequestInterception(true);
+            page.on('request', (request) => {
+                if (failure.answer.file.test(new URL(request.url()).pathname))
+                    request.respond({status: failure.answer.status, contentType: 'application/octet-stream',
+                                     body: failure.answer.body || ''});
+                else
+                    request.continue();
+            });
+        }
+        const target = failure.name === 'file' ? 'file://' + path.resolve(pageDir, 'vorlax.html') : url;
+        await page.goto(target, {waitUntil: 'load'});
+        const told = await waitOr(page, `${failureInPage} !== null`);
+        const shown = told ? await page.evaluate(failureInPage) : null;
+        const shot = `page-fail-${failure.name}.png`;
+        await page.screenshot({path: path.join(outDir, shot)});
+        check(`a start that fails (${failure.name}) says why and what to do, the buttons hidden ` +
+              `(${shown ? JSON.stringify(shown) : 'nothing shown'}; ${shot})`,
+              shown !== null && shown.kind === failure.name && shown.text.startsWith('Vorlax cannot start') &&
+              failure.says.every((w) => shown.text.includes(w)) && shown.buttons.length === 0);
+        await context.close();
+    }
+}
+
+// A script error while playing (a drawing that throws, planted) stops the
+// game with a box: the frame callback is not called again.
+async function checkStopOnScriptError(browser) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport({width: 1000, height: 840});
+    await page.evaluateOnNewDocument(() => {
+        const put = CanvasRenderingContext2D.prototype.putImageData;
+        CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+            if (window.vorlaxPlantedFault && this.canvas.id === 'vorlax-canvas')
+                throw new Error('planted drawing fault');
+            return put.apply(this, args);
+        };
+    });
+    await page.goto(url, {waitUntil: 'load'});
+    await page.waitForFunction('window.Module && Module.vorlaxFrames > 0', {timeout: WAIT_MS});
+    await page.keyboard.down('ArrowRight');
+    await page.evaluate('window.vorlaxPlantedFault = true');
+    const stopped = await waitOr(page, `document.querySelector('dialog.vorlax-box[open]') !== null && Module.vorlaxStopped !== undefined`);
+    await page.keyboard.up('ArrowRight');
+    const text = await page.evaluate(() => {
+        const box = document.querySelector('dialog.vorlax-box[open] .vorlax-box-text');
+        return box ? box.textContent : '';
+    });
+    // The page's own frames go on; the game's are never asked for again.
+    const calls = await page.evaluate(() => {
+        window.vorlaxFrameCalls = 0;
+        const frame = Module._WebHost_Frame;
+        Module._WebHost_Frame = (...args) => { ++window.vorlaxFrameCalls; return frame(...args); };
+        return new Promise((resolve) => {
+            let left = 30;
+            const tick = () => (--left > 0 ? requestAnimationFrame(tick) : resolve(window.vorlaxFrameCalls));
+            requestAnimationFrame(tick);
+        });
+    });
+    const banner = await page.evaluate(bannerText);
+    await page.screenshot({path: path.join(outDir, 'page-fail-script-error.png')});
+    check(`a script error while playing stops the game with a box ("${text}"; banner "${banner}"; ` +
+          `${calls} frames of the game after it)`,
+          stopped && text.startsWith('The game stopped') && text.includes('planted drawing fault') && calls === 0 &&
+          banner.includes('stopped'));
+    await context.close();
+}
+
 // Tick periods at each speed in pages of their own, side by side: the real
 // time between the tick fiber's passes (performance.now at each sleep)
 // against the nominal period, printed. The game's own pauses (a pass that
@@ -776,6 +870,8 @@ async function main() {
 
         // Fullscreen and a gamepad, in a page of their own.
         await checkFullscreenAndPad(browser);
+        await checkStartFailures(browser);
+        await checkStopOnScriptError(browser);
 
         // A recording made in the page (?record, a few seconds of keys, Game >
         // Quit), downloaded, verified by vorlax-sim, and replayed in the page.
@@ -845,14 +941,40 @@ async function main() {
                   status === 0 && /replay verified/.test(verified));
             if (file) {
                 fs.copyFileSync(file, path.join(outDir, 'page-recording.txt'));
-                await recorder.goto(url, {waitUntil: 'load'});
-                const chooser = await recorder.$('#vorlax-replay-file');
-                await Promise.all([recorder.waitForNavigation({waitUntil: 'load'}), chooser.uploadFile(file)]);
-                const ended = await waitOr(recorder, `document.title.includes('replay ended')`);
-                await recorder.screenshot({path: path.join(outDir, 'page-replay-ended.png')});
-                const title = await recorder.title();
-                check(`the page replays the recording loaded from the file ("${title}")`,
-                      ended && title.includes('verified') && !title.includes('not'));
+                // The recording as it is, one checkpoint's hash changed, and
+                // one the reader refuses, each under a name of the player's:
+                // the verdict or the error in a box of the page, naming it.
+                const lines = fs.readFileSync(file, 'utf8').split('\n');
+                const check100 = lines.findIndex((l) => /^100 check /.test(l));
+                const tampered = lines.map((l, i) => (i === check100 ? l.replace(/ check [0-9a-f]/, (m) => m.slice(0, -1) + (m.endsWith('0') ? '1' : '0')) : l));
+                const replays = [
+                    {name: 'my game.txt', text: lines.join('\n'), title: 'replay ended, verified',
+                     box: ['my game.txt', 'verified']},
+                    {name: 'changed.rec', text: tampered.join('\n'), title: 'replay ended, differs at tick 100',
+                     box: ['changed.rec', 'differs at tick 100']},
+                    {name: '-broken.txt', text: 'vorlax-recording 9\n', title: null,
+                     box: ['-broken.txt:1:']},
+                ];
+                for (const replay of replays) {
+                    const chosen = path.join(downloads, replay.name);
+                    fs.writeFileSync(chosen, replay.text);
+                    await recorder.goto(url, {waitUntil: 'load'});
+                    const chooser = await recorder.$('#vorlax-replay-file');
+                    await Promise.all([recorder.waitForNavigation({waitUntil: 'load'}), chooser.uploadFile(chosen)]);
+                    const ended = replay.title === null || await waitOr(recorder, `document.title.includes(${JSON.stringify(replay.title)})`);
+                    const boxed = await waitOr(recorder, `(() => {
+                        const box = document.querySelector('dialog.vorlax-box[open] .vorlax-box-text');
+                        return box !== null && ${JSON.stringify(replay.box)}.every((w) => box.textContent.includes(w));
+                    })()`);
+                    const shown = await recorder.evaluate(() => {
+                        const box = document.querySelector('dialog.vorlax-box[open] .vorlax-box-text');
+                        return box ? box.textContent : '';
+                    });
+                    const shot = `page-replay-${replay.name.replace(/[^a-z]+/g, '-')}.png`;
+                    await recorder.screenshot({path: path.join(outDir, shot)});
+                    check(`the page replays "${replay.name}" ("${await recorder.title()}") and says so in its own box ("${shown}", ${shot})`,
+                          ended && boxed && !shown.includes('/vorlax-replay') && !shown.includes('/replays'));
+                }
             }
             check(`no script error while recording or replaying${recordErrors.length ? ': ' + recordErrors.join('; ') : ''}`,
                   recordErrors.length === 0);

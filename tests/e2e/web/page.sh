@@ -52,7 +52,7 @@ server_ready() { [ -n "$(server_port)" ]; }
 e2e_wait_for 30 server_ready || e2e_die "the server did not start"
 port=$(server_port)
 
-HOME="$E2E_WORK" VORLAX_WEB_DOWNLOADS="$E2E_WORK/downloads" \
+HOME="$E2E_WORK" VORLAX_WEB_DOWNLOADS="$E2E_WORK/downloads" VORLAX_WEB_PAGE_DIR="$page_dir" \
     node tests/e2e/web/drive.cjs "$modules" "http://127.0.0.1:$port/vorlax.html" \
     "$E2E_WORK/sim.rgba" "$shots" "$sim" >"$E2E_WORK/drive.log" 2>&1
 status=$?
