@@ -81,7 +81,8 @@ EMSCRIPTEN_KEEPALIVE void WebHost_Touch(int left, int right, int fire, int pause
 }
 
 // What a source holds in the game: 1 left, 2 right, 4 fire, 8 its pause
-// button as last seen.
+// button as last seen; above those (from 16 up) the key-downs of fire its
+// present or last hold gave, the first one included.
 EMSCRIPTEN_KEEPALIVE int WebHost_ButtonsHeld(int source)
 {
     if (source < 0 || source >= WEB_KEY_SOURCES)
@@ -89,7 +90,8 @@ EMSCRIPTEN_KEEPALIVE int WebHost_ButtonsHeld(int source)
     const HeldButtons& b = buttons[source];
     return (b.given.direction == PadDirection::Left ? 1 : 0) |
            (b.given.direction == PadDirection::Right ? 2 : 0) | (b.given.fire ? 4 : 0) |
-           (b.pause ? 8 : 0);
+           (b.pause ? 8 : 0) |
+           static_cast<int>(b.fireDowns < 0xFFFFFF ? b.fireDowns : 0xFFFFFF) << 4;
 }
 
 } // extern "C"

@@ -37,13 +37,10 @@ EM_JS(void, WebPage_DrawPicture, (const uint32_t* pixels, int width, int height)
         Module.vorlaxOnPresent(canvas);
 });
 
+// The shell's banner text; page/banner.js words it for the device.
 EM_JS(void, WebPage_SetBanner, (const char* text), {
-    const banner = document.getElementById('vorlax-banner');
-    if (!banner)
-        return;
-    const shown = text ? UTF8ToString(text) : "";
-    banner.textContent = shown;
-    banner.hidden = shown.length == 0;
+    if (Module.vorlaxBanner)
+        Module.vorlaxBanner.show(text ? UTF8ToString(text) : "");
 });
 
 void WebPage_MarkDirty()

@@ -21,7 +21,7 @@ var Module = window.Module || {};
         Module.vorlaxStartFailure = kind;
         const show = () => {
             for (const id of ['vorlax-record', 'vorlax-recording-save', 'vorlax-replay', 'vorlax-fullscreen',
-                              'vorlax-canvas', 'vorlax-banner', 'vorlax-touch'])
+                              'vorlax-canvas', 'vorlax-banner', 'vorlax-touch-move', 'vorlax-touch-act'])
                 if (document.getElementById(id))
                     document.getElementById(id).hidden = true;
             document.getElementById('vorlax-failure-title').textContent = 'Vorlax cannot start';

@@ -9,12 +9,8 @@ Module.vorlaxFailures = (function () {
             return;
         stopped = true;
         Module.vorlaxStopped = String(reason);
-        const banner = document.getElementById('vorlax-banner');
-        if (banner) {
-            banner.textContent = 'The game stopped. Reload the page to play again.';
-            banner.hidden = false;
-        }
-        for (const id of ['vorlax-recording-save', 'vorlax-touch'])
+        Module.vorlaxBanner.show('The game stopped. Reload the page to play again.');
+        for (const id of ['vorlax-recording-save', 'vorlax-touch-move', 'vorlax-touch-act'])
             if (document.getElementById(id))
                 document.getElementById(id).hidden = true;
         Module.vorlaxBoxes.open(-1, 'Vorlax', 'The game stopped: ' + reason +

@@ -14,10 +14,15 @@ Module.postRun = (Module.postRun || []).concat([function () {
     });
     window.addEventListener('pagehide', function () { Module._WebHost_EndSession(); });
     window.addEventListener('resize', Module.vorlaxFit);
+    // The stage also changes with the bar above it (its buttons wrap on a
+    // narrow screen when their labels change).
+    if (window.ResizeObserver)
+        new ResizeObserver(() => Module.vorlaxFit()).observe(document.getElementById('vorlax-stage'));
     Module.vorlaxFit();
     Module.vorlaxRecordings.wire();
     Module.vorlaxFullscreen.wire();
     Module.vorlaxPad.wire();
+    Module.vorlaxTouch.wire();
     Module.vorlaxTellIfNoStorage();
 
     const frame = function () {
@@ -25,6 +30,7 @@ Module.postRun = (Module.postRun || []).concat([function () {
             return;
         try {
             Module.vorlaxPad.poll(performance.now());
+            Module.vorlaxTouch.poll(performance.now());
             Module._WebHost_Frame(performance.now());
         } catch (e) {
             // Never re-armed after a throw: the game stops and says so.
@@ -34,9 +40,7 @@ Module.postRun = (Module.postRun || []).concat([function () {
         if (Module.vorlaxFrames > 0 && Module.vorlaxFirstFrameMs === undefined)
             Module.vorlaxFirstFrameMs = performance.now();
         if (Module._WebHost_Ended()) {
-            const banner = document.getElementById('vorlax-banner');
-            banner.textContent = 'The game has ended. Reload the page to play again.';
-            banner.hidden = false;
+            Module.vorlaxBanner.show('The game has ended. Reload the page to play again.');
             return;
         }
         requestAnimationFrame(frame);

@@ -872,6 +872,15 @@ async function main() {
         await checkFullscreenAndPad(browser);
         await checkStartFailures(browser);
         await checkStopOnScriptError(browser);
+        if (simPath && process.env.VORLAX_WEB_TOUCH !== '0')
+            await require('./touch.cjs').checkTouch(browser, {
+                url, outDir, WIDTH, HEIGHT, check, waitOr, cannonLeftInPage, bannerText, downloaded, replayIn,
+                downloadDir() {
+                    const dir = fs.mkdtempSync(path.join(downloadsBase, 'downloads-'));
+                    downloadDirs.push(dir);
+                    return dir;
+                },
+            });
 
         // A recording made in the page (?record, a few seconds of keys, Game >
         // Quit), downloaded, verified by vorlax-sim, and replayed in the page.

@@ -26,7 +26,7 @@ modules=${VORLAX_WEB_NODE_MODULES:-build-web/e2e}
 puppeteer_version=24.10.2 # the last that runs on Node 20 and drives Chromium 156
 
 e2e_init web-page
-e2e_limit_run 300
+e2e_limit_run 600
 [ -f "$page_dir/vorlax.html" ] || e2e_die "no page in $page_dir (tools/web.sh --build)"
 [ -x "$sim" ] || e2e_die "no simulator at $sim"
 command -v chromium >/dev/null || e2e_die "no chromium (tools/install-deps.sh web)"
