@@ -24,6 +24,7 @@ Module.postRun = (Module.postRun || []).concat([function () {
     Module.vorlaxPad.wire();
     Module.vorlaxTouch.wire();
     Module.vorlaxTellIfNoStorage();
+    Module.vorlaxOffline.wire();
 
     const frame = function () {
         if (Module.vorlaxFailures.stopped())

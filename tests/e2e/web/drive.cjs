@@ -872,6 +872,9 @@ async function main() {
         await checkFullscreenAndPad(browser);
         await checkStartFailures(browser);
         await checkStopOnScriptError(browser);
+        if (process.env.VORLAX_WEB_PAGE_DIR)
+            await require('./offline.cjs').checkOffline(browser, {
+                outDir, check, waitOr, cannonLeftInPage, downloadsBase, pageDir: process.env.VORLAX_WEB_PAGE_DIR});
         if (simPath && process.env.VORLAX_WEB_TOUCH !== '0')
             await require('./touch.cjs').checkTouch(browser, {
                 url, outDir, WIDTH, HEIGHT, check, waitOr, cannonLeftInPage, bannerText, downloaded, replayIn,

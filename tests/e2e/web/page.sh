@@ -52,7 +52,23 @@ server_ready() { [ -n "$(server_port)" ]; }
 e2e_wait_for 30 server_ready || e2e_die "the server did not start"
 port=$(server_port)
 
-HOME="$E2E_WORK" VORLAX_WEB_DOWNLOADS="$E2E_WORK/downloads" VORLAX_WEB_PAGE_DIR="$page_dir" \
+# A rebuild of the page for the offline check: the build's own assembler run
+# again on what emcc emitted, with a page that differs by a comment, so a new
+# version replaces the one in the folder it is given.
+emitted="$page_dir/../hosts/web/emitted"
+rebuild=
+if [ -f "$emitted/vorlax.wasm" ]; then
+    rebuild="$E2E_WORK/rebuild.sh"
+    cat >"$rebuild" <<EOF
+set -e
+{ cat "$PWD/hosts/web/vorlax.html"; echo "<!-- rebuilt \$(date +%s%N) -->"; } >"$E2E_WORK/rebuilt.html"
+cmake -DSHELL="$E2E_WORK/rebuilt.html" -DBOOT="$PWD/hosts/web/page/boot.js" \\
+    -DWORKER="$PWD/hosts/web/page/service_worker.js" -DMANIFEST="$PWD/hosts/web/page/manifest.webmanifest" \\
+    -DEMITTED_DIR="$emitted" -DOUT_DIR="\$1" -P "$PWD/hosts/web/assemble.cmake" >/dev/null
+EOF
+fi
+
+HOME="$E2E_WORK" VORLAX_WEB_REBUILD="$rebuild" VORLAX_WEB_DOWNLOADS="$E2E_WORK/downloads" VORLAX_WEB_PAGE_DIR="$page_dir" \
     node tests/e2e/web/drive.cjs "$modules" "http://127.0.0.1:$port/vorlax.html" \
     "$E2E_WORK/sim.rgba" "$shots" "$sim" >"$E2E_WORK/drive.log" 2>&1
 status=$?
