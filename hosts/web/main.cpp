@@ -77,6 +77,12 @@ EMSCRIPTEN_KEEPALIVE int WebHost_SaveRecording()
     return WebRecordings_SaveSoFar();
 }
 
+// When the page is to run the next frame (page clock, ms), -1: at an event.
+EMSCRIPTEN_KEEPALIVE double WebHost_NextDueMs()
+{
+    return WebScheduler_NextDueMs();
+}
+
 EMSCRIPTEN_KEEPALIVE int WebHost_Ended()
 {
     return WebScheduler_WindowEnded() ? 1 : 0;

@@ -8,7 +8,13 @@ Module.vorlaxPad = (function () {
     const STICK_FULL = 32767; // the mapping's stick range, as SDL reports it
     const SOURCE = 1;         // hosts/web/page.h: WEB_KEYS_PAD
     let focused = true;
+    // Asking the browser for pads makes it watch for them: only once one
+    // was plugged in (a pad plugged in before the page came tells the same
+    // at its first press).
+    let watching = false;
     function pad() {
+        if (!watching)
+            return null;
         const pads = navigator.getGamepads ? navigator.getGamepads() : [];
         for (const p of pads || [])
             if (p && p.connected !== false && p.mapping === 'standard')
@@ -24,6 +30,8 @@ Module.vorlaxPad = (function () {
                !document.querySelector('dialog[open]');
     }
     function poll(nowMs) {
+        if (!watching)
+            return;
         const p = pad();
         const x = p && p.axes.length ? Math.max(-1, Math.min(1, p.axes[0])) : 0;
         Module._WebHost_Pad(p ? 1 : 0, pressed(p, PAD_LEFT), pressed(p, PAD_RIGHT),
@@ -31,6 +39,7 @@ Module.vorlaxPad = (function () {
                             Math.round(x * STICK_FULL), nowMs, hasKeyboard() ? 1 : 0);
     }
     function wire() {
+        window.addEventListener('gamepadconnected', () => { watching = true; });
         window.addEventListener('blur', () => { focused = false; });
         window.addEventListener('focus', () => { focused = true; });
     }
@@ -40,5 +49,5 @@ Module.vorlaxPad = (function () {
         const bits = Module._WebHost_ButtonsHeld(SOURCE);
         return {direction: bits & 1 ? 0x25 : bits & 2 ? 0x27 : 0, firing: (bits & 4) !== 0, start: (bits & 8) !== 0};
     }
-    return {poll, wire, held};
+    return {poll, wire, held, present: () => pad() !== null};
 })();

@@ -57,6 +57,7 @@ Module.vorlaxTouch = (function () {
         fingers.set(event.pointerId, control);
         touched.add(control);
         mark();
+        Module.vorlaxWake();
     }
     function move(event) {
         if (!fingers.has(event.pointerId))
@@ -65,8 +66,10 @@ Module.vorlaxTouch = (function () {
         mark();
     }
     function up(event) {
-        if (fingers.delete(event.pointerId))
+        if (fingers.delete(event.pointerId)) {
             mark();
+            Module.vorlaxWake();
+        }
     }
     // A dialog or box, the menu or a hidden page has the keyboard: touches
     // then hold nothing in the game (losing the keyboard let go already).
@@ -95,5 +98,7 @@ Module.vorlaxTouch = (function () {
         const bits = Module._WebHost_ButtonsHeld(SOURCE);
         return {left: (bits & 1) !== 0, right: (bits & 2) !== 0, fire: (bits & 4) !== 0, fireDowns: bits >> 4};
     }
-    return {poll, wire, show, inGame, shown: () => shown};
+    // A control is held, or was touched since the last frame.
+    const holding = () => fingers.size > 0 || touched.size > 0;
+    return {poll, wire, show, inGame, holding, shown: () => shown};
 })();

@@ -275,6 +275,8 @@ async function checkFullscreenAndPad(browser) {
     await page.bringToFront();
     await page.waitForFunction('window.Module && Module.vorlaxFrames > 0', {timeout: WAIT_MS});
     await page.waitForFunction(`${cannonLeftInPage} >= 0`, {timeout: WAIT_MS});
+    // The scripted pad plugged in, as the browser tells of a real one.
+    await page.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
 
     // Fullscreen: the button, a user gesture, puts the stage alone on the
     // screen at the largest whole factor; leaving gives the layout back.

@@ -40,12 +40,18 @@ function stop(server) {
     });
 }
 
-const kept = `(async () => {
-    const names = await caches.keys();
+// The caches kept and what the one of `version` holds (opening another
+// would make it anew, should it be going just then).
+const kept = (version) => `(async () => {
     const out = {};
-    for (const name of names)
-        out[name] = (await (await caches.open(name)).keys()).map((r) => new URL(r.url).pathname.slice(1)).sort();
+    for (const name of await caches.keys())
+        out[name] = name !== 'vorlax-${version}' ? '?'
+            : (await (await caches.open(name)).keys()).map((r) => new URL(r.url).pathname.slice(1)).sort();
     return out;
+})()`;
+const keptWhole = (version) => `(async () => {
+    const k = await ${kept(version)};
+    return JSON.stringify(Object.keys(k)) === '["vorlax-${version}"]' && k['vorlax-${version}'].length === 6;
 })()`;
 
 async function checkOffline(browser, h) {
@@ -68,8 +74,8 @@ async function checkOffline(browser, h) {
         await page.waitForFunction('window.Module && Module.vorlaxFrames > 0', {timeout: 60000});
         const first = await page.evaluate('vorlaxFiles');
         const version = first.script.match(/vorlax-(\w+)\.js/)[1];
-        const keptFirst = await h.waitOr(page, `(async () => { const k = await ${kept}; return JSON.stringify(Object.keys(k)) === '["vorlax-${version}"]' && k['vorlax-${version}'].length === 6; })()`);
-        const cache = await page.evaluate(kept);
+        const keptFirst = await h.waitOr(page, keptWhole(version));
+        const cache = await page.evaluate(kept(version));
         const manifest = await cdp.send('Page.getAppManifest');
         const icons = await page.evaluate(async () => {
             const m = await (await fetch('vorlax.webmanifest')).json();
@@ -113,8 +119,8 @@ async function checkOffline(browser, h) {
             await page.waitForFunction('window.Module && Module.vorlaxFrames > 0', {timeout: 60000});
             const second = await page.evaluate('vorlaxFiles');
             const next = second.script.match(/vorlax-(\w+)\.js/)[1];
-            const replaced = await h.waitOr(page, `(async () => { const k = await ${kept}; return JSON.stringify(Object.keys(k)) === '["vorlax-${next}"]' && k['vorlax-${next}'].length === 6; })()`);
-            const cacheThen = await page.evaluate(kept);
+            const replaced = await h.waitOr(page, keptWhole(next));
+            const cacheThen = await page.evaluate(kept(next));
             await stop(server);
             await page.reload({waitUntil: 'load'});
             const startedAgain = await h.waitOr(page, 'window.Module && Module.vorlaxFrames > 0 && !Module.vorlaxStartFailure');
