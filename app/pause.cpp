@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "game/game_lock.h"
+#include "platform/kob_listen.h"
 #include "platform/kob_settings.h"
 
 namespace {
@@ -29,6 +30,9 @@ void AfterTick()
 {
     UpdateBanner();
 }
+
+const KobListener listener = {.afterPass = AfterTick};
+KobListenToken listening = 0;
 
 } // namespace
 
@@ -92,10 +96,11 @@ void StartBannerWatch()
         std::lock_guard<std::mutex> banner(bannerMutex);
         shownBanner = nullptr;
     }
-    AddTickObserver(AfterTick);
+    listening = Kob_Listen(&listener);
 }
 
 void StopBannerWatch()
 {
-    RemoveTickObserver(AfterTick);
+    Kob_StopListening(listening);
+    listening = 0;
 }

@@ -5,16 +5,14 @@
 
 #include <atomic>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "app/app.h"
 #include "app/pause.h"
-#include "app/recording.h"
 #include "app/recording_file.h"
 #include "app/recording_verifier.h"
 #include "game/game.h"
 #include "game/game_lock.h"
+#include "platform/kob_listen.h"
 #include "platform/kob_thread.h"
 
 namespace {
@@ -93,7 +91,7 @@ std::string EndTitle()
 int OnReplayStep(int window, KobPoint*)
 {
     const long long passes = TickPasses(); // the tick waits for this step
-    while (nextInput < recording.inputs.size() && recording.inputs[nextInput].passes <= passes)
+    while (nextInput < recording.inputs.size() && recording.inputs[nextInput].at.passes <= passes)
         Run(window, recording.inputs[nextInput++]);
     if (passes >= endPasses && !finished.load()) {
         std::string title;
@@ -128,7 +126,7 @@ int OnReplayExpose(int window, KobPoint*)
 int OnReplayStart(int window, KobPoint*)
 {
     const int result = OnStart(window);
-    while (nextInput < recording.inputs.size() && recording.inputs[nextInput].passes == 0)
+    while (nextInput < recording.inputs.size() && recording.inputs[nextInput].at.passes == 0)
         Run(window, recording.inputs[nextInput++]);
     return result;
 }
@@ -145,7 +143,7 @@ void AfterTick()
         return;
     const long long passes = TickPasses();
     const bool due =
-        (nextInput < recording.inputs.size() && recording.inputs[nextInput].passes <= passes) ||
+        (nextInput < recording.inputs.size() && recording.inputs[nextInput].at.passes <= passes) ||
         passes >= endPasses;
     if (!due)
         return;
@@ -158,26 +156,22 @@ void AfterTick()
         Kob_Sleep(LOOK_AGAIN_MS);
 }
 
+const KobListener listener = {.passComplete = OnTickPass, .afterPass = AfterTick};
+KobListenToken listening = 0;
+
 } // namespace
 
 bool LoadReplay(const std::string& path, std::string* error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        *error = "cannot read the recording \"" + path + "\"";
-        return false;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
     RecordingError problem;
-    if (!ParseRecording(text.str(), &recording, &problem)) {
-        *error = path + ":" + std::to_string(problem.line) + ": " + problem.reason;
+    if (!ReadRecording(path, &recording, &problem)) {
+        *error = DescribeRecordingError(path, problem);
         return false;
     }
     replaying = true;
     nextInput = 0;
     verifier.Reset(&recording.checks);
-    endPasses = recording.checks.back().passes;
+    endPasses = recording.checks.back().at.passes;
     stepPending = stopping = finished = false;
     return true;
 }
@@ -206,9 +200,7 @@ const KobHandler* ReplayWindowTable(int16_t* rowCount)
 
 void StartReplay()
 {
-    // No other thread of the game runs yet.
-    tickPassHook = OnTickPass;
-    AddTickObserver(AfterTick);
+    listening = Kob_Listen(&listener);
 }
 
 void StopReplay()
@@ -216,10 +208,7 @@ void StopReplay()
     if (!replaying)
         return;
     stopping.store(true);
-    RemoveTickObserver(AfterTick);
-    {
-        GameLock lock(GameMutex());
-        tickPassHook = nullptr;
-    }
+    Kob_StopListening(listening);
+    listening = 0;
     replaying = false;
 }

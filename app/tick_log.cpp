@@ -10,6 +10,7 @@
 
 #include "game/game.h"
 #include "game/game_lock.h"
+#include "platform/kob_listen.h"
 #include "platform/kob_thread.h"
 
 namespace {
@@ -40,6 +41,9 @@ void LogTick()
         std::fflush(logFile);
 }
 
+const KobListener listener = {.afterPass = LogTick};
+KobListenToken listening = 0;
+
 } // namespace
 
 bool StartTickLog(const char* path)
@@ -53,12 +57,7 @@ bool StartTickLog(const char* path)
     std::fflush(logFile);
     logged = 0;
     logStart = std::chrono::steady_clock::now();
-    if (!AddTickObserver(LogTick)) {
-        std::fclose(logFile);
-        logFile = nullptr;
-        std::remove(path);
-        return false;
-    }
+    listening = Kob_Listen(&listener);
     return true;
 }
 
@@ -66,7 +65,8 @@ void StopTickLog()
 {
     if (logFile == nullptr)
         return;
-    RemoveTickObserver(LogTick);
+    Kob_StopListening(listening);
+    listening = 0;
     std::fclose(logFile);
     logFile = nullptr;
 }

@@ -95,22 +95,19 @@ int TakeTickPause();
 // exact. The order of a window-thread operation among the passes is this count.
 long long TickPasses();
 void ResetTickPasses();
-// Called under the game lock at the end of each pass's work, with the passes
-// completed: a recording's checkpoints see the record as the pass left it,
-// before any window-thread operation after it. Set and cleared only while
-// no tick thread runs.
-extern void (*tickPassHook)(long long passes);
+// Listeners (platform/kob_listen.h) hear of each pass's end under the game
+// lock, of each sleep of the tick thread as it begins, and of what follows
+// each pass outside the lock.
 
-// Observers of the tick thread, each called after every complete tick pass,
-// in the order they were added, outside the game lock: the simulator's trace
-// and autopilot, the soak's checks, the tick log. An observer must not
-// sleep. The list may change while the tick thread runs.
-using TickObserver = void (*)();
-constexpr int TICK_OBSERVER_COUNT = 4;
-// Appends the observer; false when it is already there or the list is full.
-bool AddTickObserver(TickObserver observer);
-// Takes the observer out; once this returns it is not running and is not
-// called again (from an observer itself, it is just not called again).
-void RemoveTickObserver(TickObserver observer);
-// Calls the observers: the tick thread after each pass (and tests).
-void NotifyTickObservers();
+// Where the tick thread stands, to the ms: the passes completed, the sleeps it
+// has begun since the last of them (the explosion's pause, the wait for the
+// next tick; many while the game is paused) and the ms since the last of
+// those began (0 when none has). Read under the game lock, it places a
+// window-thread operation exactly: a replay in virtual time puts it at the
+// same place again.
+struct TickStamp {
+    long long passes = 0;
+    int sleeps = 0;
+    long long ms = 0;
+};
+TickStamp CurrentTickStamp();

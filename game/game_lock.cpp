@@ -1,7 +1,5 @@
 #include "game/game_lock.h"
 
-std::atomic<GameLockHook> gameLockTakenHook{nullptr};
-
 std::mutex& GameMutex()
 {
     static std::mutex mutex;

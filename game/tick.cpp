@@ -5,6 +5,7 @@
 #include "game/game.h"
 #include "game/game_lock.h"
 #include "game/geometry.h"
+#include "platform/kob_listen.h"
 #include "platform/kob_settings.h"
 #include "platform/kob_thread.h"
 
@@ -117,11 +118,53 @@ int TakeTickPause()
 
 namespace {
 
+constexpr long long NS_PER_MS = 1000000;
+
 std::atomic<long long> tickPasses{0};
+
+// The tick thread's sleeps, written by it under the game lock. Each sleep is
+// measured from the time the last one was due, not from when the thread got
+// round to it, so lateness is not carried into the next tick.
+int sleepsSincePass = 0;
+long long sleepStartNs = 0;
+long long sleepDueNs = 0;
+bool sleepDueKnown = false;
+
+// Under the game lock: the sleep of `lengthMs` that begins now, and the ms
+// left of it. In virtual time the thread wakes when a sleep is due and work
+// takes no time, so every sleep is its whole length, as it always was.
+int BeginTickSleep(int lengthMs, bool afterWork)
+{
+    const long long now = Kob_ClockNs();
+    const long long length = static_cast<long long>(lengthMs) * NS_PER_MS;
+    long long start = sleepDueKnown ? sleepDueNs : now;
+    // A whole sleep behind (the machine suspended, a debugger): start afresh
+    // rather than run the missed ticks back to back.
+    if (now - start > length)
+        start = now;
+    sleepStartNs = start;
+    sleepDueNs = start + length;
+    sleepDueKnown = true;
+    ++sleepsSincePass;
+    Kob_TellSleepBegins(tickPasses.load(std::memory_order_relaxed), sleepsSincePass, lengthMs,
+                        afterWork);
+    const long long left = sleepDueNs - now;
+    return left <= 0 ? 0 : static_cast<int>((left + NS_PER_MS - 1) / NS_PER_MS);
+}
 
 } // namespace
 
-void (*tickPassHook)(long long) = nullptr;
+TickStamp CurrentTickStamp()
+{
+    TickStamp stamp;
+    stamp.passes = tickPasses.load(std::memory_order_relaxed);
+    stamp.sleeps = sleepsSincePass;
+    if (sleepsSincePass > 0) {
+        const long long into = (Kob_ClockNs() - sleepStartNs) / NS_PER_MS;
+        stamp.ms = into > 0 ? into : 0;
+    }
+    return stamp;
+}
 
 long long TickPasses()
 {
@@ -131,6 +174,8 @@ long long TickPasses()
 void ResetTickPasses()
 {
     tickPasses.store(0, std::memory_order_relaxed);
+    sleepsSincePass = 0;
+    sleepDueKnown = false;
 }
 
 unsigned GameTick(void*)
@@ -139,7 +184,7 @@ unsigned GameTick(void*)
         int delay;
         {
             GameLock lock(GameMutex());
-            delay = TickDelay();
+            delay = BeginTickSleep(TickDelay(), false);
         }
         // The sleep is outside the lock, so the window never waits for it.
         Kob_Sleep(delay);
@@ -155,12 +200,14 @@ unsigned GameTick(void*)
             TickWork();
             pause = TakeTickPause();
             const long long passes = tickPasses.fetch_add(1, std::memory_order_relaxed) + 1;
-            if (tickPassHook != nullptr)
-                tickPassHook(passes);
+            sleepsSincePass = 0;
+            Kob_TellPassComplete(passes);
+            if (pause > 0)
+                pause = BeginTickSleep(pause, true);
         }
         if (pause > 0)
             Kob_Sleep(pause);
-        NotifyTickObservers();
+        Kob_TellAfterPass();
         if (pause > 0 && Kob_StopRequested())
             return 0;
     }

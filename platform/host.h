@@ -87,7 +87,10 @@ const char* Host_Name();
 HostWindow Host_CreateWindow(int slot, const char* className, const char* title, int styleFlags,
                              int menuId, int iconId);
 // (x, y) is the frame's top-left corner on the screen; the sizes are outer
-// sizes, frame and menu included. Non-zero on success.
+// sizes, frame and menu included. Non-zero on success. The main window's
+// outer size was made for one set of frame metrics: a host whose system
+// draws frames of its own sizes that window instead so that its client area
+// below the menu bar holds the whole playfield, whatever the frame takes.
 int Host_MoveWindow(HostWindow window, int x, int y);
 int Host_SizeWindow(HostWindow window, int outerWidth, int outerHeight);
 // The window's title bar text; non-zero on success.
@@ -137,6 +140,17 @@ void Host_ShowPixels(HostWindow window, const HostPixels* pixels, int x, int y, 
 // game reads back. Any thread, no layer lock held; the host copies the text.
 void Host_ShowBanner(HostWindow window, const char* text);
 
+// --- a score server's client, on the hosts that have one ------------------------
+// A game begins: the program's first, and each New. A host that talks to a
+// score server asks it for a session now and notes it (Kob_NoteSession);
+// any other does nothing. Window thread.
+void Host_GameBegins(HostWindow window);
+// The game is over: `recording` (`size` bytes) is the recording being made,
+// ended at this moment, which verifies; empty when none is being made. For a
+// host that submits games. Any thread, no layer lock held; the host copies
+// what it keeps.
+void Host_GameOver(HostWindow window, const char* recording, size_t size);
+
 // --- text (any thread, see "Locks" above) -----------------------------------
 // Measures text in the font of a window's drawing context.
 bool Host_TextExtent(const char* text, int* width, int* height);
@@ -155,6 +169,10 @@ void Host_JoinThread(HostThread thread);
 // Suspends the calling thread; never called with a layer lock held.
 void Host_Sleep(int milliseconds);
 long long Host_CalendarSeconds();
+// A monotonic clock in ns, from any fixed origin: the game measures its
+// tick's sleeps against it, and a recording the moment of each input. The
+// virtual-time hosts give their virtual clock, so that work takes no time.
+long long Host_ClockNs();
 // A number that tells the calling thread apart from every other thread
 // alive, threads a host runs as fibers on one system thread included. Any
 // thread; the layer keeps its per-thread state by it.
@@ -224,6 +242,12 @@ intptr_t Kob_FonctionDialogueGeneral(HostWindow dialog, unsigned message, uintpt
 // tied to one slot. The window table is written only on the window thread,
 // where messages arrive, so this is called there and needs no lock.
 int Kob_WindowSlot(HostWindow window);
+
+// --- around the game ------------------------------------------------------------
+// The score server gave the game being played a session (an id of 1..64
+// letters, digits, '-' or '_'): a recording being made notes it, so the
+// server can time the game it ranks. Window thread; anything else is ignored.
+void Kob_NoteSession(const char* id);
 
 // --- the window's pixels ------------------------------------------------------
 // A copy of a screen buffer: width x height pixels, 0x00BBGGRR, device rows

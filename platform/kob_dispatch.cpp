@@ -4,6 +4,7 @@
 
 #include <bitset>
 
+#include "platform/kob_listen.h"
 #include "resources/ids.h"
 
 namespace {
@@ -32,15 +33,13 @@ int32_t WidenItem(int item)
     return static_cast<int16_t>(static_cast<uint16_t>(item & 0xFFFF));
 }
 
-const KobDispatchObserver* dispatchObserver = nullptr;
-
-// Runs the first row that matches. A freed slot still has its table, which
-// the destroy event needs.
-void Dispatch(int slot, const MappedEvent& mapped, KobPoint* point)
+// Runs the first row that matches; false when none did. A freed slot still
+// has its table, which the destroy event needs.
+bool Dispatch(int slot, const MappedEvent& mapped, KobPoint* point)
 {
     const KobWindowSlot& entry = kobWindows[slot];
     if (entry.handlers == nullptr)
-        return;
+        return false;
     for (int row = 0; row < entry.handlerCount; ++row) {
         const KobHandler& handler = entry.handlers[row];
         if (handler.event != mapped.event)
@@ -48,15 +47,13 @@ void Dispatch(int slot, const MappedEvent& mapped, KobPoint* point)
         if (mapped.hasItem && handler.item != mapped.item)
             continue;
         if (handler.handler == nullptr)
-            return;
-        const KobDispatchObserver* observer = dispatchObserver;
-        if (observer != nullptr)
-            observer->before(slot, handler.event, handler.item);
+            return false;
+        Kob_TellInputBefore(slot, handler.event, handler.item);
         handler.handler(slot, point);
-        if (observer != nullptr)
-            observer->after();
-        return;
+        Kob_TellInputAfter();
+        return true;
     }
+    return false;
 }
 
 MappedEvent Plain(int32_t event)
@@ -106,9 +103,10 @@ void ReleaseHeldKeys(int slot)
 
 } // namespace
 
-void Kob_SetDispatchObserver(const KobDispatchObserver* observer)
+void Kob_NoteSession(const char* id)
 {
-    dispatchObserver = observer;
+    if (id != nullptr)
+        Kob_TellSession(id);
 }
 
 int Kob_TranslateKey(int virtualKey)
@@ -245,6 +243,12 @@ intptr_t Kob_FonctionDialogueGeneral(HostWindow dialog, unsigned message, uintpt
         break;
     }
     // The platform's default dialog handling applies to every message.
-    Dispatch(slot, mapped, nullptr);
+    const bool ran = Dispatch(slot, mapped, nullptr);
+    // A dialog shown is told of even when its table has nothing to do then
+    // (About): a recording has every dialog the player opened.
+    if (!ran && message == MSG_INITDIALOG) {
+        Kob_TellInputBefore(slot, KOB_EV_INITDIALOG, NO_ITEM_EVENT);
+        Kob_TellInputAfter();
+    }
     return 0;
 }

@@ -148,6 +148,11 @@ int Kob_Sleep(int milliseconds)
     return 0;
 }
 
+long long Kob_ClockNs()
+{
+    return Host_ClockNs();
+}
+
 long long Kob_ThreadCpuNs()
 {
     return Host_ThreadCpuNs();

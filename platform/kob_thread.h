@@ -41,6 +41,9 @@ int Kob_CurrentThreadSlot();
 void Kob_ResetThreadRandom(int slot);
 void Kob_ResetThreads();
 int Kob_Sleep(int milliseconds);
+// The monotonic clock in ns (Host_ClockNs): virtual time on the virtual-time
+// hosts.
+long long Kob_ClockNs();
 // The calling thread's processor time in ns, or -1 when the host has no such
 // clock (diagnostics only: no rule may depend on it).
 long long Kob_ThreadCpuNs();

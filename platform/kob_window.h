@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/host.h"
 
@@ -68,6 +69,8 @@ int Kob_RegisterWindow(int resourceId, int16_t handlerCount, const KobHandler* h
 int Kob_FindWindow(int resourceId);
 // The slot's recorded window; null for a slot out of range or without one.
 HostWindow Kob_SlotWindow(int slot);
+// The resource number a slot's table was registered by, -1 for none.
+int Kob_SlotResource(int slot);
 int Kob_CreateWindow(int resourceId, const char* title, int* slot, int flags);
 int Kob_MoveWindow(int slot, int width, int height);
 int Kob_SizeWindow(int slot, int width, int height);
@@ -76,6 +79,10 @@ void Kob_SetDrawWindow(int slot);
 // The banner the host shows over the slot's window (see Host_ShowBanner);
 // null or empty: none. Any thread, no layer lock held.
 void Kob_ShowBanner(int slot, const char* text);
+// A game begins (the first, each New), and the game is over with the
+// recording so far: told to the host, for a score server's client.
+void Kob_GameBegins(int slot);
+void Kob_GameOver(int slot, const std::string& recording);
 void Kob_BeginPaint(int slot);
 void Kob_EndPaint(int slot);
 int Kob_PostEvent(int slot, int event);
@@ -100,20 +107,5 @@ void Kob_LimitText(int slot, int item, int length);
 
 int Kob_TranslateKey(int virtualKey);
 
-// Told of every row the general procedures run, before it runs and once it
-// has returned (rows may nest: a handler's dialog runs rows of its own), on
-// the window thread. The application's recording of its inputs uses it.
-struct KobDispatchObserver {
-    void (*before)(int slot, int32_t event, int32_t item);
-    void (*after)();
-};
-// Null: none. Set and cleared while no message is being dispatched.
-void Kob_SetDispatchObserver(const KobDispatchObserver* observer);
-
-// Hooks the application provides. AppStart returns KOB_START_RUN for the
-// program to run; anything else is the exit code of a program that ends at
-// once (0 after printing its usage, say), with no message loop and no exit
-// hook.
-constexpr int KOB_START_RUN = -1;
-int AppStart();
-void AppExit();
+// Every row the general procedures run is told to the listeners
+// (platform/kob_listen.h), before it runs and once it has returned.

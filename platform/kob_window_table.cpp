@@ -43,6 +43,13 @@ HostWindow Kob_SlotWindow(int slot)
     return kobWindows[slot].window;
 }
 
+int Kob_SlotResource(int slot)
+{
+    if (slot < 0 || slot >= KOB_WINDOW_COUNT)
+        return -1;
+    return kobWindows[slot].resourceId;
+}
+
 int Kob_WindowSlot(HostWindow window)
 {
     for (int slot = 0; slot < KOB_WINDOW_COUNT; ++slot) {

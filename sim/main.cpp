@@ -15,6 +15,7 @@
 #include "hosts/virtual/settings.h"
 #include "hosts/virtual/threads.h"
 #include "hosts/virtual/windows.h"
+#include "platform/kob_listen.h"
 #include "platform/kob_surface.h"
 #include "platform/kob_thread.h"
 #include "platform/kob_window.h"
@@ -29,11 +30,12 @@ namespace {
 
 constexpr int EXIT_BAD_INPUT = 2;
 constexpr int EXIT_OUTPUT_FAILED = 1;
-constexpr int EXIT_USAGE_SHOWN = -1; // --help: the usage printed, nothing run
+constexpr int EXIT_USAGE_SHOWN = -1; // --help, --version: printed, nothing run
 constexpr const char* USAGE =
     "usage: vorlax-sim [--script FILE|-] [--until MS] [--trace FILE] [--screenshot FILE.png]\n"
-    "                  [--settings FILE] [--record FILE] [--autopilot] [--help]\n"
-    "       vorlax-sim --replay FILE [--trace FILE] [--screenshot FILE.png]";
+    "                  [--settings FILE] [--record FILE] [--autopilot] [--help] [--version]\n"
+    "       vorlax-sim --replay FILE [--trace FILE] [--screenshot FILE.png] [--summary json]\n"
+    "                  [--record FILE]";
 
 struct Options {
     const char* script = nullptr;
@@ -43,6 +45,7 @@ struct Options {
     const char* settings = nullptr;
     const char* record = nullptr;
     const char* replay = nullptr;
+    const char* summary = nullptr;
     bool autopilot = false;
 };
 
@@ -87,6 +90,10 @@ int ParseCommandLine(int argc, char** argv, Options* options)
             std::printf("%s\n", USAGE);
             return EXIT_USAGE_SHOWN;
         }
+        if (option == "--version") { // VORLAX_VERSION: the project's, from CMakeLists.txt
+            std::printf("vorlax-sim %s\n", VORLAX_VERSION);
+            return EXIT_USAGE_SHOWN;
+        }
         if (option == "--autopilot") {
             options->autopilot = true;
             continue;
@@ -104,6 +111,8 @@ int ParseCommandLine(int argc, char** argv, Options* options)
             target = &options->record;
         else if (option == "--replay")
             target = &options->replay;
+        else if (option == "--summary")
+            target = &options->summary;
         else if (option != "--until")
             return FailUsage("unknown option \"" + option + "\"");
         if (i + 1 >= argc)
@@ -116,11 +125,16 @@ int ParseCommandLine(int argc, char** argv, Options* options)
                              "\" (a number of ms expected)");
         }
     }
-    // A replay brings its own input, settings and end.
-    if (options->replay != nullptr &&
-        (options->script != nullptr || options->settings != nullptr || options->record != nullptr ||
-         options->autopilot || options->untilMs >= 0))
-        return FailUsage("--replay takes only --trace and --screenshot beside it");
+    // A replay brings its own input, settings and end; it may be recorded again.
+    if (options->replay != nullptr && (options->script != nullptr || options->settings != nullptr ||
+                                       options->autopilot || options->untilMs >= 0))
+        return FailUsage(
+            "--replay takes only --trace, --screenshot, --summary and --record beside it");
+    if (options->summary != nullptr && std::strcmp(options->summary, "json") != 0)
+        return FailUsage(std::string("bad --summary value \"") + options->summary +
+                         "\" (json expected)");
+    if (options->summary != nullptr && options->replay == nullptr)
+        return FailUsage("--summary goes with --replay");
     return 0;
 }
 
@@ -143,6 +157,9 @@ bool ReadAll(const char* path, std::string* text)
 
 void AfterTick()
 {
+    // A replay's game is over at its end line, whatever the program does after.
+    if (replayOn && SimReplay_Ended())
+        return;
     ++ticks;
     if (SimTrace_IsOpen())
         SimTrace_Tick(VirtualScheduler_Now(), ticks);
@@ -183,11 +200,12 @@ int main(int argc, char** argv)
     }
     VirtualSettings_Reset();
     if (options.replay != nullptr) {
-        std::string text, error;
-        if (!ReadAll(options.replay, &text))
-            return Fail(std::string("cannot read recording ") + options.replay);
-        if (!SimReplay_Load(text, &error))
-            return Fail(std::string(options.replay) + ":" + error);
+        std::string error;
+        if (!SimReplay_Load(options.replay, &error)) {
+            if (options.summary != nullptr)
+                SimReplay_PrintRefusal(options.replay);
+            return Fail(error);
+        }
     }
     if (options.settings != nullptr) {
         VirtualSettingsError error;
@@ -212,7 +230,9 @@ int main(int argc, char** argv)
     VirtualEvents_SetScript(events, options.untilMs);
     autopilotOn = options.autopilot;
     replayOn = options.replay != nullptr;
-    AddTickObserver(AfterTick);
+    KobListener listener;
+    listener.afterPass = AfterTick;
+    const KobListenToken listening = Kob_Listen(&listener);
     virtualEventObserver = AfterEvent;
 
     // The game's own options, as the desktop programs take them.
@@ -226,7 +246,7 @@ int main(int argc, char** argv)
                        static_cast<int>(gameArguments.size()), gameArguments.data());
 
     // The end: nothing after the exit hook is traced or played.
-    RemoveTickObserver(AfterTick);
+    Kob_StopListening(listening);
     virtualEventObserver = nullptr;
     autopilotOn = false;
     const long long endMs = VirtualScheduler_Now();
@@ -266,7 +286,7 @@ int main(int argc, char** argv)
     if (replayOn) {
         // One line: the verdict.
         replayOn = false;
-        const int verdict = SimReplay_Finish();
+        const int verdict = SimReplay_Finish(options.summary != nullptr);
         return status != 0 ? status : verdict;
     }
     std::printf("vorlax-sim: %lld ms, %lld ticks, level %d, score %d, lives %d, best %d%s\n", endMs,

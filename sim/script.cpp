@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "app/recording_format.h"
 #include "resources/ids.h"
 
 namespace {
@@ -94,6 +95,8 @@ constexpr EventShape eventShapes[] = {
     {"open", VIRTUAL_EVENT_OPEN, 1, 1},
     {"dialog-ok", VIRTUAL_EVENT_DIALOG_OK, 0, 2},
     {"dialog-close", VIRTUAL_EVENT_DIALOG_CLOSE, 0, 2},
+    // What a host that talks to a score server notes when it is given one.
+    {"session", VIRTUAL_EVENT_SESSION, 1, 1},
 };
 
 // One line's event; false with the reason when it is not one.
@@ -159,6 +162,14 @@ bool ParseEvent(const std::vector<std::string>& words, VirtualEvent* event, std:
             return false;
         }
         event->second = static_cast<int>(value);
+        break;
+    case VIRTUAL_EVENT_SESSION:
+        if (!ValidRecordingSession(words[2])) {
+            *reason = "bad session id \"" + words[2] + "\" (1.." +
+                      std::to_string(RECORDING_MAX_SESSION) + " letters, digits, '-' or '_')";
+            return false;
+        }
+        event->argument = words[2];
         break;
     default:
         break;

@@ -1,11 +1,7 @@
 // Writing the trace lines.
 #include "sim/trace.h"
 
-#include <xxhash.h>
-#if __has_include(<xxh_x86dispatch.h>)
-// The library's widest vector code the processor has, chosen when first used.
-#include <xxh_x86dispatch.h>
-#endif
+#include "app/xxh3.h"
 
 #include <bit>
 #include <charconv>
@@ -56,7 +52,11 @@ const char* SurfaceHash(int16_t surface)
 // allocation per number, would cost more than the game's tick.
 class Line {
 public:
-    Line() { text_ = "{"; }
+    Line()
+    {
+        text_.clear();
+        text_ += '{';
+    }
     void Raw(const char* text) { text_ += text; }
     void Int(long long value)
     {

@@ -76,6 +76,13 @@ void Host_Sleep(int milliseconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+long long Host_ClockNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 long long Host_CalendarSeconds()
 {
     return static_cast<long long>(std::time(nullptr));

@@ -22,6 +22,12 @@ enum VirtualEventKind {
     VIRTUAL_EVENT_OPEN,         // first: command id; the dialog it opens stays up
     VIRTUAL_EVENT_DIALOG_OK,    // the dialog up: speed and sound checked (-1: as
     VIRTUAL_EVENT_DIALOG_CLOSE, //   they are), then OK clicked or its close request
+    // Reaches no window: only the observer hears of it, at its time (a
+    // replay's marks of where it stands).
+    VIRTUAL_EVENT_MARK,
+    // A score server's session for the game, as a host that asked one for it
+    // notes it: `argument` is its id.
+    VIRTUAL_EVENT_SESSION,
 };
 
 struct VirtualEvent {
@@ -29,8 +35,9 @@ struct VirtualEvent {
     VirtualEventKind kind = VIRTUAL_EVENT_PAINT;
     int first = 0;
     int second = 0;
-    std::string text; // the event's words, as the trace shows them
-    int line = 0;     // script line, 0 for the built-in player's events
+    std::string text;     // the event's words, as the trace shows them
+    std::string argument; // a session's id
+    int line = 0;         // script line, 0 for the built-in player's events
 };
 
 // The script the message loop delivers, in order, and the time at which the
@@ -40,6 +47,10 @@ void VirtualEvents_SetScript(const std::vector<VirtualEvent>& events, long long 
 // An event to deliver now, before the next script event (the built-in player;
 // any thread may call it).
 void VirtualEvents_Inject(const VirtualEvent& event);
+// An event to deliver at its own `ms`, as a script's is (ahead of any thread
+// due then), after the script's events of that ms and those scheduled before
+// it; a time already past is taken as now. Any thread.
+void VirtualEvents_Schedule(const VirtualEvent& event);
 // Forgets the script, the injected events and the end time.
 void VirtualEvents_Reset();
 

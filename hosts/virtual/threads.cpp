@@ -301,6 +301,11 @@ void Host_Sleep(int milliseconds)
     SuspendUntil(s, me, lock, s.now + length, me->order);
 }
 
+long long Host_ClockNs()
+{
+    return VirtualScheduler_Now() * 1000000LL;
+}
+
 long long Host_CalendarSeconds()
 {
     return CALENDAR_START_SECONDS + VirtualScheduler_Now() / 1000;

@@ -3,6 +3,7 @@
 // delivered as the platform message a real window would get.
 #include "hosts/virtual/windows.h"
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 
@@ -38,15 +39,15 @@ struct PostedMessage {
 
 VirtualWindowRecord windows[WINDOW_COUNT];
 
-// Guards what other threads may touch: the posted queue and injected events.
+// Guards what other threads may touch: the posted queue, injected events and
+// the timed events (the script's, and those scheduled as the run goes).
 std::mutex queueMutex;
 std::deque<PostedMessage> posted;
 std::deque<VirtualEvent> injected;
+std::deque<VirtualEvent> timed; // in the order they are due
 
 bool quitRequested = false;
 int quitCode = 0;
-std::vector<VirtualEvent> script;
-size_t nextScriptEvent = 0;
 long long endMs = -1;
 
 // A window's handle is its record; this is the only conversion.
@@ -126,6 +127,11 @@ void Deliver(const VirtualEvent& event)
     case VIRTUAL_EVENT_DIALOG_CLOSE:
         AnswerDialog(event);
         break;
+    case VIRTUAL_EVENT_SESSION:
+        Kob_NoteSession(event.argument.c_str());
+        break;
+    case VIRTUAL_EVENT_MARK:
+        break;
     }
     // An action no dialog took does not linger for a later one.
     VirtualDialogs_SetNextAction(VIRTUAL_DIALOG_CLOSE, 0, 0);
@@ -151,6 +157,22 @@ bool TakeInjected(VirtualEvent* event)
     *event = injected.front();
     injected.pop_front();
     return true;
+}
+
+// The next timed event that falls before the end, if any.
+bool PeekTimed(VirtualEvent* event)
+{
+    std::lock_guard<std::mutex> lock(queueMutex);
+    if (timed.empty() || (endMs >= 0 && timed.front().ms > endMs))
+        return false;
+    *event = timed.front();
+    return true;
+}
+
+void PopTimed()
+{
+    std::lock_guard<std::mutex> lock(queueMutex);
+    timed.pop_front();
 }
 
 } // namespace
@@ -281,12 +303,11 @@ bool VirtualWindows_Step()
         Deliver(event);
         return true;
     }
-    const bool scriptLeft = nextScriptEvent < script.size();
-    if (scriptLeft && (endMs < 0 || script[nextScriptEvent].ms <= endMs)) {
-        if (VirtualScheduler_WaitForEvent(script[nextScriptEvent].ms))
-            return true; // something was posted or injected first
-        const VirtualEvent due = script[nextScriptEvent++];
-        Deliver(due);
+    if (PeekTimed(&event)) {
+        if (VirtualScheduler_WaitForEvent(event.ms))
+            return true; // something was posted, injected or scheduled first
+        PopTimed();
+        Deliver(event);
         return true;
     }
     if (endMs < 0)
@@ -303,9 +324,21 @@ int Host_MessageLoop()
 
 void VirtualEvents_SetScript(const std::vector<VirtualEvent>& events, long long end)
 {
-    script = events;
-    nextScriptEvent = 0;
+    std::lock_guard<std::mutex> lock(queueMutex);
+    timed.assign(events.begin(), events.end());
     endMs = end;
+}
+
+void VirtualEvents_Schedule(const VirtualEvent& event)
+{
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        const auto later = std::upper_bound(
+            timed.begin(), timed.end(), event.ms,
+            [](long long ms, const VirtualEvent& queued) { return ms < queued.ms; });
+        timed.insert(later, event);
+    }
+    VirtualScheduler_WakeWindow();
 }
 
 void VirtualEvents_Inject(const VirtualEvent& event)
@@ -321,8 +354,7 @@ void VirtualEvents_Reset()
 {
     std::lock_guard<std::mutex> lock(queueMutex);
     injected.clear();
-    script.clear();
-    nextScriptEvent = 0;
+    timed.clear();
     endMs = -1;
 }
 
@@ -344,6 +376,26 @@ bool VirtualWindows_Info(HostWindow window, VirtualWindowInfo* info)
     std::lock_guard<std::mutex> lock(queueMutex);
     *info = record->info;
     return true;
+}
+
+// Kept for the tests: the simulator talks to no score server.
+void Host_GameBegins(HostWindow window)
+{
+    VirtualWindowRecord* record = Record(window);
+    if (record == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(queueMutex);
+    ++record->info.gamesBegun;
+}
+
+void Host_GameOver(HostWindow window, const char* recording, size_t size)
+{
+    VirtualWindowRecord* record = Record(window);
+    if (record == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(queueMutex);
+    ++record->info.gamesOver;
+    record->info.overRecording.assign(recording, size);
 }
 
 void Host_ShowBanner(HostWindow window, const char* text)

@@ -18,6 +18,9 @@ struct VirtualWindowInfo {
     int paints = 0;            // completed Host_BeginPaint/EndPaint brackets
     std::string banner;        // what Host_ShowBanner shows over it now, "" none
     int bannersShown = 0;      // Host_ShowBanner calls that changed the banner
+    int gamesBegun = 0;        // Host_GameBegins calls
+    int gamesOver = 0;         // Host_GameOver calls
+    std::string overRecording; // the last one's recording
 };
 
 // The first window created and still recorded, or null.

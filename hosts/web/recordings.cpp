@@ -5,9 +5,10 @@
 // as a download at the end. While the game goes on, the recording so far can
 // be saved too: the shell flushes its file at every checkpoint, so the file
 // holds every entry up to the last one, which the copy ends on with an end
-// line of the same hashes (the game's record after that pass), as a quit
-// then would have ended it. A replay's file keeps the name the player chose
-// (in a folder of its own, the working one), so the shell's errors name it.
+// line of the same hashes (the game's record after that pass), placed right
+// after that pass, as a quit then would have ended it. A replay's file keeps
+// the name the player chose (in a folder of its own, the working one), so
+// the shell's errors name it.
 #include <emscripten.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,7 +71,8 @@ std::vector<unsigned char> EndedAtLastCheckpoint(const std::vector<unsigned char
     if (end == 0)
         return {};
     std::vector<unsigned char> out(bytes.begin(), bytes.begin() + static_cast<long>(end));
-    last.replace(last.find(" check "), 7, " end ");
+    // "TICKS check" becomes "TICKS 0+0 end": before any sleep after the pass.
+    last.replace(last.find(" check "), 7, " 0+0 end ");
     out.insert(out.end(), last.begin(), last.end());
     out.push_back('\n');
     return out;

@@ -340,6 +340,12 @@ void Host_Sleep(int milliseconds)
     SuspendUntil(me, s.now + length, me->order);
 }
 
+// The scheduler's clock, as the simulator's: work takes no time.
+long long Host_ClockNs()
+{
+    return s.now * 1000000LL;
+}
+
 long long Host_CalendarSeconds()
 {
     return static_cast<long long>(std::time(nullptr));

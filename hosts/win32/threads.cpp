@@ -68,6 +68,21 @@ void Host_Sleep(int milliseconds)
     Sleep(milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0);
 }
 
+// The performance counter: steady, and finer than the tick count.
+long long Host_ClockNs()
+{
+    static const long long frequency = [] {
+        LARGE_INTEGER value;
+        return QueryPerformanceFrequency(&value) && value.QuadPart > 0 ? value.QuadPart : 1000LL;
+    }();
+    LARGE_INTEGER counter;
+    if (!QueryPerformanceCounter(&counter))
+        return static_cast<long long>(GetTickCount64()) * 1000000LL;
+    const long long ticks = counter.QuadPart;
+    // Whole seconds and the rest apart, so the product cannot overflow.
+    return ticks / frequency * 1000000000LL + ticks % frequency * 1000000000LL / frequency;
+}
+
 long long Host_CalendarSeconds()
 {
     return static_cast<long long>(std::time(nullptr));

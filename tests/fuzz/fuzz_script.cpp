@@ -49,6 +49,14 @@ void CheckArguments(const VirtualEvent& event)
         FUZZ_CHECK(event.first >= 0 && event.first <= 2 && event.second >= 0 && event.second <= 1,
                    "options %d %d", event.first, event.second);
         break;
+    case VIRTUAL_EVENT_SESSION: {
+        const std::string& id = event.argument;
+        FUZZ_CHECK(!id.empty() && id.size() <= 64 &&
+                       id.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                            "0123456789-_") == std::string::npos,
+                   "session id \"%s\"", id.c_str());
+        break;
+    }
     case VIRTUAL_EVENT_PAINT:
     case VIRTUAL_EVENT_CLOSE:
     case VIRTUAL_EVENT_FOCUS_OUT:
@@ -117,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const VirtualEvent& a = events[i];
         const VirtualEvent& b = again[i];
         FUZZ_CHECK(a.ms == b.ms && a.kind == b.kind && a.first == b.first && a.second == b.second &&
-                       a.text == b.text && b.line == static_cast<int>(i) + 1,
+                       a.text == b.text && a.argument == b.argument &&
+                       b.line == static_cast<int>(i) + 1,
                    "event %zu \"%s\" read back as \"%s\"", i, a.text.c_str(), b.text.c_str());
     }
     return 0;

@@ -22,6 +22,7 @@
 #include "hosts/common/gamepad_mapping.h"
 #include "hosts/qt/delivery.h"
 #include "hosts/qt/main_window.h"
+#include "platform/kob_listen.h"
 #include "platform/kob_thread.h"
 #include "platform/kob_window.h"
 #include "resources/ids.h"
@@ -29,6 +30,19 @@
 #include "tests/qt/qt_tests.h"
 
 Q_DECLARE_METATYPE(PadDirection)
+
+// A failed comparison names the directions (QTest finds it by the type).
+char* toString(PadDirection direction)
+{
+    switch (direction) {
+    case PadDirection::Left:
+        return qstrdup("Left");
+    case PadDirection::Right:
+        return qstrdup("Right");
+    default:
+        return qstrdup("None");
+    }
+}
 
 namespace {
 
@@ -46,8 +60,9 @@ std::string Describe(const std::vector<PadKeyChange>& changes)
 {
     std::string text;
     for (const PadKeyChange& change : changes)
-        text += (text.empty() ? "" : " ") + std::string(change.down ? "d" : "u") +
-                std::to_string(change.key);
+        text.append(text.empty() ? "" : " ")
+            .append(change.down ? "d" : "u")
+            .append(std::to_string(change.key));
     return text;
 }
 
@@ -106,12 +121,19 @@ void SeeKey(int slot, int32_t event, int32_t item)
 {
     if (slot != game.mainWindow || (event != KOB_EV_KEYDOWN && event != KOB_EV_KEYUP))
         return;
-    seenKeys.push_back({(event == KOB_EV_KEYDOWN ? "d" : "u") + std::to_string(VirtualKeyOf(item)),
-                        seenClock.elapsed()});
+    std::string text = event == KOB_EV_KEYDOWN ? "d" : "u";
+    text += std::to_string(VirtualKeyOf(item));
+    seenKeys.push_back({text, seenClock.elapsed()});
 }
 
-void SeenKeysDone() {}
-const KobDispatchObserver keyWatch = {SeeKey, SeenKeysDone};
+const KobListener keyWatch = {.inputBefore = SeeKey};
+KobListenToken watching = 0;
+
+void StopWatching()
+{
+    Kob_StopListening(watching);
+    watching = 0;
+}
 
 std::string SeenText()
 {
@@ -215,7 +237,7 @@ std::vector<Step> PlugInFirst()
              // have left the game paused.
              if (PlayPaused())
                  OnPauseKey(game.mainWindow);
-             Kob_SetDispatchObserver(&keyWatch);
+             watching = Kob_Listen(&keyWatch);
              pad.Attach();
          },
          [] {
@@ -226,11 +248,11 @@ std::vector<Step> PlugInFirst()
     };
 }
 
-// The end of every run: watching stops while no message is dispatched.
+// The end of every run: watching stops.
 Step QuitStep()
 {
     return {[] {
-        Kob_SetDispatchObserver(nullptr);
+        StopWatching();
         Quit();
     }};
 }
@@ -241,7 +263,7 @@ int RunWithPad(std::vector<Step> steps)
     all.insert(all.end(), steps.begin(), steps.end());
     all.push_back(QuitStep());
     const int code = RunProgramWith(std::move(all));
-    Kob_SetDispatchObserver(nullptr); // a run the guard ended
+    StopWatching(); // a run the guard ended
     pad.Forget();
     return code;
 }
@@ -429,8 +451,9 @@ private slots:
         QCOMPARE(SeenText(), std::string("d39 u39 d37 u37"));
         QVERIFY(right.cannonX > start.cannonX);
         QVERIFY(left.cannonX < right.cannonX);
-        if (later.playState == PLAY_RUN && stopped.playState == PLAY_RUN)
-            QCOMPARE(later.cannonX, stopped.cannonX);
+        if (later.playState != PLAY_RUN || stopped.playState != PLAY_RUN)
+            QSKIP("the cannon was hit before it could be seen standing still");
+        QCOMPARE(later.cannonX, stopped.cannonX);
     }
 
     // A or B held fires, and fires again once the shot is over, as the
@@ -470,17 +493,18 @@ private slots:
         });
         QCOMPARE(code, 0);
         QVERIFY(shots() >= 1);
-        if (released.playState == PLAY_RUN)
-            QVERIFY2((released.shotsFired - start.shotsFired + 16) % 16 >= 2,
-                     "held, it fired once only");
         QCOMPARE(seenKeys.size(), keysAtRelease);
         for (const SeenKey& key : seenKeys)
             QCOMPARE(key.text, std::string("d32"));
         QVERIFY2(seenKeys[1].ms - seenKeys[0].ms >= PAD_REPEAT_DELAY_MS,
                  "repeated before the delay");
-        if (later.playState == PLAY_RUN && released.playState == PLAY_RUN &&
-            released.shotY == NO_SHOT)
-            QCOMPARE(later.shotsFired, released.shotsFired);
+        // Only a key-down fires: none came after the release.
+        QCOMPARE(later.shotsFired, released.shotsFired);
+        // A cannon lost while held keeps its shot: the key-downs told.
+        if (released.playState != PLAY_RUN)
+            QSKIP("the cannon was hit while held: its repeats seen as key-downs, not as shots");
+        QVERIFY2((released.shotsFired - start.shotsFired + 16) % 16 >= 2,
+                 "held, it fired once only");
     }
 
     // Start is the Pause key: one press pauses, the next plays on.

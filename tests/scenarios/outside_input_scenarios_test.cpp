@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "platform/kob_surface.h"
 #include "platform/kob_thread.h"
 #include "platform/kob_window.h"
+#include "tests/listening.h"
 
 namespace {
 
@@ -56,6 +58,8 @@ void DriveDialog(HostWindow dialog, int)
 
 class OutsideInputTest : public ::testing::Test {
 protected:
+    std::unique_ptr<Listening> counting;
+
     void SetUp() override
     {
         VirtualSettings_Reset();
@@ -68,14 +72,13 @@ protected:
         dialogAction = nullptr;
         drivenDialog = nullptr;
         passes = 0;
-        RemoveTickObserver(CountPass); // a case of a table sets up again
-        ASSERT_TRUE(AddTickObserver(CountPass));
+        counting = std::make_unique<Listening>(AfterEachPass(CountPass));
         virtualEventObserver = RunStep;
     }
     void TearDown() override
     {
         virtualEventObserver = nullptr;
-        RemoveTickObserver(CountPass);
+        counting.reset();
         VirtualDialogs_SetDriver(nullptr);
         // The tick thread outlives the program's end, as on a real machine.
         Kob_StopAllThreads();

@@ -18,7 +18,7 @@ namespace {
 
 // A game with every kind of input: moves, shots (the space's release has no
 // handler, so it is no input of the game's), a repaint, Options changed (its
-// dialog opens and is answered at once here), Best of, and Quit.
+// dialog opens and is answered at once here), Best of, About, and Quit.
 const char* const SCRIPT = "0 keydown left\n"
                            "60 keyup left\n"
                            "100 keydown space\n"
@@ -26,6 +26,7 @@ const char* const SCRIPT = "0 keydown left\n"
                            "500 paint\n"
                            "900 options 2 1\n"
                            "1200 menu 260\n"
+                           "1500 menu 261\n"
                            "2500 keydown right\n"
                            "2600 keyup right\n"
                            "3100 menu 258\n";
@@ -58,7 +59,7 @@ TEST(SimRecording, HoldsTheSettingsEveryInputInLockOrderAndACheckEveryHundredTic
     const std::vector<std::string> lines = Lines(sim_run::ReadFile(path));
     ASSERT_GE(lines.size(), 8u);
     const std::vector<std::string> header = {
-        "vorlax-recording 1",  "program Vorlax 2.0", "host virtual", "speed 1", "sound 0",
+        "vorlax-recording 2",  "program Vorlax 2.0", "host virtual", "speed 1", "sound 0",
         "best 1500 3 0 0 0 0", "checks every 100",
     };
     for (size_t i = 0; i < header.size(); ++i)
@@ -68,10 +69,12 @@ TEST(SimRecording, HoldsTheSettingsEveryInputInLockOrderAndACheckEveryHundredTic
     long long lastStamp = 0, checks = 0, lastCheck = 0;
     bool ended = false;
     for (size_t i = header.size(); i < lines.size(); ++i) {
-        std::istringstream words(lines[i]);
-        long long stamp = -1;
+        const sim_run::RecordingEntry entry(lines[i]);
+        std::istringstream words(entry.what);
+        const long long stamp = entry.passes;
         std::string kind;
-        ASSERT_TRUE(words >> stamp >> kind) << lines[i];
+        ASSERT_TRUE(stamp >= 0 && words >> kind) << lines[i];
+        EXPECT_EQ(entry.place.empty(), kind == "check") << lines[i];
         EXPECT_GE(stamp, lastStamp) << "out of lock order: " << lines[i];
         lastStamp = stamp;
         EXPECT_FALSE(ended) << "after the end: " << lines[i];
@@ -108,6 +111,9 @@ TEST(SimRecording, HoldsTheSettingsEveryInputInLockOrderAndACheckEveryHundredTic
         "menu 260",
         "dialog-open 273",
         "dialog-close 273", // the simulator answers Best of with its close box
+        "menu 261",
+        "dialog-open 270", // though About's table has nothing to do when it opens
+        "dialog-close 270",
         "keydown 39",
         "keyup 39",
         "menu 258",
@@ -141,8 +147,8 @@ TEST(SimRecording, ARecordingThatCannotBeWrittenIsSaidOnceAndTheGameGoesOn)
     const SimResult plain = runner.Run(Plain());
     const SimResult result = runner.Run(Recorded("/nonexistent/dir/game.rec"));
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "vorlax: cannot create the recording \"/nonexistent/dir/game.rec\"; "
-                          "the game goes on unrecorded\n");
+    EXPECT_EQ(result.err, "vorlax: cannot create the recording \"/nonexistent/dir/game.rec\" "
+                          "(No such file or directory); the game goes on unrecorded\n");
     EXPECT_EQ(result.out, plain.out);
     EXPECT_EQ(result.lines.size(), plain.lines.size());
 }

@@ -3,6 +3,7 @@
 // whole recording is refused by its line before anything runs.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -80,17 +81,17 @@ TEST(SimReplay, AnInputMovedByOneTickFailsAtTheFirstCheckpointAfterIt)
     std::vector<std::string> lines = Lines(sim_run::ReadFile(path));
     // A move in play, with room after it so the order stays as it was.
     size_t moved = 0;
-    std::string what;
     for (size_t i = 7; i + 1 < lines.size() && moved == 0; ++i) {
-        const size_t space = lines[i].find(' ');
-        what = lines[i].substr(space);
-        if ((what == " keydown 37" || what == " keydown 39") && Stamp(lines[i]) > 1000 &&
+        const std::string what = sim_run::RecordingEntry(lines[i]).what;
+        if ((what == "keydown 37" || what == "keydown 39") && Stamp(lines[i]) > 1000 &&
             Stamp(lines[i + 1]) > Stamp(lines[i]) + 1 && Stamp(lines[i]) % 100 != 99)
             moved = i;
     }
     ASSERT_NE(moved, 0u) << "no move to start later";
     const long long stamp = Stamp(lines[moved]);
-    lines[moved] = std::to_string(stamp + 1) + what;
+    sim_run::RecordingEntry later(lines[moved]);
+    ++later.passes;
+    lines[moved] = later.Line();
     const std::string changed = runner.Path("moved.rec");
     sim_run::WriteFile(changed, Join(lines));
 
@@ -108,6 +109,126 @@ TEST(SimReplay, AnInputMovedByOneTickFailsAtTheFirstCheckpointAfterIt)
               0u)
         << result.out;
     EXPECT_NE(result.out.find("cannon"), std::string::npos) << result.out;
+}
+
+// A Slow game the player never touched: the cannon lost to bombs, the game
+// waiting; the replay plays it to its end, however long the game's own
+// pauses were, and its tick lines are the game's.
+TEST(SimReplay, ASlowGameWithNoInputReplaysToItsEnd)
+{
+    SimRunner runner;
+    const std::string path = runner.Path("game.rec");
+    SimRequest request;
+    request.withScript = false;
+    request.withSettings = true;
+    request.settings = "SPEED=0\nSOUND=1\n";
+    request.arguments = {"--until", "300000", "--record", "'" + path + "'"};
+    const SimResult played = runner.Run(request);
+    ASSERT_EQ(played.status, 0) << played.err;
+    const SimResult replayed = Replay(runner, path);
+    EXPECT_EQ(replayed.status, 0) << replayed.out << replayed.err;
+    const std::vector<sim_run::TraceLine> again = replayed.Ticks();
+    const std::vector<sim_run::TraceLine> ticks = played.Ticks();
+    ASSERT_GE(again.size(), 9900u);
+    ASSERT_LE(again.size(), ticks.size());
+    for (size_t i = 0; i < again.size(); ++i)
+        ASSERT_EQ(again[i].Text(), ticks[i].Text()) << "tick line " << i + 1;
+}
+
+// The summary other programs read: what the human line says, and more.
+TEST(SimReplay, TheSummaryTellsTheVerdictTheGameAndTheFile)
+{
+    SimRunner runner;
+    const std::string path = runner.Path("game.rec");
+    SimRequest request;
+    request.script = "0 keydown right\n"
+                     "40 keyup right\n"
+                     "100 session first\n"
+                     "2000 options 2 0\n"
+                     "5000 menu 257\n"
+                     "5020 session the-2nd_one\n"
+                     "5040 keydown left\n"
+                     "9000 menu 258\n";
+    request.arguments = {"--record", "'" + path + "'"};
+    ASSERT_EQ(runner.Run(request).status, 0);
+    SimRequest replay;
+    replay.withScript = false;
+    replay.trace = false;
+    replay.arguments = {"--replay", "'" + path + "'", "--summary", "json"};
+    const SimResult result = runner.Run(replay);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const nlohmann::json summary = nlohmann::json::parse(result.out);
+    EXPECT_EQ(summary["verdict"], "verified");
+    EXPECT_EQ(summary["version"], 2);
+    EXPECT_EQ(summary["host"], "virtual");
+    EXPECT_EQ(summary["speed"], 1);
+    EXPECT_EQ(summary["speeds"], nlohmann::json::array({1, 2}));
+    EXPECT_EQ(summary["ms"], 9000);
+    EXPECT_EQ(summary["game"]["ms"], 5000);
+    EXPECT_EQ(summary["session"]["id"], "the-2nd_one");
+    EXPECT_EQ(summary["session"]["ms"], 5020);
+    EXPECT_EQ(summary["lives"], 3);
+    EXPECT_FALSE(summary["over"]);
+    EXPECT_EQ(summary["best"].size(), 3u);
+    EXPECT_TRUE(summary["differs"].is_null());
+    const std::string bytes = sim_run::ReadFile(path);
+    EXPECT_EQ(summary["file"]["bytes"], bytes.size());
+    EXPECT_EQ(summary["file"]["xxh3"].get<std::string>().size(), 16u);
+    EXPECT_EQ(summary["ticks"], Stamp(Lines(bytes).back()));
+
+    // A move the other way and a file that is none: the same object, other
+    // verdicts.
+    std::vector<std::string> lines = Lines(bytes);
+    for (std::string& line : lines)
+        if (line.find(" keydown 37") != std::string::npos)
+            line.replace(line.find(" keydown 37"), 11, " keydown 39");
+    sim_run::WriteFile(runner.Path("moved.rec"), Join(lines));
+    replay.arguments[1] = "'" + runner.Path("moved.rec") + "'";
+    const SimResult moved = runner.Run(replay);
+    EXPECT_EQ(moved.status, 1);
+    const nlohmann::json differs = nlohmann::json::parse(moved.out)["differs"];
+    EXPECT_GT(differs["tick"], 200);
+    EXPECT_NE(std::find(differs["parts"].begin(), differs["parts"].end(), "cannon"),
+              differs["parts"].end())
+        << differs;
+    replay.arguments[1] = "'" + runner.Path("") + "'";
+    const SimResult refused = runner.Run(replay);
+    EXPECT_EQ(refused.status, 2);
+    const nlohmann::json error = nlohmann::json::parse(refused.out);
+    EXPECT_EQ(error["verdict"], "refused");
+    EXPECT_TRUE(error["file"].is_null());
+    EXPECT_EQ(error["error"]["line"], 0);
+    EXPECT_EQ(error["error"]["reason"], "a directory, not a recording");
+}
+
+// A replay recorded again: the same file, byte for byte, sessions and all.
+TEST(SimReplay, AReplayRecordedAgainIsTheSameFile)
+{
+    SimRunner runner;
+    const std::string path = runner.Path("game.rec");
+    SimRequest request;
+    request.script = "0 keydown right\n"
+                     "40 keyup right\n"
+                     "100 session first\n"
+                     "900 open 259\n"
+                     "1500 dialog-ok 2 1\n"
+                     "1700 menu 261\n"
+                     "2200 keydown 80\n"
+                     "2900 keydown 80\n"
+                     "3000 focus-out\n"
+                     "3500 keydown 80\n"
+                     "4000 menu 257\n"
+                     "4010 session second\n"
+                     "6000 close\n";
+    request.arguments = {"--record", "'" + path + "'"};
+    ASSERT_EQ(runner.Run(request).status, 0);
+    SimRequest replay;
+    replay.withScript = false;
+    replay.arguments = {"--replay", "'" + path + "'", "--record",
+                        "'" + runner.Path("again.rec") + "'"};
+    const SimResult result = runner.Run(replay);
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(sim_run::ReadFile(runner.Path("again.rec")), sim_run::ReadFile(path));
 }
 
 // A dialog kept up while the game goes on, as a player leaves Options open
@@ -161,6 +282,11 @@ struct PausedGame {
     const char* focusOut; // its focus loss, as the recording says it
 };
 
+void PrintTo(const PausedGame& played, std::ostream* out)
+{
+    *out << "settings " << ::testing::PrintToString(played.settings) << ": " << played.focusOut;
+}
+
 class SimReplayPaused : public ::testing::TestWithParam<PausedGame> {};
 
 // The pause keys, keys a paused game ignored, and a focus loss with the key
@@ -188,7 +314,7 @@ TEST_P(SimReplayPaused, PausesAndFocusLossesReplayAsPlayed)
     ASSERT_EQ(recorded.status, 0) << recorded.err;
     std::vector<std::string> inputs;
     for (const std::string& line : Lines(sim_run::ReadFile(path))) {
-        const std::string entry = line.substr(line.find(' ') + 1);
+        const std::string entry = sim_run::RecordingEntry(line).what;
         if (entry.rfind("key", 0) == 0 || entry.rfind("focus-out", 0) == 0)
             inputs.push_back(entry);
     }
@@ -206,14 +332,39 @@ INSTANTIATE_TEST_SUITE_P(Stores, SimReplayPaused,
                          ::testing::Values(PausedGame{"PausingOnFocusLoss", "", "focus-out 1"},
                                            PausedGame{"NotPausingOnFocusLoss",
                                                       "PauseOnFocusLoss=0\n", "focus-out 0"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct BadRecording {
     const char* name;
     // Spoils a good recording's lines; gives the line the error must name
-    // (0: one past the last).
+    // (0: one past the last) and the start of its reason.
     int (*spoil)(std::vector<std::string>& lines);
+    const char* reason;
+    bool cutMidLine = false; // the file ends inside its last line
 };
+
+void PrintTo(const BadRecording& bad, std::ostream* out)
+{
+    *out << bad.name << (bad.cutMidLine ? ", cut mid-line" : "") << ": "
+         << ::testing::PrintToString(bad.reason);
+}
+
+// The first input line of the file, after the seven of the header.
+size_t FirstInput(const std::vector<std::string>& l)
+{
+    for (size_t i = 7; i < l.size(); ++i)
+        if (l[i].find(" check ") == std::string::npos)
+            return i;
+    return 7;
+}
+
+// An input line at the same place as line `i`, doing `what`.
+std::string Like(const std::vector<std::string>& l, size_t i, const std::string& what)
+{
+    sim_run::RecordingEntry entry(l[i]);
+    entry.what = what;
+    return entry.Line();
+}
 
 class SimReplayRefused : public ::testing::TestWithParam<BadRecording> {};
 
@@ -226,8 +377,11 @@ TEST_P(SimReplayRefused, NamesTheLineEndsWithStatus2AndRunsNothing)
     int line = GetParam().spoil(lines);
     if (line == 0)
         line = static_cast<int>(lines.size()) + 1;
+    std::string text = Join(lines);
+    if (GetParam().cutMidLine)
+        text.resize(text.size() - 1 - lines.back().size() / 2);
     const std::string bad = runner.Path("bad.rec");
-    sim_run::WriteFile(bad, Join(lines));
+    sim_run::WriteFile(bad, text);
 
     SimRequest request;
     request.withScript = false;
@@ -236,59 +390,280 @@ TEST_P(SimReplayRefused, NamesTheLineEndsWithStatus2AndRunsNothing)
     const SimResult result = runner.Run(request);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err.rfind("vorlax-sim: " + bad + ":" + std::to_string(line) + ": ", 0), 0u)
-        << result.err;
+    const std::string expected =
+        "vorlax-sim: " + bad + ":" + std::to_string(line) + ": " + GetParam().reason;
+    EXPECT_EQ(result.err.rfind(expected, 0), 0u) << result.err;
     EXPECT_FALSE(result.traceWritten);
     EXPECT_FALSE(sim_run::FileExists(runner.Path("replay.png")));
 }
 
+INSTANTIATE_TEST_SUITE_P(Files, SimReplayRefused,
+                         ::testing::Values(BadRecording{"Empty",
+                                                        [](std::vector<std::string>& l) {
+                                                            l.clear();
+                                                            return 1;
+                                                        },
+                                                        "the header is cut short"},
+                                           BadRecording{"NoEndLine",
+                                                        [](std::vector<std::string>& l) {
+                                                            l.pop_back();
+                                                            return 0;
+                                                        },
+                                                        "no end line"},
+                                           BadRecording{"CutMidLine",
+                                                        [](std::vector<std::string>& l) {
+                                                            return static_cast<int>(l.size());
+                                                        },
+                                                        "the last line has no line end", true},
+                                           BadRecording{"ALineAfterTheEnd",
+                                                        [](std::vector<std::string>& l) {
+                                                            l.push_back(
+                                                                Like(l, l.size() - 1, "paint"));
+                                                            return static_cast<int>(l.size());
+                                                        },
+                                                        "an entry after the end"},
+                                           BadRecording{"BadVersion",
+                                                        [](std::vector<std::string>& l) {
+                                                            l[0] = "vorlax-recording 3";
+                                                            return 1;
+                                                        },
+                                                        "version 3 is not one this program reads"},
+                                           BadRecording{"NotARecording",
+                                                        [](std::vector<std::string>& l) {
+                                                            l[0] = "hello";
+                                                            return 1;
+                                                        },
+                                                        "not a recording"},
+                                           BadRecording{"UnknownHost",
+                                                        [](std::vector<std::string>& l) {
+                                                            l[2] = "host amiga";
+                                                            return 3;
+                                                        },
+                                                        "\"host win32|qt|virtual|web\" expected"},
+                                           BadRecording{"SpeedOutOfRange",
+                                                        [](std::vector<std::string>& l) {
+                                                            l[3] = "speed 3";
+                                                            return 4;
+                                                        },
+                                                        "\"speed 0..2\" expected"},
+                                           BadRecording{"ABestScoreNoGameMakes",
+                                                        [](std::vector<std::string>& l) {
+                                                            l[5] = "best -5 1 0 0 0 0";
+                                                            return 6;
+                                                        },
+                                                        "a best score or level outside 0..32767"},
+                                           BadRecording{"KeyCode999",
+                                                        [](std::vector<std::string>& l) {
+                                                            const size_t i = FirstInput(l);
+                                                            l[i] = Like(l, i, "keydown 999");
+                                                            return static_cast<int>(i) + 1;
+                                                        },
+                                                        "keydown takes a key code 0..255"},
+                                           BadRecording{"UnknownEvent",
+                                                        [](std::vector<std::string>& l) {
+                                                            const size_t i = FirstInput(l);
+                                                            l.insert(l.begin() +
+                                                                         static_cast<long>(i) + 1,
+                                                                     Like(l, i, "jump 3"));
+                                                            return static_cast<int>(i) + 2;
+                                                        },
+                                                        "unknown event \"jump\""},
+                                           BadRecording{"NoSuchCommand",
+                                                        [](std::vector<std::string>& l) {
+                                                            const size_t i = FirstInput(l);
+                                                            l.insert(l.begin() +
+                                                                         static_cast<long>(i) + 1,
+                                                                     Like(l, i, "menu 999"));
+                                                            return static_cast<int>(i) + 2;
+                                                        },
+                                                        "menu takes a command of the menu"},
+                                           BadRecording{"NoSuchDialog",
+                                                        [](std::vector<std::string>& l) {
+                                                            const size_t i = FirstInput(l);
+                                                            l.insert(l.begin() +
+                                                                         static_cast<long>(i) + 1,
+                                                                     Like(l, i, "dialog-open 341"));
+                                                            return static_cast<int>(i) + 2;
+                                                        },
+                                                        "dialog-open takes the number of one of "
+                                                        "the dialogs"},
+                                           BadRecording{
+                                               "AnItemTheDialogHasNot",
+                                               [](std::vector<std::string>& l) {
+                                                   const size_t i = FirstInput(l);
+                                                   l.insert(l.begin() + static_cast<long>(i) + 1,
+                                                            Like(l, i, "dialog-click 270 106"));
+                                                   return static_cast<int>(i) + 2;
+                                               },
+                                               "dialog-click takes an item of dialog 270"},
+                                           BadRecording{"TwoSpacesBetweenWords",
+                                                        [](std::vector<std::string>& l) {
+                                                            const size_t i = FirstInput(l);
+                                                            l[i].insert(l[i].find(' '), " ");
+                                                            return static_cast<int>(i) + 1;
+                                                        },
+                                                        "words not one space apart"},
+                                           BadRecording{"Reordered",
+                                                        [](std::vector<std::string>& l) {
+                                                            // The first input swapped with a later
+                                                            // one: the line after it goes back in
+                                                            // time.
+                                                            const size_t first = FirstInput(l);
+                                                            for (size_t i = first + 1; i < l.size();
+                                                                 ++i) {
+                                                                if (Stamp(l[i]) > Stamp(l[first])) {
+                                                                    std::swap(l[first], l[i]);
+                                                                    break;
+                                                                }
+                                                            }
+                                                            return static_cast<int>(first) + 2;
+                                                        },
+                                                        "tick "},
+                                           BadRecording{"BackInTheSamePass",
+                                                        [](std::vector<std::string>& l) {
+                                                            // An input 5 ms into the first sleep
+                                                            // after one 10 ms in.
+                                                            const size_t i = FirstInput(l);
+                                                            sim_run::RecordingEntry later(l[i]);
+                                                            later.place = "1+10";
+                                                            sim_run::RecordingEntry earlier = later;
+                                                            earlier.place = "1+5";
+                                                            l[i] = later.Line();
+                                                            l.insert(l.begin() +
+                                                                         static_cast<long>(i) + 1,
+                                                                     earlier.Line());
+                                                            return static_cast<int>(i) + 2;
+                                                        },
+                                                        "tick "},
+                                           BadRecording{
+                                               "ACheckOutOfItsPlace",
+                                               [](std::vector<std::string>& l) {
+                                                   // The first checkpoint says 200, where 100 was
+                                                   // due; a later stamp than what follows it, so
+                                                   // the order check cannot catch it first: it is
+                                                   // last.
+                                                   for (size_t i = 0; i < l.size(); ++i) {
+                                                       if (l[i].rfind("100 check ", 0) == 0) {
+                                                           l.resize(i + 1);
+                                                           l[i] = "200" + l[i].substr(3);
+                                                           return static_cast<int>(i) + 1;
+                                                       }
+                                                   }
+                                                   return -1;
+                                               },
+                                               "a checkpoint at tick 200 where tick 100 was due"},
+                                           BadRecording{"ACheckpointMissingBeforeTheEnd",
+                                                        [](std::vector<std::string>& l) {
+                                                            // The last checkpoint taken out: the
+                                                            // end comes past it.
+                                                            for (size_t i = l.size() - 1; i > 0;
+                                                                 --i)
+                                                                if (l[i].find(" check ") !=
+                                                                    std::string::npos) {
+                                                                    l.erase(l.begin() +
+                                                                            static_cast<long>(i));
+                                                                    break;
+                                                                }
+                                                            return static_cast<int>(l.size());
+                                                        },
+                                                        "the end at tick "}),
+                         [](const ::testing::TestParamInfo<BadRecording>& test) {
+                             return test.param.name;
+                         });
+
+struct ChangedHash {
+    const char* name;
+    void (*spoil)(std::string& check); // a checkpoint's line
+    const char* parts;                 // what the replay names
+};
+
+void PrintTo(const ChangedHash& changed, std::ostream* out)
+{
+    *out << changed.name << ": differs in " << ::testing::PrintToString(changed.parts);
+}
+
+class SimReplayChangedHash : public ::testing::TestWithParam<ChangedHash> {};
+
+// A checkpoint changed in its whole hash or in one part alone: the replay
+// differs there and names what differs.
+TEST_P(SimReplayChangedHash, DiffersAtThatCheckpointNamingThePart)
+{
+    SimRunner runner;
+    const std::string path = runner.Path("game.rec");
+    RecordAutopilot(runner, path, 5000);
+    std::vector<std::string> lines = Lines(sim_run::ReadFile(path));
+    size_t check = 0;
+    for (size_t i = 0; i < lines.size() && check == 0; ++i)
+        if (lines[i].rfind("200 check ", 0) == 0)
+            check = i;
+    ASSERT_NE(check, 0u);
+    GetParam().spoil(lines[check]);
+    const std::string bad = runner.Path("bad.rec");
+    sim_run::WriteFile(bad, Join(lines));
+
+    const SimResult result = Replay(runner, bad);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "replay differs at tick 200 (line " + std::to_string(check + 1) +
+                              "): " + GetParam().parts + "\n");
+}
+
+// The hex digit at `at` made another one.
+void Flip(std::string& line, size_t at)
+{
+    line[at] = line[at] == '0' ? '1' : '0';
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Files, SimReplayRefused,
-    ::testing::Values(BadRecording{"Truncated",
-                                   [](std::vector<std::string>& l) {
-                                       l.pop_back();
-                                       return 0;
-                                   }},
-                      BadRecording{"BadVersion",
-                                   [](std::vector<std::string>& l) {
-                                       l[0] = "vorlax-recording 2";
-                                       return 1;
-                                   }},
-                      BadRecording{"NotARecording",
-                                   [](std::vector<std::string>& l) {
-                                       l[0] = "hello";
-                                       return 1;
-                                   }},
-                      BadRecording{"UnknownEvent",
-                                   [](std::vector<std::string>& l) {
-                                       l.insert(l.begin() + 8,
-                                                std::to_string(Stamp(l[7])) + " jump 3");
-                                       return 9;
-                                   }},
-                      BadRecording{"Reordered",
-                                   [](std::vector<std::string>& l) {
-                                       // The first input swapped with a later one:
-                                       // the line after it goes back in time.
-                                       for (size_t i = 8; i < l.size(); ++i) {
-                                           if (Stamp(l[i]) > Stamp(l[7])) {
-                                               std::swap(l[7], l[i]);
-                                               break;
-                                           }
-                                       }
-                                       return 9;
-                                   }},
-                      BadRecording{"ACheckOutOfItsPlace",
-                                   [](std::vector<std::string>& l) {
-                                       // The first checkpoint says 200, where 100 was due;
-                                       // a later stamp than what follows it, so the
-                                       // order check cannot catch it first: it is last.
-                                       for (size_t i = 0; i < l.size(); ++i) {
-                                           if (l[i].rfind("100 check ", 0) == 0) {
-                                               l.resize(i + 1);
-                                               l[i] = "200" + l[i].substr(3);
-                                               return static_cast<int>(i) + 1;
-                                           }
-                                       }
-                                       return -1;
-                                   }}),
-    [](const ::testing::TestParamInfo<BadRecording>& info) { return info.param.name; });
+    Hashes, SimReplayChangedHash,
+    ::testing::Values(ChangedHash{"Whole", [](std::string& l) { Flip(l, l.find(" check ") + 7); },
+                                  "the whole record"},
+                      ChangedHash{"CannonAlone",
+                                  [](std::string& l) { Flip(l, l.find("cannon=") + 7); }, "cannon"},
+                      ChangedHash{"ShieldAlone",
+                                  [](std::string& l) { Flip(l, l.find("shield=") + 7); },
+                                  "shield"}),
+    [](const ::testing::TestParamInfo<ChangedHash>& test) { return test.param.name; });
+
+struct ShortOfTheEnd {
+    const char* name;
+    const char* inserted; // an input put in after the first checkpoint
+    const char* said;
+};
+
+void PrintTo(const ShortOfTheEnd& input, std::ostream* out)
+{
+    *out << ::testing::PrintToString(input.inserted)
+         << " after tick 100: " << ::testing::PrintToString(input.said);
+}
+
+class SimReplayShortOfTheEnd : public ::testing::TestWithParam<ShortOfTheEnd> {};
+
+// An input that no game so recorded could have had there: the replay cannot
+// reach the end line, and says why instead of running on for good.
+TEST_P(SimReplayShortOfTheEnd, DiffersSayingWhy)
+{
+    SimRunner runner;
+    const std::string path = runner.Path("game.rec");
+    RecordAutopilot(runner, path, 5000);
+    std::vector<std::string> lines = Lines(sim_run::ReadFile(path));
+    size_t check = 0;
+    for (size_t i = 0; i < lines.size() && check == 0; ++i)
+        if (lines[i].rfind("100 check ", 0) == 0)
+            check = i;
+    ASSERT_NE(check, 0u);
+    lines.insert(lines.begin() + static_cast<long>(check) + 1,
+                 std::string("100 1+0 ") + GetParam().inserted);
+    const std::string bad = runner.Path("bad.rec");
+    sim_run::WriteFile(bad, Join(lines));
+    const SimResult result = Replay(runner, bad);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, std::string("replay differs at tick 100: ") + GetParam().said + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, SimReplayShortOfTheEnd,
+    ::testing::Values(ShortOfTheEnd{"AQuitInTheMiddle", "menu 258",
+                                    "the game ended before the recording's end"},
+                      ShortOfTheEnd{"APauseNothingResumes", "keydown 80",
+                                    "the game stands paused where the recording goes on"}),
+    [](const ::testing::TestParamInfo<ShortOfTheEnd>& test) { return test.param.name; });

@@ -117,6 +117,32 @@ private:
     std::string text_;
 };
 
+// A recording's entry line: "TICKS check ...", or "TICKS SLEEPS+MS EVENT ..."
+// with the place in the tick's sleeps; `what` is the rest from the event on.
+struct RecordingEntry {
+    long long passes = -1;
+    std::string place; // "SLEEPS+MS", empty for a checkpoint
+    std::string what;
+
+    explicit RecordingEntry(const std::string& line)
+    {
+        const size_t first = line.find(' ');
+        if (first == std::string::npos)
+            return;
+        passes = std::strtoll(line.c_str(), nullptr, 10);
+        what = line.substr(first + 1);
+        if (what.rfind("check ", 0) == 0)
+            return;
+        const size_t second = what.find(' ');
+        place = what.substr(0, second);
+        what = second == std::string::npos ? "" : what.substr(second + 1);
+    }
+    std::string Line() const
+    {
+        return std::to_string(passes) + (place.empty() ? "" : " " + place) + " " + what;
+    }
+};
+
 struct SimResult {
     int status = -1;
     std::string out;

@@ -22,6 +22,7 @@
 #include "platform/kob_thread.h"
 #include "platform/kob_window.h"
 #include "sim/autopilot.h"
+#include "tests/listening.h"
 #include "tests/soak/soak_input.h"
 #include "tests/soak/soak_invariants.h"
 
@@ -205,12 +206,12 @@ int main(int argc, char** argv)
     VirtualDialogs_Reset();
     SimAutopilot_Reset();
     VirtualEvents_SetScript(std::vector<VirtualEvent>(), BACKSTOP_MS);
-    AddTickObserver(AfterTick);
-    virtualEventObserver = AfterEvent;
-
-    const int exitCode = Kob_RunProgram(reinterpret_cast<HostInstance>(&instanceMarker));
-
-    RemoveTickObserver(AfterTick);
+    int exitCode;
+    {
+        const Listening ticks(AfterEachPass(AfterTick));
+        virtualEventObserver = AfterEvent;
+        exitCode = Kob_RunProgram(reinterpret_cast<HostInstance>(&instanceMarker));
+    }
     virtualEventObserver = nullptr;
     const long long endMs = VirtualScheduler_Now();
     // The tick thread is left running by the program's end, as on a real

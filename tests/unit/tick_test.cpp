@@ -8,6 +8,7 @@
 #include "hosts/virtual/threads.h"
 #include "platform/kob_settings.h"
 #include "platform/kob_thread.h"
+#include "tests/listening.h"
 #include "tests/unit/game_fixture.h"
 
 namespace {
@@ -279,17 +280,19 @@ protected:
         VirtualScheduler_Reset();
         Kob_ResetThreads();
         observedTicks.clear();
-        ASSERT_TRUE(AddTickObserver(ObserveTick));
+        observing = std::make_unique<Listening>(AfterEachPass(ObserveTick));
         TakeTickPause();
     }
     void TearDown() override
     {
         if (tickThread >= 0 && tickThread < KOB_THREAD_COUNT && kobThreads[tickThread].inUse)
             StopGameTick(0);
-        RemoveTickObserver(ObserveTick);
+        observing.reset();
         Kob_ResetThreads();
         GameFixture::TearDown();
     }
+
+    std::unique_ptr<Listening> observing;
 };
 
 TEST_F(TickThreadTest, SleepsTheSpeedsDelayAndStopsBetweenTicks)

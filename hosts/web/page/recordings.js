@@ -48,7 +48,8 @@ Module.vorlaxRecordings = (function () {
     // by the ticks it ends at.
     function save(bytes) {
         Module.vorlaxRecordingSavedBytes = bytes.length;
-        const ended = new TextDecoder().decode(bytes).match(/(\d+) end [^\n]*\n$/);
+        // "TICKS SLEEPS+MS end ...", the last line.
+        const ended = new TextDecoder().decode(bytes).match(/(\d+) \d+\+\d+ end [^\n]*\n$/);
         if (savedUrl !== null)
             URL.revokeObjectURL(savedUrl);
         savedUrl = URL.createObjectURL(new Blob([bytes], {type: 'text/plain'}));

@@ -2,7 +2,8 @@
 # A real game recorded by the Linux program under Xvfb and replayed by the
 # simulator: a minute of play through real keys (moves, shots, Options
 # changed, a repaint after minimise and restore, the close button), then
-# `vorlax-sim --replay` must verify every checkpoint of it. And the other way:
+# `vorlax-sim --replay` must verify every checkpoint of it, its trace with the
+# speed and state of every line of the program's tick log. And the other way:
 # a game of the simulator's played back by `vorlax --replay` in the window.
 # Usage: record_replay.sh VORLAX_BINARY [VORLAX_SIM]
 #   VORLAX_SIM defaults to vorlax-sim beside the program.
@@ -41,7 +42,7 @@ e2e_start_wm || e2e_die "start the window manager"
 mkdir -p "$work/config/Brenmoor"
 printf '[General]\nPauseOnFocusLoss=0\n' >"$work/config/Brenmoor/VRX.conf"
 XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run "$program" --record "$recording" \
-    >"$work/game.log" 2>&1 &
+    --tick-log "$work/ticks.log" >"$work/game.log" 2>&1 &
 game=$!
 e2e_wait_for 30 started && e2e_wait_for 30 e2e_drawn "$window" "$work/first.png" ||
     e2e_die "the game window appears and shows the playfield"
@@ -97,22 +98,26 @@ e2e_check "the program said nothing" test ! -s "$work/game.log"
 [ -s "$work/game.log" ] && sed 's/^/  program: /' "$work/game.log"
 
 # --- what the recording holds ---------------------------------------------------
-has() { grep -qE "^[0-9]+ $1" "$recording"; }
+# Each input after where it came: "TICKS SLEEPS+MS".
+has() { grep -qE "^[0-9]+ [0-9]+\+[0-9]+ $1" "$recording"; }
 for input in "keydown 37" "keydown 39" "keydown 32" "menu 259" \
     "dialog-click 340 301 options 2 1" "close"; do
     e2e_check "the recording holds \"$input\"" has "$input"
 done
-paints=$(grep -cE '^[0-9]+ paint$' "$recording")
+paints=$(grep -cE '^[0-9]+ [0-9]+\+[0-9]+ paint$' "$recording")
 e2e_check "the recording holds the repaints after the restore ($paints)" test "${paints:-0}" -ge 2
-ticks=$(awk '$2 == "end" { print $1 }' "$recording")
+ticks=$(awk '$3 == "end" { print $1 }' "$recording")
 echo "recording: $(wc -l <"$recording") lines, ${ticks:-no end,} ticks, $(wc -c <"$recording") bytes"
 e2e_check "the recording ends with its end line after 3000 ticks or more" test "${ticks:-0}" -ge 3000
 
 # --- the simulator's replay ---------------------------------------------------------
-verdict=$("$sim" --replay "$recording" 2>&1)
+verdict=$("$sim" --replay "$recording" --trace "$work/replay.jsonl" 2>&1)
 status=$?
 echo "replay: $verdict"
 e2e_check "vorlax-sim --replay verifies it" test "$status" -eq 0
+e2e_check "the replay's tick lines have the tick log's speed and state" \
+    python3 "$(dirname "${BASH_SOURCE[0]}")/../tick_log_vs_trace.py" "$work/ticks.log" \
+    "$work/replay.jsonl"
 e2e_check "the verdict is one line of verification" grep -qx "replay verified: $ticks ticks, [0-9]* checkpoints" <<<"$verdict"
 [ -n "${VORLAX_E2E_RECORDING:-}" ] && cp "$recording" "$VORLAX_E2E_RECORDING"
 

@@ -46,8 +46,8 @@ game_pid=
 # last check line.
 last_check() { awk '$2 == "check" { t = $1 } END { print t + 0 }' "$rec" 2>/dev/null; }
 checked_past() { [ "$(last_check)" -gt "$1" ]; }
-# A line after the check line of tick T, whose fields from the second on
-# match the pattern.
+# A line after the check line of tick T, whose fields from the third on (an
+# input's after "TICKS SLEEPS+MS") match the pattern.
 after_check() { # tick, awk pattern
     awk -v t="$1" 'seen && '"$2"' { found = 1 } $2 == "check" && $1 == t { seen = 1 }
         END { exit !found }' "$rec"
@@ -56,7 +56,8 @@ after_check() { # tick, awk pattern
 # --- start --------------------------------------------------------------------------------
 window_ready() { probe window >"$work/window.txt" && grep -q '^window ' "$work/window.txt"; }
 # The recording is named as a Windows path: the Z: drive is the root.
-(cd "$work" && exec wine "$exe" --record "Z:${rec//\//\\}" >"$work/game.log" 2>&1) &
+(cd "$work" && exec wine "$exe" --record "Z:${rec//\//\\}" --tick-log "Z:${work//\//\\}\\ticks.log" \
+    >"$work/game.log" 2>&1) &
 game_pid=$!
 e2e_wait_for 40 window_ready || e2e_die "the game's window"
 xid=
@@ -164,7 +165,7 @@ else
 fi
 
 # --- what the recording holds ------------------------------------------------------------
-holds() { grep -Eq "^[0-9]+ $1" "$rec"; }
+holds() { grep -Eq "^[0-9]+ [0-9]+\+[0-9]+ $1" "$rec"; }
 for key in 37 39 32; do
     e2e_check "the recording holds a keydown of $key" holds "keydown $key\$"
 done
@@ -172,18 +173,18 @@ e2e_check "the recording holds the Options command" holds 'menu 259$'
 # Turbo (2) and Sound On (1), as clicked, are what the handler took.
 e2e_check "the recording holds Options' OK with Turbo and Sound On" \
     holds 'dialog-click 340 301 options 2 1$'
-if [ -n "$down_at" ] && after_check "$down_at" '$2 == "paint"'; then
+if [ -n "$down_at" ] && after_check "$down_at" '$3 == "paint"'; then
     e2e_pass "the recording holds a paint after the restore (past tick $down_at)"
 else e2e_fail "no paint in the recording after the restore (past tick ${down_at:-?})"; fi
-end_line=$(grep -E '^[0-9]+ end [0-9a-f]{16} ' "$rec" | tail -1)
+end_line=$(grep -E '^[0-9]+ [0-9]+\+[0-9]+ end [0-9a-f]{16} ' "$rec" | tail -1)
 if [ -n "$end_line" ] && [ "$(tail -1 "$rec")" = "$end_line" ]; then
     e2e_pass "the recording ends with its end line"
 else e2e_fail "the recording's last line is not its end: $(tail -1 "$rec" | cut -c1-80)"; fi
-echo "recording: $(wc -l <"$rec") lines, $(awk '$2 == "end" { print $1 }' "$rec") ticks," \
+echo "recording: $(wc -l <"$rec") lines, $(awk '$3 == "end" { print $1 }' "$rec") ticks," \
     "$(wc -c <"$rec") bytes"
 
 # --- the replay ---------------------------------------------------------------------------------
-"$sim" --replay "$rec" >"$work/replay.txt" 2>&1
+"$sim" --replay "$rec" --trace "$work/replay.jsonl" >"$work/replay.txt" 2>&1
 replayed=$?
 verdict=$(tail -1 "$work/replay.txt")
 echo "replay: $verdict (exit $replayed)"
@@ -191,6 +192,9 @@ ticks=$(sed -n 's/^replay verified: \([0-9]*\) ticks.*/\1/p' <<<"$verdict")
 if [ "$replayed" = 0 ] && [ -n "$ticks" ] && [ "$ticks" -ge 3000 ]; then
     e2e_pass "vorlax-sim --replay verifies the recording ($ticks ticks)"
 else e2e_fail "vorlax-sim --replay: $verdict (exit $replayed)"; fi
+e2e_check "the replay's tick lines have the tick log's speed and state" \
+    python3 "$(dirname "${BASH_SOURCE[0]}")/../tick_log_vs_trace.py" "$work/ticks.log" \
+    "$work/replay.jsonl"
 
 e2e_stop_display
 e2e_finish
