@@ -172,11 +172,6 @@ void Host_ShowPixels(HostWindow window, const HostPixels* pixels, int x, int y, 
     touched = Union(touched, {x0, y0, x1 - x0, y1 - y0});
 }
 
-// No score server's client yet.
-void Host_GameBegins(HostWindow) {}
-
-void Host_GameOver(HostWindow, const char*, size_t) {}
-
 void Host_ShowBanner(HostWindow window, const char* text)
 {
     if (window == WebWindows_Main())

@@ -19,15 +19,23 @@ Module.vorlaxRecordings = (function () {
         } catch (e) {
             replay = null;
         }
+        if (replay === null && asked !== null) {
+            replay = asked.text;
+            replayFileName = asked.name;
+        }
         if (replay !== null) {
             watchVerdict();
             return 2;
         }
         const query = new URLSearchParams(window.location.search);
-        return query.has('record') ? 1 : query.has('help') ? 3 : 0;
+        // Served by a score server, every game is recorded for the board.
+        return query.has('record') || Module.vorlaxScoreServer ? 1 : query.has('help') ? 3 : 0;
     }
     function replayLength() { return replay === null ? 0 : replay.length; }
     function replayName() { return replayFileName; }
+    // A recording fetched for the start (?replay=PATH), with its name.
+    let asked = null;
+    function useReplay(text, name) { asked = {text, name}; }
     function replayCopy(to) {
         for (let i = 0; i < replay.length; ++i)
             HEAPU8[to + i] = replay.charCodeAt(i) & 0xFF;
@@ -129,5 +137,5 @@ Module.vorlaxRecordings = (function () {
         replayButton.addEventListener('click', () => chooser.click());
         chooser.addEventListener('change', () => { if (chooser.files.length) load(chooser.files[0]); });
     }
-    return {startMode, replayLength, replayName, replayCopy, offer, save, wire};
+    return {startMode, replayLength, replayName, replayCopy, offer, save, wire, useReplay};
 })();

@@ -72,5 +72,8 @@ Module.postRun = (Module.postRun || []).concat([function () {
         timer = setTimeout(frame, 0);
     };
     window.addEventListener('gamepadconnected', Module.vorlaxWake);
-    timer = setTimeout(frame, 0);
+    Module.vorlaxScores.wire();
+    // The program starts once the page knows what it starts for (a score
+    // server's, a recording to replay).
+    Module.vorlaxScores.ready.then(() => { timer = setTimeout(frame, 0); });
 }]);

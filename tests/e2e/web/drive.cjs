@@ -877,6 +877,10 @@ async function main() {
         if (process.env.VORLAX_WEB_PAGE_DIR)
             await require('./offline.cjs').checkOffline(browser, {
                 outDir, check, waitOr, cannonLeftInPage, downloadsBase, pageDir: process.env.VORLAX_WEB_PAGE_DIR});
+        if (simPath && process.env.VORLAX_WEB_SCORES)
+            await require('./scores.cjs').checkScores(browser, {
+                outDir, check, waitOr, cannonLeftInPage, bannerText, downloadsBase, simPath,
+                pageDir: process.env.VORLAX_WEB_PAGE_DIR, scoresProgram: process.env.VORLAX_WEB_SCORES});
         if (simPath && process.env.VORLAX_WEB_TOUCH !== '0')
             await require('./touch.cjs').checkTouch(browser, {
                 url, outDir, WIDTH, HEIGHT, check, waitOr, cannonLeftInPage, bannerText, downloaded, replayIn,

@@ -68,7 +68,11 @@ cmake -DSHELL="$E2E_WORK/rebuilt.html" -DBOOT="$PWD/hosts/web/page/boot.js" \\
 EOF
 fi
 
-HOME="$E2E_WORK" VORLAX_WEB_REBUILD="$rebuild" VORLAX_WEB_DOWNLOADS="$E2E_WORK/downloads" VORLAX_WEB_PAGE_DIR="$page_dir" \
+# The score server beside the simulator, when it was built: the page served by it.
+scores_program=$(dirname "$sim")/vorlax-scores
+[ -x "$scores_program" ] || scores_program=
+
+HOME="$E2E_WORK" VORLAX_WEB_SCORES="$scores_program" VORLAX_WEB_REBUILD="$rebuild" VORLAX_WEB_DOWNLOADS="$E2E_WORK/downloads" VORLAX_WEB_PAGE_DIR="$page_dir" \
     node tests/e2e/web/drive.cjs "$modules" "http://127.0.0.1:$port/vorlax.html" \
     "$E2E_WORK/sim.rgba" "$shots" "$sim" >"$E2E_WORK/drive.log" 2>&1
 status=$?
