@@ -1,6 +1,6 @@
-// The message loop and posting: Qt's event loop stands for the platform's.
+// The program around the layer's entry: the message loop and its quit (Qt's event
+// loop stands for the platform's) and the platform probe.
 #include <QApplication>
-#include <QWidget>
 
 #include <atomic>
 #include <csignal>
@@ -12,7 +12,6 @@
 #include "hosts/qt/program.h"
 #include "hosts/qt/session_end.h"
 #include "hosts/qt/settings.h"
-#include "hosts/qt/window_handles.h"
 #include "platform/host.h"
 
 namespace {
@@ -53,20 +52,6 @@ bool Host_IsNtFamily()
 const char* Host_Name()
 {
     return "qt";
-}
-
-int Host_SetWindowTitle(HostWindow window, const char* title)
-{
-    QWidget* widget = QtWidget(window);
-    if (widget == nullptr)
-        return 0;
-    widget->setWindowTitle(QString::fromLatin1(title));
-    return 1;
-}
-
-int Host_PostMessage(HostWindow window, unsigned message, uintptr_t first, intptr_t second)
-{
-    return QtPost(window, message, first, second) ? 1 : 0;
 }
 
 void QtRunProgram(int argc, char** argv, void (*beforeRun)())

@@ -1,4 +1,4 @@
-// The window services of host.h: creation, placement, showing the buffer.
+// The window services of host.h: creation, placement, title, posting.
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QMetaObject>
@@ -110,22 +110,21 @@ intptr_t Host_DefaultWindowProc(HostWindow, unsigned, uintptr_t, intptr_t)
     return 0;
 }
 
-void Host_ShowPixels(HostWindow window, const HostPixels* pixels, int x, int y, int w, int h)
-{
-    // Called from any thread with the surface locked: the drawn part is
-    // taken now, and shown by a repaint later.
-    if (QtMainWindow* main = MainWindowOf(window))
-        main->Playfield()->TakePixels(pixels, x, y, w, h);
-}
-
 // No score server's client yet.
 void Host_GameBegins(HostWindow) {}
 
 void Host_GameOver(HostWindow, const char*, size_t) {}
 
-void Host_ShowBanner(HostWindow window, const char* text)
+int Host_SetWindowTitle(HostWindow window, const char* title)
 {
-    // Over the shown picture only: the screen buffer never holds it.
-    if (QtMainWindow* main = MainWindowOf(window))
-        main->Playfield()->ShowBanner(text);
+    QWidget* widget = QtWidget(window);
+    if (widget == nullptr)
+        return 0;
+    widget->setWindowTitle(QString::fromLatin1(title));
+    return 1;
+}
+
+int Host_PostMessage(HostWindow window, unsigned message, uintptr_t first, intptr_t second)
+{
+    return QtPost(window, message, first, second) ? 1 : 0;
 }

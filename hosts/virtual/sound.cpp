@@ -14,17 +14,6 @@ std::vector<VirtualPortRecord> portAccesses;
 
 } // namespace
 
-// The simulator takes the beep path, so tones are recorded as they are given.
-bool Host_IsNtFamily()
-{
-    return true;
-}
-
-const char* Host_Name()
-{
-    return "virtual";
-}
-
 void Host_Beep(int frequency, int duration)
 {
     {

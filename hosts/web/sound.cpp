@@ -18,18 +18,6 @@ EM_JS(void, WebPage_Speaker, (double frequency, double atMs), {
         Module.vorlaxSpeaker(frequency, atMs);
 });
 
-// Not the NT family: the browser has no beep service, so tones go down the
-// speaker path.
-bool Host_IsNtFamily()
-{
-    return false;
-}
-
-const char* Host_Name()
-{
-    return "web";
-}
-
 // Only the NT path beeps; kept silent and as long as its tone.
 void Host_Beep(int, int duration)
 {

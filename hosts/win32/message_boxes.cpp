@@ -1,5 +1,4 @@
-// Message boxes, warning sounds, the system's error texts and the program's
-// string resources.
+// Message boxes, warning sounds and the system's error texts.
 #include <windows.h>
 
 #include <cstdio>
@@ -37,11 +36,4 @@ void Host_LastErrorText(char* buffer, int size)
         std::snprintf(buffer, static_cast<size_t>(size), "%s", text);
     if (text != nullptr)
         LocalFree(text);
-}
-
-int Host_LoadString(int id, char* buffer, int size)
-{
-    if (buffer == nullptr || size <= 0)
-        return 0;
-    return LoadStringA(Win32Instance(), static_cast<UINT>(id), buffer, size);
 }

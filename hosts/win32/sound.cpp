@@ -1,8 +1,6 @@
-// The platform probe and the beep service. The program runs on Windows Vista
-// (6.0) and later only: its PE header asks for 6.0, and it imports functions
-// that older systems lack (GetTickCount64). Every system it loads on is
-// therefore of the NT family, where the beep service plays the tones and a
-// port instruction in a user program faults.
+// The beep service. Every system the program loads on is of the NT family
+// (program.cpp), where the beep service plays the tones and a port
+// instruction in a user program faults.
 #include <windows.h>
 
 #include "hosts/win32/wave_tones.h"
@@ -14,28 +12,6 @@ namespace {
 constexpr int BEEP_LOWEST = 37;
 constexpr int BEEP_HIGHEST = 32767;
 } // namespace
-
-// Only a credible Windows 9x answer counts as "not NT". A query that fails
-// counts as NT, and so does a 9x answer from a process that has ntdll.dll
-// loaded, which only the NT family has: that answer comes from a
-// compatibility setting that makes the version query claim Windows 9x, on a
-// system that is NT all the same.
-bool Host_IsNtFamily()
-{
-    OSVERSIONINFOA version = {};
-    static_assert(sizeof version == 148, "the version record the probe asks for");
-    version.dwOSVersionInfoSize = sizeof version;
-    if (!GetVersionExA(&version))
-        return true;
-    if (version.dwPlatformId == VER_PLATFORM_WIN32_NT)
-        return true;
-    return GetModuleHandleA("ntdll.dll") != nullptr;
-}
-
-const char* Host_Name()
-{
-    return "win32";
-}
 
 // A rest (0 Hz) or a frequency the service refuses keeps its duration as
 // silence, so the tones after it come at their time.

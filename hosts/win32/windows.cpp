@@ -1,8 +1,7 @@
-// Top-level windows, the message loop and the paint bracket.
+// Top-level windows, posting and the paint bracket.
 #include <windows.h>
 
 #include "hosts/win32/entry_points.h"
-#include "hosts/win32/forged_messages.h"
 #include "hosts/win32/handles.h"
 #include "hosts/win32/screen.h"
 #include "hosts/win32/window_size.h"
@@ -10,10 +9,6 @@
 #include "resources/ids.h"
 
 namespace {
-
-// The loop's code when GetMessage fails (-1): no quit code came, and the
-// program did not end as asked, so it reports a failure.
-constexpr int MESSAGE_LOOP_FAILED = 1;
 
 // One paint record, as the layer has one paint bracket at a time.
 PAINTSTRUCT paintRecord;
@@ -85,29 +80,6 @@ int Host_PostMessage(HostWindow window, unsigned message, uintptr_t first, intpt
     HWND handle = Win32LiveWindow(window);
     return handle != nullptr &&
            PostMessageA(handle, message, static_cast<WPARAM>(first), static_cast<LPARAM>(second));
-}
-
-void Host_PostQuit(int code)
-{
-    PostQuitMessage(code);
-}
-
-int Host_MessageLoop()
-{
-    MSG message;
-    for (;;) {
-        const BOOL got = GetMessageA(&message, nullptr, 0, 0);
-        if (got == 0)
-            return static_cast<int>(message.wParam); // the quit's code
-        // An error ends the loop too, rather than spinning on a message that
-        // never comes; the message record holds nothing then.
-        if (got == -1)
-            return MESSAGE_LOOP_FAILED;
-        if (Win32IsForgedMessage(message))
-            continue;
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
 }
 
 void Host_BeginPaint(HostWindow window)
