@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/message_box_style.h"
 #include "hosts/qt/delivery.h"
 #include "hosts/qt/last_error.h"
 #include "hosts/qt/main_window.h"
@@ -38,30 +39,33 @@ bool NobodyCanAnswer()
            QtSessionEnds();
 }
 
-QMessageBox::Icon IconOf(unsigned style)
+QMessageBox::Icon IconOf(BoxIcon icon)
 {
-    switch (style & 0xF0) {
-    case 0x10:
+    switch (icon) {
+    case BOX_ICON_ERROR:
         return QMessageBox::Critical;
-    case 0x20:
+    case BOX_ICON_QUESTION:
         return QMessageBox::Question;
-    case 0x30:
+    case BOX_ICON_WARNING:
         return QMessageBox::Warning;
-    case 0x40:
+    case BOX_ICON_INFORMATION:
         return QMessageBox::Information;
-    default:
-        return QMessageBox::NoIcon;
+    case BOX_ICON_NONE:
+        break;
     }
+    return QMessageBox::NoIcon;
 }
 
 int ShowBox(QWidget* owner, const QString& text, const QString& caption, unsigned style)
 {
-    const bool withCancel = (style & 0x0F) == 1; // OK and Cancel
-    QMessageBox box(IconOf(style), caption, text,
+    const BoxStyle asked = DecodeBoxStyle(style);
+    const bool withCancel = asked.buttons == BOX_BUTTONS_OK_CANCEL;
+    QMessageBox box(IconOf(asked.icon), caption, text,
                     withCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, owner);
-    const QMessageBox::StandardButton escape = withCancel ? QMessageBox::Cancel : QMessageBox::Ok;
+    const QMessageBox::StandardButton escape =
+        asked.escapeAnswer == HOST_IDCANCEL ? QMessageBox::Cancel : QMessageBox::Ok;
     if (NobodyCanAnswer())
-        return escape == QMessageBox::Ok ? HOST_IDOK : HOST_IDCANCEL;
+        return asked.escapeAnswer;
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(escape);
     QtMainWindowLosesKeyboard(owner);

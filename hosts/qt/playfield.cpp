@@ -6,12 +6,14 @@
 #include <QPainter>
 #include <QRegion>
 #include <QResizeEvent>
+#include <QStringList>
 
 #include <cmath>
 
 #include <array>
 #include <cstdint>
 
+#include "hosts/common/banner_look.h"
 #include "platform/host.h"
 #include "resources/ids.h"
 
@@ -33,9 +35,15 @@ void CopyRect(const HostPixels& from, const QRect& r, QImage* to)
     }
 }
 
-// The banner's type and box, in game pixels (scaled with the picture).
-constexpr int BANNER_TEXT = 13, BANNER_PAD_X = 10, BANNER_PAD_Y = 6;
-const QColor BANNER_BOX(0, 0, 0, 176);
+// The banner's type and box, in game pixels (scaled with the picture): the
+// one look of every host's banner.
+constexpr int BANNER_TEXT = BANNER_LOOK.textPixels, BANNER_PAD_X = BANNER_LOOK.padX,
+              BANNER_PAD_Y = BANNER_LOOK.padY;
+
+QColor BannerColour(uint32_t colour)
+{
+    return QColor(BannerRed(colour), BannerGreen(colour), BannerBlue(colour));
+}
 
 } // namespace
 
@@ -249,6 +257,10 @@ namespace {
 QFont BannerFont(const QFont& base, int scale)
 {
     QFont font(base);
+    QStringList faces;
+    for (const char* face : BANNER_FACES)
+        faces.append(QString::fromLatin1(face));
+    font.setFamilies(faces);
     font.setPixelSize(BANNER_TEXT * scale);
     font.setBold(true);
     return font;
@@ -282,9 +294,11 @@ void QtPlayfield::PaintBanner(QPainter& painter, const Placement& place)
     const QFont font = BannerFont(this->font(), place.scale);
     const QRect picture(place.origin, PictureSize() * place.scale);
     const QRect box = BannerBox(font, banner_, picture, place.scale);
-    painter.fillRect(box, BANNER_BOX);
+    const int frame = BANNER_LOOK.frame * place.scale;
+    painter.fillRect(box, BannerColour(BANNER_LOOK.frameColour));
+    painter.fillRect(box.adjusted(frame, frame, -frame, -frame), BannerColour(BANNER_LOOK.fill));
     painter.setFont(font);
-    painter.setPen(Qt::white);
+    painter.setPen(BannerColour(BANNER_LOOK.ink));
     painter.drawText(box, Qt::AlignCenter, banner_);
 }
 

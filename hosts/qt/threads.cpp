@@ -1,4 +1,5 @@
-// Worker threads with the stack size asked for, sleeps and calendar time.
+// Worker threads with the stack size asked for, sleeps and clocks (the
+// calendar and a thread's identity: hosts/common/system_threads.cpp).
 // The workers (the tick and the tones) keep the scheduling an unprivileged
 // program has (SCHED_OTHER at its nice value: anything higher needs
 // CAP_SYS_NICE, or a real-time limit most systems do not give), and sleep
@@ -139,19 +140,6 @@ long long Host_ClockNs()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-long long Host_CalendarSeconds()
-{
-    return static_cast<long long>(std::time(nullptr));
-}
-
-// Each system thread has its own copy of a thread_local, so its address tells
-// the threads apart.
-uintptr_t Host_ThreadIdentity()
-{
-    static thread_local const char marker = 0;
-    return reinterpret_cast<uintptr_t>(&marker);
 }
 
 long long Host_ThreadCpuNs()

@@ -20,7 +20,10 @@ QtToneSource::Clock::time_point SteadyNow()
 }
 } // namespace
 
-QtToneSource::QtToneSource(Now now) : now_(now != nullptr ? now : SteadyNow) {}
+QtToneSource::QtToneSource(Now now)
+    : now_(now != nullptr ? now : SteadyNow), wave_(QT_TONE_SAMPLE_RATE, AMPLITUDE)
+{
+}
 
 void QtToneSource::SetListening(bool listening)
 {
@@ -74,14 +77,11 @@ qint64 QtToneSource::readData(char* data, qint64 maxSize)
                               now - notes_.front().start < SETTLE_TIME;
         if (notes_.empty() || settling) {
             out[i] = 0;
-            phase_ = 0.0;
+            wave_.Restart();
             continue;
         }
         Note& note = notes_.front();
-        out[i] = phase_ < 0.5 ? AMPLITUDE : static_cast<int16_t>(-AMPLITUDE);
-        phase_ += note.frequency / QT_TONE_SAMPLE_RATE;
-        if (phase_ >= 1.0)
-            phase_ -= 1.0;
+        out[i] = wave_.Next(note.frequency);
         ++note.played;
     }
     return count * 2;

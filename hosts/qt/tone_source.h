@@ -14,6 +14,8 @@
 #include <deque>
 #include <mutex>
 
+#include "hosts/common/square_wave.h"
+
 constexpr int QT_TONE_SAMPLE_RATE = 44100;
 
 class QtToneSource : public QIODevice {
@@ -48,6 +50,6 @@ private:
     const Now now_;
     std::mutex lock_;
     std::deque<Note> notes_;
-    double phase_ = 0.0;
+    SquareWave wave_;
     bool listening_ = false;
 };

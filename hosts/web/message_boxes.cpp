@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "hosts/common/message_box_style.h"
 #include "hosts/web/page.h"
 #include "hosts/web/scheduler.h"
 #include "platform/host.h"
@@ -14,8 +15,6 @@ namespace {
 constexpr int BOX_COUNT = 8;
 // How often a thread other than the window's looks for its box's answer.
 constexpr int ANSWER_POLL_MS = 20;
-constexpr unsigned BUTTONS_MASK = 0x0F;
-constexpr unsigned BUTTONS_OK_CANCEL = 1;
 
 struct WebBox {
     bool inUse = false;
@@ -59,7 +58,7 @@ int Host_MessageBox(HostWindow, const char* text, const char* caption, unsigned 
         return HOST_IDCANCEL;
     WebBox& box = boxes[number];
     box = WebBox{true, false, HOST_IDCANCEL};
-    const bool withCancel = (style & BUTTONS_MASK) == BUTTONS_OK_CANCEL;
+    const bool withCancel = DecodeBoxStyle(style).buttons == BOX_BUTTONS_OK_CANCEL;
     WebPage_BoxOpen(number, caption != nullptr ? caption : "", text != nullptr ? text : "",
                     withCancel ? 1 : 0);
     if (!WebScheduler_InFiber()) {

@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "hosts/common/banner_look.h"
 #include "hosts/web/page.h"
 #include "platform/host.h"
 
@@ -105,6 +107,43 @@ EM_JS(void, WebPage_SetBanner, (const char* text), {
         Module.vorlaxBanner.show(text ? UTF8ToString(text) : "");
 });
 
+// The banner's look, which the page's banner takes (page/banner.js).
+EM_JS(void, WebPage_BannerLook,
+      (int textPixels, int padX, int padY, int frame, unsigned fill, unsigned frameColour,
+       unsigned ink, const char* faces),
+      {
+          if (Module.vorlaxBanner)
+              Module.vorlaxBanner.look({
+                  textPixels : textPixels,
+                  padX : padX,
+                  padY : padY,
+                  frame : frame,
+                  fill : fill,
+                  frameColour : frameColour,
+                  ink : ink,
+                  faces : UTF8ToString(faces).split(',')
+              });
+      });
+
+namespace {
+
+// The hosts' one banner look, handed to the page once, before any banner.
+void GiveBannerLook()
+{
+    static bool given = false;
+    if (given)
+        return;
+    given = true;
+    std::string faces;
+    for (const char* face : BANNER_FACES)
+        faces += (faces.empty() ? "" : ",") + std::string(face);
+    WebPage_BannerLook(BANNER_LOOK.textPixels, BANNER_LOOK.padX, BANNER_LOOK.padY,
+                       BANNER_LOOK.frame, BANNER_LOOK.fill, BANNER_LOOK.frameColour,
+                       BANNER_LOOK.ink, faces.c_str());
+}
+
+} // namespace
+
 void WebPage_MarkDirty()
 {
     whole = true;
@@ -112,6 +151,7 @@ void WebPage_MarkDirty()
 
 void WebPage_Present()
 {
+    GiveBannerLook();
     const HostWindow window = WebWindows_Main();
     if (window == nullptr)
         return;

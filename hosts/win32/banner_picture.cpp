@@ -8,23 +8,25 @@
 #include <cstring>
 #include <string>
 
+#include "hosts/common/banner_look.h"
 #include "hosts/win32/dib.h"
 
 namespace {
 
-constexpr int FONT_HEIGHT = 18;
-constexpr int PAD_X = 14;
-constexpr int PAD_Y = 8;
-constexpr int FRAME = 2;
-constexpr COLORREF FRAME_COLOUR = RGB(240, 200, 60);
-constexpr COLORREF TEXT_COLOUR = RGB(255, 255, 255);
-// GDI takes COLORREFs (red in the low byte); the fill is kept as the DIB holds it.
-constexpr COLORREF FILL_COLOUR =
-    RGB(BANNER_FILL >> 16 & 0xFF, BANNER_FILL >> 8 & 0xFF, BANNER_FILL & 0xFF);
+// The one look of every host's banner, unscaled: a game pixel is a pixel here.
+constexpr int FONT_HEIGHT = BANNER_LOOK.textPixels;
+constexpr int PAD_X = BANNER_LOOK.padX;
+constexpr int PAD_Y = BANNER_LOOK.padY;
+constexpr int FRAME = BANNER_LOOK.frame;
 
-// Faces that hold the arrows on Windows and under Wine, best first.
-const wchar_t* const FACES[] = {L"Tahoma", L"Segoe UI", L"Arial", L"Lucida Sans Unicode",
-                                L"DejaVu Sans"};
+// GDI takes COLORREFs (red in the low byte).
+constexpr COLORREF ColourRef(uint32_t colour)
+{
+    return RGB(BannerRed(colour), BannerGreen(colour), BannerBlue(colour));
+}
+constexpr COLORREF FRAME_COLOUR = ColourRef(BANNER_LOOK.frameColour);
+constexpr COLORREF TEXT_COLOUR = ColourRef(BANNER_LOOK.ink);
+constexpr COLORREF FILL_COLOUR = ColourRef(BANNER_LOOK.fill);
 
 std::wstring Widened(const char* text)
 {
@@ -37,11 +39,13 @@ std::wstring Widened(const char* text)
     return wide;
 }
 
-HFONT MakeFont(const wchar_t* face)
+HFONT MakeFont(const char* face)
 {
+    // The faces' names are plain ASCII.
+    const std::wstring wide(face, face + std::strlen(face));
     return CreateFontW(-FONT_HEIGHT, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
-                       DEFAULT_PITCH | FF_SWISS, face);
+                       DEFAULT_PITCH | FF_SWISS, wide.c_str());
 }
 
 bool HasEveryGlyph(HDC dc, const std::wstring& text)
@@ -58,7 +62,7 @@ bool HasEveryGlyph(HDC dc, const std::wstring& text)
 HFONT ChooseFont(HDC dc, const std::wstring& text)
 {
     HFONT fallback = nullptr;
-    for (const wchar_t* face : FACES) {
+    for (const char* face : BANNER_FACES) {
         HFONT font = MakeFont(face);
         if (font == nullptr)
             continue;

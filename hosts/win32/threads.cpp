@@ -1,4 +1,5 @@
-// Worker threads, sleeping and the calendar time. The workers (the tick and
+// Worker threads, sleeping and the clocks (the calendar and a thread's
+// identity: hosts/common/system_threads.cpp). The workers (the tick and
 // the tones) run at THREAD_PRIORITY_TIME_CRITICAL, which a process of the
 // normal class may ask for without any privilege: the busy threads of other
 // programs then no longer delay a tick. A sleep waits on a high-resolution
@@ -9,7 +10,6 @@
 #include <windows.h>
 
 #include <atomic>
-#include <ctime>
 
 #include "hosts/win32/handles.h"
 #include "hosts/win32/wine.h"
@@ -130,20 +130,7 @@ long long Host_ClockNs()
     return ticks / frequency * 1000000000LL + ticks % frequency * 1000000000LL / frequency;
 }
 
-long long Host_CalendarSeconds()
-{
-    return static_cast<long long>(std::time(nullptr));
-}
-
 // Counted in scheduler quanta: only sums over many ticks mean anything.
-// Each system thread has its own copy of a thread_local, so its address tells
-// the threads apart.
-uintptr_t Host_ThreadIdentity()
-{
-    static thread_local const char marker = 0;
-    return reinterpret_cast<uintptr_t>(&marker);
-}
-
 long long Host_ThreadCpuNs()
 {
     FILETIME created, exited, kernel, user;

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "hosts/common/square_wave.h"
+
 namespace {
 
 constexpr int RATE = 44100; // mono, 16 bits
@@ -69,21 +71,15 @@ WAVEHDR* FreeBlock(ULONGLONG waitMs)
     return header;
 }
 
-// Queues `count` samples of the square wave, its phase carried from the
-// block before; a frequency of 0 gives silence.
-bool QueueBlock(int frequency, int count, double* phase, ULONGLONG waitMs = BLOCK_WAIT_MS)
+// Queues the next `count` samples of the tone's square wave, its phase
+// carried from the block before; a frequency of 0 gives silence.
+bool QueueBlock(int frequency, int count, SquareWave* wave, ULONGLONG waitMs = BLOCK_WAIT_MS)
 {
     WAVEHDR* header = FreeBlock(waitMs);
     if (header == nullptr)
         return false;
     int16_t* block = samples[nextBlock];
-    const double step = static_cast<double>(frequency) / RATE;
-    for (int i = 0; i < count; ++i) {
-        block[i] = frequency == 0 ? 0 : (*phase < 0.5 ? AMPLITUDE : -AMPLITUDE);
-        *phase += step;
-        if (*phase >= 1.0)
-            *phase -= 1.0;
-    }
+    wave->Fill(block, count, frequency);
     *header = WAVEHDR{};
     header->lpData = reinterpret_cast<LPSTR>(block);
     header->dwBufferLength = static_cast<DWORD>(count * sizeof block[0]);
@@ -104,8 +100,8 @@ VOID CALLBACK FlushTail(void* tone, BOOLEAN)
     std::lock_guard<std::mutex> lock(deviceMutex);
     if (!tailHeld || reinterpret_cast<uintptr_t>(tone) != tonesPlayed)
         return;
-    double phase = 0;
-    if (QueueBlock(0, BLOCK_SAMPLES, &phase, 0))
+    SquareWave silence(RATE, AMPLITUDE);
+    if (QueueBlock(0, BLOCK_SAMPLES, &silence, 0))
         tailHeld = false;
 }
 
@@ -142,13 +138,13 @@ void Win32PlayWaveTone(int frequency, int duration)
         if (OpenDevice()) {
             // Beyond what the format can carry the tone is a rest.
             const int played = frequency > HIGHEST_FREQUENCY ? 0 : frequency;
-            double phase = 0;
+            SquareWave wave(RATE, AMPLITUDE); // each tone from the start of a period
             long long left = static_cast<long long>(RATE) * duration / 1000;
             ++tonesPlayed;
             tailHeld = true;
             while (left > 0) {
                 const int count = left < BLOCK_SAMPLES ? static_cast<int>(left) : BLOCK_SAMPLES;
-                if (!QueueBlock(played, count, &phase))
+                if (!QueueBlock(played, count, &wave))
                     break;
                 left -= count;
             }

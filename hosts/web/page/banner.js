@@ -22,5 +22,21 @@ Module.vorlaxBanner = (function () {
         given = text;
         draw();
     }
-    return {show, redraw: draw, worded};
+    // The hosts' one look (hosts/common/banner_look.h), given by the program
+    // once, before its first banner: sizes in game pixels (the layout gives a
+    // game pixel's size), colours 0xRRGGBB, faces best first. The padding is
+    // what the frame leaves of the box's.
+    function look(l) {
+        const banner = document.getElementById('vorlax-banner');
+        if (!banner)
+            return;
+        const colour = (c) => '#' + c.toString(16).padStart(6, '0');
+        const faces = l.faces.map((f) => '"' + f + '"').concat(['sans-serif']).join(', ');
+        const properties = {'text': l.textPixels, 'inner-x': l.padX - l.frame, 'inner-y': l.padY - l.frame,
+                            'frame': l.frame, 'fill': colour(l.fill), 'frame-colour': colour(l.frameColour),
+                            'ink': colour(l.ink), 'faces': faces};
+        for (const name of Object.keys(properties))
+            banner.style.setProperty('--vorlax-banner-' + name, String(properties[name]));
+    }
+    return {show, redraw: draw, worded, look};
 })();

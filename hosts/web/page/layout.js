@@ -29,6 +29,8 @@ Module.vorlaxFit = (function () {
         canvas.style.width = shownX + 'px';
         canvas.style.height = shownY + 'px';
         Module.vorlaxScale = scale;
+        // A game pixel's size on the page, for what is drawn over the canvas.
+        stage.style.setProperty('--vorlax-pixel', scale / ratio + 'px');
         if (touch) {
             // The room the playfield leaves, for two buttons side by side.
             const across = portrait ? width / 2 : (width - shownX) / 2;
