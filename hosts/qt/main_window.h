@@ -1,5 +1,8 @@
 // The top-level window of a slot: menu bar, playfield, keys, close button
-// and the window system's repaint requests, all turned into messages.
+// and the window system's repaint requests, all turned into messages. Its
+// jobs are a file each: main_window.cpp (the window, its size, the window
+// system's requests), main_window_focus.cpp, main_window_keys.cpp,
+// main_window_fullscreen.cpp, main_window_placement.cpp.
 #pragma once
 
 #include <QMainWindow>
@@ -23,19 +26,21 @@ public:
     // manager's.
     void SetOuterSize(int outerWidth, int outerHeight);
     QSize ClientSize() const;
-    // The frame's top-left corner on the screen.
+    // The frame's top-left corner on the screen (main_window_placement.cpp).
     void SetOuterPosition(int x, int y);
     // Watches the native window for exposure (call before it is shown).
     void WatchExposure();
-    // Watches the menu bar's drop-downs (call once the menu is built).
+    // Watches the menu bar's drop-downs (call once the menu is built;
+    // main_window_fullscreen.cpp).
     void WatchMenus();
 
     // The game hears MSG_KILLFOCUS once each time the window loses the
-    // keyboard (deactivated, minimised, a menu, a dialog or message box).
+    // keyboard (deactivated, minimised, a menu, a dialog or message box;
+    // main_window_focus.cpp).
     void KeyboardLost();
     bool HasKeyboard() const { return hasKeyboard_; }
 
-    // F11 and Alt+Enter toggle it, Escape leaves it.
+    // F11 and Alt+Enter toggle it, Escape leaves it (main_window_fullscreen.cpp).
     void SetFullscreen(bool on);
     bool Fullscreen() const { return fullscreen_; }
 
@@ -48,14 +53,21 @@ protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
-    // The keys that work the window itself, which the game never hears: true
-    // when the press or release was one of them.
+    // The window (main_window.cpp).
+    void FitPlayfield();
+    void PostPaint();
+
+    // The keyboard focus (main_window_focus.cpp): whether the keyboard is
+    // back: active, not minimised, the playfield's.
+    void NoteKeyboard();
+
+    // The keys that work the window itself, which the game never hears
+    // (main_window_keys.cpp): true when the press or release was one of them.
     bool HostKeyPressed(const QKeyEvent* event);
     bool HostKeyReleased(const QKeyEvent* event);
-    // Whether the keyboard is back: active, not minimised, the playfield's.
-    void NoteKeyboard();
-    void FitPlayfield();
-    // Fullscreen, the menu bar takes no room except while it is in use.
+
+    // Fullscreen (main_window_fullscreen.cpp): the menu bar takes no room
+    // except while it is in use.
     void RevealMenuBar();
     void HideMenuBarUnlessInUse();
     // A drop-down hid: once no other shows, the keyboard goes back to the game.
@@ -63,10 +75,11 @@ private:
     // Alt and the underlined letter of one of the bar's menus.
     bool OpensAMenu(const QKeyEvent* event) const;
     void OpenMenu();
-    void PostPaint();
-    // A window manager frames and places the window some time after it is
-    // shown: the position asked for is checked, and applied again, until the
-    // shown window has held it for a few checks in a row.
+
+    // Where the frame stands (main_window_placement.cpp). A window manager
+    // frames and places the window some time after it is shown: the position
+    // asked for is checked, and applied again, until the shown window has
+    // held it for a few checks in a row.
     void FollowFrame();
     bool PlacementHeld() const;
     void WatchFrameUntilPlaced();
@@ -75,17 +88,17 @@ private:
     int styleFlags_;
     int scale_;
     bool sized_ = false; // the game asked for its size
-    QPoint position_;    // as last asked for
+    std::atomic<bool> paintPending_{false};
+    bool hasKeyboard_ = false; // since the playfield last took the focus
+    static constexpr int MOST_HOST_KEYS = 4;
+    int hostKeysDown_[MOST_HOST_KEYS] = {}; // pressed host keys, their releases swallowed
+    bool fullscreen_ = false;
+    QPoint windowedAt_; // the frame's corner before fullscreen
+    QPoint position_;   // as last asked for
     bool positioned_ = false;
     int heldChecks_ = 0;
     int frameChecks_ = 0;
-    std::atomic<bool> paintPending_{false};
     QMargins followedMargins_; // the frame's margins when the frame was last put back
-    bool hasKeyboard_ = false; // since the playfield last took the focus
-    bool fullscreen_ = false;
-    QPoint windowedAt_; // the frame's corner before fullscreen
-    static constexpr int MOST_HOST_KEYS = 4;
-    int hostKeysDown_[MOST_HOST_KEYS] = {}; // pressed host keys, their releases swallowed
 };
 
 // The main window that `owner` (a window, a dialog, or null for any) belongs
