@@ -4,20 +4,22 @@
 // the run to idle as the page goes.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
 #include "hosts/common/virtual_time.h"
 #include "platform/host.h"
+#include "tests/shared_log.h"
 
 namespace {
 
 // What the threads did, in the order they did it: "name@ms".
-std::vector<std::string> journal;
+SharedLog<std::string> journal;
 
 void Note(const std::string& name)
 {
-    journal.push_back(name + "@" + std::to_string(VirtualTime_Now()));
+    journal.Add(name + "@" + std::to_string(VirtualTime_Now()));
 }
 
 unsigned Ticker(void*)
@@ -31,7 +33,7 @@ unsigned Ticker(void*)
 
 // The window: a start hook that starts the ticker, then a loop of event
 // waits that ends, joining the ticker, once `quit` is set.
-bool quit = false;
+std::atomic<bool> quit{false};
 HostThread ticker = nullptr;
 
 void Window()
@@ -57,19 +59,24 @@ class PacedSchedulerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        journal.clear();
+        journal.Clear();
         quit = false;
         ticker = nullptr;
         VirtualTime_StartPaced(Window, 64 * 1024);
     }
-    // What the simulator's tests expect: this thread the window thread.
-    void TearDown() override { VirtualTime_Reset(); }
+    // What the simulator's tests expect: this thread the window thread. A
+    // window left suspended wrote the journal last: it is taken back here.
+    void TearDown() override
+    {
+        VirtualTime_Reset();
+        journal.Clear();
+    }
 };
 
 TEST_F(PacedSchedulerTest, TheStartHookRunsAloneAtZeroUpToItsFirstWait)
 {
     VirtualTime_RunWindowAlone();
-    EXPECT_EQ(journal, (std::vector<std::string>{"start@0"}));
+    EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"start@0"}));
     EXPECT_EQ(VirtualTime_Now(), 0);
     EXPECT_EQ(VirtualTime_ThreadCount(), 1); // started, not yet run
 }
@@ -78,11 +85,12 @@ TEST_F(PacedSchedulerTest, EachFrameRunsWhatIsDueByItsTimeAndLeavesTheClockThere
 {
     VirtualTime_RunWindowAlone();
     VirtualTime_RunUntil(15);
-    EXPECT_EQ(journal, (std::vector<std::string>{"start@0", "tick@10"}));
+    EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"start@0", "tick@10"}));
     EXPECT_EQ(VirtualTime_Now(), 15);
     // A thread due at the frame's own ms runs before the frame ends.
     VirtualTime_RunUntil(30);
-    EXPECT_EQ(journal, (std::vector<std::string>{"start@0", "tick@10", "tick@20", "tick@30"}));
+    EXPECT_EQ(journal.Entries(),
+              (std::vector<std::string>{"start@0", "tick@10", "tick@20", "tick@30"}));
     // A frame whose time has passed runs nothing and leaves the clock.
     VirtualTime_RunUntil(20);
     EXPECT_EQ(VirtualTime_Now(), 30);
@@ -94,7 +102,7 @@ TEST_F(PacedSchedulerTest, AWakeFromOutsideMakesTheWindowDueNow)
     VirtualTime_RunUntil(5);
     VirtualTime_WakeWindow();
     VirtualTime_RunUntil(10);
-    EXPECT_EQ(journal, (std::vector<std::string>{"start@0", "woken@5", "tick@10"}));
+    EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"start@0", "woken@5", "tick@10"}));
 }
 
 TEST_F(PacedSchedulerTest, OutsideEveryThreadNothingWaitsAndNoTimePasses)
@@ -116,8 +124,8 @@ TEST_F(PacedSchedulerTest, TheRunToIdleGoesInVirtualTimeUntilTheWindowHasEnded)
     VirtualTime_WakeWindow();
     VirtualTime_RunWindowToIdle(60000);
     EXPECT_TRUE(VirtualTime_WindowEnded());
-    EXPECT_EQ(journal, (std::vector<std::string>{"start@0", "woken@5", "tick@10", "tick@20",
-                                                 "tick@30", "end@30"}));
+    EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"start@0", "woken@5", "tick@10",
+                                                           "tick@20", "tick@30", "end@30"}));
     EXPECT_EQ(VirtualTime_Now(), 30);
     EXPECT_EQ(VirtualTime_ThreadCount(), 0);
 }
