@@ -1,4 +1,8 @@
 // Fibers on ucontext, with the sanitizers' fiber annotations where built in.
+// The thread sanitizer is told of each switch without a synchronisation: a
+// switch orders nothing between two threads of the program, as a real
+// system's scheduler orders nothing, so a lock missing between them shows as
+// a race.
 #include <cstdint>
 
 #include <sys/mman.h>
@@ -67,7 +71,7 @@ void BeforeSwitch([[maybe_unused]] void** fakeStack, [[maybe_unused]] Fiber* fro
     __sanitizer_start_switch_fiber(fakeStack, to->stackBottom, to->stackSize);
 #endif
 #if VORLAX_FIBER_TSAN
-    __tsan_switch_to_fiber(to->sanitizerFiber, 0);
+    __tsan_switch_to_fiber(to->sanitizerFiber, __tsan_switch_to_fiber_no_sync);
 #endif
 }
 
