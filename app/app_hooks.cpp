@@ -2,12 +2,14 @@
 #include "app/app.h"
 
 #include "app/command_line.h"
+#include "app/game_watch.h"
 #include "app/pause.h"
 #include "app/recording.h"
 #include "app/replay_player.h"
 #include "app/tick_log.h"
 #include "game/game.h"
 #include "game/game_state.h"
+#include "platform/application.h"
 #include "platform/kob_command_line.h"
 #include "platform/kob_surface.h"
 #include "platform/kob_thread.h"
@@ -32,6 +34,10 @@ int AppStart()
         ShowUsage();
         return 0;
     }
+    if (options.version) {
+        ShowVersion();
+        return 0;
+    }
     std::string replayError;
     if (!options.replay.empty() && !LoadReplay(options.replay, &replayError))
         return ReportCommandLineError(replayError);
@@ -47,7 +53,8 @@ int AppStart()
     if (Replaying())
         ApplyReplaySettings();
     if (!options.record.empty())
-        StartRecording(options.record, Host_Name());
+        StartRecording(options.record, Kob_HostName());
+    StartGameWatch();
     Kob_ResetSurfaces();
     Kob_WarmUpRandom();
     int16_t rowCount = sizeof mainWindowTable / sizeof mainWindowTable[0];
@@ -71,6 +78,7 @@ void AppExit()
     // The recording ends where the game was left: what the exit does after
     // (the tick going on while the tones stop, the stored table merged in)
     // is no play of the player's, and a replay need not make it again.
+    StopGameWatch();
     StopRecording();
     // A replay's settings are the recording's: nothing is stored.
     const bool replayed = Replaying();

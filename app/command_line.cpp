@@ -1,6 +1,6 @@
 // The shell's options: `--tick-log FILE`, `--record FILE`, `--replay FILE`
-// (or with `=`), `--help`. Every other argument is an error, so a mistyped diagnostic never
-// runs the game without it.
+// (or with `=`), `--help`, `--version`. Every other argument is an error, so a mistyped diagnostic
+// never runs the game without it.
 #include "app/command_line.h"
 
 #include <cstdio>
@@ -12,10 +12,13 @@ namespace {
 
 constexpr std::string_view TICK_LOG = "--tick-log";
 constexpr std::string_view HELP = "--help";
+constexpr std::string_view VERSION = "--version";
 constexpr std::string_view RECORD = "--record";
 constexpr std::string_view REPLAY = "--replay";
 constexpr const char* USAGE =
-    "usage: vorlax [--tick-log FILE] [--record FILE | --replay FILE] [--help]";
+    "usage: vorlax [--tick-log FILE] [--record FILE | --replay FILE] [--help] [--version]";
+// VORLAX_VERSION comes from the project's version in CMakeLists.txt.
+constexpr const char* VERSION_LINE = "vorlax " VORLAX_VERSION;
 
 bool Fail(std::string* error, const std::string& reason)
 {
@@ -40,6 +43,10 @@ bool ParseCommandLine(std::span<const char* const> arguments, AppOptions* option
         const std::string_view argument = arguments[i];
         if (argument == HELP) {
             options->help = true;
+            continue;
+        }
+        if (argument == VERSION) {
+            options->version = true;
             continue;
         }
         FileOption* option = nullptr;
@@ -73,11 +80,25 @@ bool ParseCommandLine(std::span<const char* const> arguments, AppOptions* option
     return true;
 }
 
+namespace {
+
+void ShowInformation(const char* text)
+{
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+    Kob_TextBox(-1, text, 'I');
+}
+
+} // namespace
+
 void ShowUsage()
 {
-    std::printf("%s\n", USAGE);
-    std::fflush(stdout);
-    Kob_TextBox(-1, USAGE, 'I');
+    ShowInformation(USAGE);
+}
+
+void ShowVersion()
+{
+    ShowInformation(VERSION_LINE);
 }
 
 int ReportCommandLineError(const std::string& error)

@@ -8,10 +8,11 @@
 constexpr int EXIT_BAD_COMMAND_LINE = 2;
 
 struct AppOptions {
-    std::string tickLog; // --tick-log FILE; empty: no tick log
-    bool help = false;   // --help: the usage, and nothing run
-    std::string record;  // --record FILE; empty: no recording
-    std::string replay;  // --replay FILE; empty: the player plays
+    std::string tickLog;  // --tick-log FILE; empty: no tick log
+    bool help = false;    // --help: the usage, and nothing run
+    bool version = false; // --version: the version, and nothing run
+    std::string record;   // --record FILE; empty: no recording
+    std::string replay;   // --replay FILE; empty: the player plays
 };
 
 // Reads the arguments after the program's name. On a bad command line it
@@ -26,3 +27,5 @@ int ReportCommandLineError(const std::string& error);
 // Shows the usage on the standard output and in a box (for a program started
 // without a console); the program then ends with 0.
 void ShowUsage();
+// Shows "vorlax VERSION" the same way.
+void ShowVersion();

@@ -1,6 +1,7 @@
 // The main window's event table and the handlers of its window and menu
 // events; the key rows belong to the game.
 #include "app/app.h"
+#include "app/game_watch.h"
 
 #include "app/pause.h"
 #include "game/game.h"
@@ -78,11 +79,12 @@ int OnStart(int window, KobPoint*)
     }
     // Outside the lock: a failed start shows a modal box.
     StartTones(window);
+    GameBegins(window);
     StartGameTick(window);
     return 0;
 }
 
-int OnNew(int, KobPoint*)
+int OnNew(int window, KobPoint*)
 {
     {
         GameLock lock(GameMutex());
@@ -90,6 +92,7 @@ int OnNew(int, KobPoint*)
         EndPauseLocked();
     }
     UpdateBanner();
+    GameBegins(window);
     return 0;
 }
 

@@ -31,14 +31,7 @@ void AfterTick()
     UpdateBanner();
 }
 
-KobListener Listener()
-{
-    KobListener listener;
-    listener.afterPass = AfterTick;
-    return listener;
-}
-
-const KobListener listener = Listener();
+const KobListener listener = {.afterPass = AfterTick};
 KobListenToken listening = 0;
 
 } // namespace

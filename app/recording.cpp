@@ -179,18 +179,11 @@ void OnTickPass(long long passes)
     writer.Flush();
 }
 
-KobListener Listener()
-{
-    KobListener listener;
-    listener.passComplete = OnTickPass;
-    listener.lockTaken = OnLockTaken;
-    listener.inputBefore = Before;
-    listener.inputAfter = After;
-    listener.session = OnSession;
-    return listener;
-}
-
-const KobListener listener = Listener();
+const KobListener listener = {.passComplete = OnTickPass,
+                              .lockTaken = OnLockTaken,
+                              .inputBefore = Before,
+                              .inputAfter = After,
+                              .session = OnSession};
 KobListenToken listening = 0;
 
 } // namespace
@@ -225,6 +218,23 @@ void StartRecording(const std::string& path, const char* host)
     Write("checks every " + std::to_string(RECORDING_CHECK_EVERY));
     writer.Flush();
     listening = Kob_Listen(&listener);
+}
+
+std::string RecordingSoFar()
+{
+    if (!writer.IsOpen())
+        return "";
+    // Under the lock, so no line the tick writes comes between the file read
+    // back and the end line put after it.
+    GameLock lock(GameMutex());
+    std::string text = writer.ReadBack();
+    if (text.empty() || text.back() != '\n')
+        return "";
+    text += FormatRecordingStamp(CurrentTickStamp());
+    text += " end ";
+    text += FormatRecordingCheck(TakeRecordingCheck());
+    text += '\n';
+    return text;
 }
 
 void StopRecording()

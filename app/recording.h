@@ -14,3 +14,7 @@ void StartRecording(const std::string& path, const char* host);
 // Writes the end checkpoint, where the game stands now, and closes the file;
 // nothing when not recording. Outside the game lock.
 void StopRecording();
+// The recording so far, ended where the game stands now, as a whole
+// recording that verifies; empty when not recording. The recording goes on.
+// Outside the game lock.
+std::string RecordingSoFar();

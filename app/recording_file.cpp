@@ -1,7 +1,6 @@
 #include "app/recording_file.h"
 
-#define XXH_INLINE_ALL // header only: the Windows build has no library of it
-#include <xxhash.h>
+#include "app/xxh3.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -86,8 +85,12 @@ bool IsHost(const std::string& name)
 
 std::string TooLarge()
 {
-    return "larger than " + std::to_string(RECORDING_MAX_BYTES >> 20) +
-           " MiB, the most a recording may be";
+    // Appended: GCC 12 takes a literal put before a temporary string for an
+    // overlapping copy (-Wrestrict).
+    std::string text = "larger than ";
+    text += std::to_string(RECORDING_MAX_BYTES >> 20);
+    text += " MiB, the most a recording may be";
+    return text;
 }
 
 // An entry's place for the order check: a checkpoint comes before every

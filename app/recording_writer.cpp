@@ -19,7 +19,23 @@ bool RecordingWriter::Open(const std::string& path, std::string* reason)
         *reason = std::strerror(errno);
         return false;
     }
+    path_ = path;
     return true;
+}
+
+std::string RecordingWriter::ReadBack()
+{
+    Flush();
+    std::string text;
+    std::FILE* in = file_ != nullptr ? std::fopen(path_.c_str(), "rb") : nullptr;
+    if (in == nullptr)
+        return text;
+    char chunk[1 << 16];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+        text.append(chunk, got);
+    const bool read = std::ferror(in) == 0;
+    std::fclose(in);
+    return read ? text : std::string();
 }
 
 void RecordingWriter::Line(const std::string& line)

@@ -10,6 +10,9 @@ public:
     // Creates or empties the file, a regular one only (a FIFO would wait for
     // a reader for good); false with the reason.
     bool Open(const std::string& path, std::string* reason);
+    // Everything written so far, read back from the file after a flush; empty
+    // when it cannot be read.
+    std::string ReadBack();
     bool IsOpen() const { return file_ != nullptr; }
     void Line(const std::string& line);
     // At most what came since the last flush is lost to a crash.
@@ -20,6 +23,7 @@ public:
 
 private:
     std::FILE* file_ = nullptr;
+    std::string path_;
     bool failed_ = false;
     bool told_ = false;
 };

@@ -156,15 +156,7 @@ void AfterTick()
         Kob_Sleep(LOOK_AGAIN_MS);
 }
 
-KobListener Listener()
-{
-    KobListener listener;
-    listener.passComplete = OnTickPass;
-    listener.afterPass = AfterTick;
-    return listener;
-}
-
-const KobListener listener = Listener();
+const KobListener listener = {.passComplete = OnTickPass, .afterPass = AfterTick};
 KobListenToken listening = 0;
 
 } // namespace

@@ -41,14 +41,7 @@ void LogTick()
         std::fflush(logFile);
 }
 
-KobListener Listener()
-{
-    KobListener listener;
-    listener.afterPass = LogTick;
-    return listener;
-}
-
-const KobListener listener = Listener();
+const KobListener listener = {.afterPass = LogTick};
 KobListenToken listening = 0;
 
 } // namespace

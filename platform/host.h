@@ -87,7 +87,10 @@ const char* Host_Name();
 HostWindow Host_CreateWindow(int slot, const char* className, const char* title, int styleFlags,
                              int menuId, int iconId);
 // (x, y) is the frame's top-left corner on the screen; the sizes are outer
-// sizes, frame and menu included. Non-zero on success.
+// sizes, frame and menu included. Non-zero on success. The main window's
+// outer size was made for one set of frame metrics: a host whose system
+// draws frames of its own sizes that window instead so that its client area
+// below the menu bar holds the whole playfield, whatever the frame takes.
 int Host_MoveWindow(HostWindow window, int x, int y);
 int Host_SizeWindow(HostWindow window, int outerWidth, int outerHeight);
 // The window's title bar text; non-zero on success.
@@ -136,6 +139,17 @@ void Host_ShowPixels(HostWindow window, const HostPixels* pixels, int x, int y, 
 // empty takes it away. It is never drawn into the screen buffer, which the
 // game reads back. Any thread, no layer lock held; the host copies the text.
 void Host_ShowBanner(HostWindow window, const char* text);
+
+// --- a score server's client, on the hosts that have one ------------------------
+// A game begins: the program's first, and each New. A host that talks to a
+// score server asks it for a session now and notes it (Kob_NoteSession);
+// any other does nothing. Window thread.
+void Host_GameBegins(HostWindow window);
+// The game is over: `recording` (`size` bytes) is the recording being made,
+// ended at this moment, which verifies; empty when none is being made. For a
+// host that submits games. Any thread, no layer lock held; the host copies
+// what it keeps.
+void Host_GameOver(HostWindow window, const char* recording, size_t size);
 
 // --- text (any thread, see "Locks" above) -----------------------------------
 // Measures text in the font of a window's drawing context.

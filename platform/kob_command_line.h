@@ -1,7 +1,11 @@
-// The program's command line, as the host's entry handed it to the layer.
+// What the program was started with: the command line the host's entry
+// handed to the layer, and the host it runs on.
 #pragma once
 
 #include <span>
 
 // The arguments after the program's name; empty when the entry gave none.
 std::span<const char* const> Kob_CommandLine();
+// The host's short name, as a recording's header gives it ("win32", "qt",
+// "virtual", "web"): the shell asks the layer, never the host.
+const char* Kob_HostName();

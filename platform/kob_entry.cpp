@@ -1,4 +1,5 @@
 // The steps of the program's entry function, shared by every host's entry.
+#include "platform/application.h"
 #include "platform/kob_command_line.h"
 #include "platform/kob_settings.h"
 #include "platform/kob_surface.h"
@@ -38,6 +39,11 @@ void Kob_BindMainWindow(const int32_t* slot)
 std::span<const char* const> Kob_CommandLine()
 {
     return commandLine;
+}
+
+const char* Kob_HostName()
+{
+    return Host_Name();
 }
 
 void Kob_EndSession()

@@ -1,6 +1,6 @@
 // The sprite sheet: every picture loaded once into cells packed in rows from
 // the sheet's bottom edge upwards, and drawn from there by its resource id.
-#include "platform/kob_surface.h"
+#include "platform/kob_surface_table.h"
 
 KobSprite kobSprites[KOB_SPRITE_COUNT];
 KobSpriteSheet kobSheet;
@@ -14,17 +14,17 @@ void StartNewRow()
     kobSheet.rowHeight = 0;
 }
 
+} // namespace
+
 // Only the registered entries are searched: a table filled by an earlier
 // sheet, or an id of 0 matching an empty entry, never names a sprite.
-const KobSprite* FindSprite(int id)
+const KobSprite* KobSheet_FindSprite(int id)
 {
     for (int i = 0; i < kobSheet.count; ++i)
         if (kobSprites[i].id == id)
             return &kobSprites[i];
     return nullptr;
 }
-
-} // namespace
 
 int Kob_InitSpriteSheet(int16_t like, int16_t* sheet, int width, int height)
 {
@@ -72,7 +72,7 @@ int Kob_AddSprite(int16_t sheet, int id, int w, int h)
 int Kob_DrawSprite(int16_t target, int16_t sheet, int id, int x, int y, int rop)
 {
     // The hot path of every frame: one locked copy checks the target itself.
-    const KobSprite* sprite = FindSprite(id);
+    const KobSprite* sprite = KobSheet_FindSprite(id);
     if (sprite == nullptr)
         return Kob_SurfaceInUse(target) ? KOB_ERR_NO_SPRITE : KOB_ERR_UNUSED;
     return Kob_CopyCell(sheet, target, sprite->x, sprite->y, sprite->w, sprite->h, x, y, rop);
@@ -80,7 +80,7 @@ int Kob_DrawSprite(int16_t target, int16_t sheet, int id, int x, int y, int rop)
 
 int Kob_DrawSpriteGrid(int16_t target, int16_t sheet, int id, const KobCellGrid& grid, int rop)
 {
-    const KobSprite* sprite = FindSprite(id);
+    const KobSprite* sprite = KobSheet_FindSprite(id);
     if (sprite == nullptr)
         return Kob_SurfaceInUse(target) ? KOB_ERR_NO_SPRITE : KOB_ERR_UNUSED;
     return Kob_CopyCellGrid(sheet, target, sprite->x, sprite->y, sprite->w, sprite->h, grid, rop);
@@ -92,7 +92,7 @@ int Kob_DrawSpritePart(int16_t target, int16_t sheet, int id, int x, int y, int 
 {
     if (!Kob_SurfaceInUse(target))
         return KOB_ERR_UNUSED;
-    const KobSprite* sprite = FindSprite(id);
+    const KobSprite* sprite = KobSheet_FindSprite(id);
     if (sprite == nullptr)
         return KOB_ERR_NO_SPRITE;
     if (partX < 0 || partY < 0 || static_cast<long long>(partX) + partW > sprite->w ||
@@ -106,7 +106,7 @@ int Kob_CopySpriteArea(int16_t target, int16_t source, int id, int x, int y, int
 {
     if (!Kob_SurfaceInUse(target))
         return KOB_ERR_UNUSED;
-    const KobSprite* sprite = FindSprite(id);
+    const KobSprite* sprite = KobSheet_FindSprite(id);
     if (sprite == nullptr)
         return KOB_ERR_NO_SPRITE;
     Kob_Blit(source, target, x, y, sprite->w, sprite->h, x, y, rop);

@@ -113,6 +113,24 @@ int Kob_LoadBitmap(int16_t surface, int id, int x, int y, int w, int h);
 int Kob_DrawSprite(int16_t target, int16_t sheet, int id, int x, int y, int rop);
 // Kob_DrawSprite at every cell of a grid (see Kob_CopyCellGrid).
 int Kob_DrawSpriteGrid(int16_t target, int16_t sheet, int id, const KobCellGrid& grid, int rop);
+// Sprite cells drawn again and again with most of them as they were (the
+// game-over banner): row j of `rows`, from the first, at bottom-up y +
+// pitchY * j (pitchY < 0: rows going down), cell k of `columns` at x +
+// pitchX * k, its sprite ids[j * columns + k].
+struct KobSpriteCells {
+    long long x, y, pitchX, pitchY;
+    int columns, rows;
+    const int* ids;
+};
+// Leaves the pixels of Kob_DrawSprite with a plain copy at every cell, in
+// that order, but draws only the cells whose sprite changed: the layer keeps
+// what the last call left on the target, cell by cell at its place, and
+// trusts it while nothing else has drawn on the target or the sheet since;
+// a cell that turns into another sprite of its size gets only the rows in
+// which the two differ. Cells whose sprites could overlap are all drawn. One
+// notice to the host for what changed. KOB_OK, or the first error (a missing
+// sprite's cells are left as they are, the others drawn).
+int Kob_RedrawSpriteCells(int16_t target, int16_t sheet, const KobSpriteCells& cells);
 // The part's bottom-left corner goes to (x, y).
 int Kob_DrawSpritePart(int16_t target, int16_t sheet, int id, int x, int y, int rop, int partX,
                        int partY, int partW, int partH);

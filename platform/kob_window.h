@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/host.h"
 
@@ -78,6 +79,10 @@ void Kob_SetDrawWindow(int slot);
 // The banner the host shows over the slot's window (see Host_ShowBanner);
 // null or empty: none. Any thread, no layer lock held.
 void Kob_ShowBanner(int slot, const char* text);
+// A game begins (the first, each New), and the game is over with the
+// recording so far: told to the host, for a score server's client.
+void Kob_GameBegins(int slot);
+void Kob_GameOver(int slot, const std::string& recording);
 void Kob_BeginPaint(int slot);
 void Kob_EndPaint(int slot);
 int Kob_PostEvent(int slot, int event);
@@ -104,11 +109,3 @@ int Kob_TranslateKey(int virtualKey);
 
 // Every row the general procedures run is told to the listeners
 // (platform/kob_listen.h), before it runs and once it has returned.
-
-// Hooks the application provides. AppStart returns KOB_START_RUN for the
-// program to run; anything else is the exit code of a program that ends at
-// once (0 after printing its usage, say), with no message loop and no exit
-// hook.
-constexpr int KOB_START_RUN = -1;
-int AppStart();
-void AppExit();

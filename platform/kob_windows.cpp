@@ -52,6 +52,20 @@ void Kob_ShowBanner(int slot, const char* text)
         Host_ShowBanner(window, text);
 }
 
+void Kob_GameBegins(int slot)
+{
+    HostWindow window = Kob_SlotWindow(slot);
+    if (window != nullptr)
+        Host_GameBegins(window);
+}
+
+void Kob_GameOver(int slot, const std::string& recording)
+{
+    HostWindow window = Kob_SlotWindow(slot);
+    if (window != nullptr)
+        Host_GameOver(window, recording.data(), recording.size());
+}
+
 int Kob_SizeWindow(int slot, int width, int height)
 {
     HostWindow window = Kob_SlotWindow(slot);

@@ -30,10 +30,10 @@ namespace {
 
 constexpr int EXIT_BAD_INPUT = 2;
 constexpr int EXIT_OUTPUT_FAILED = 1;
-constexpr int EXIT_USAGE_SHOWN = -1; // --help: the usage printed, nothing run
+constexpr int EXIT_USAGE_SHOWN = -1; // --help, --version: printed, nothing run
 constexpr const char* USAGE =
     "usage: vorlax-sim [--script FILE|-] [--until MS] [--trace FILE] [--screenshot FILE.png]\n"
-    "                  [--settings FILE] [--record FILE] [--autopilot] [--help]\n"
+    "                  [--settings FILE] [--record FILE] [--autopilot] [--help] [--version]\n"
     "       vorlax-sim --replay FILE [--trace FILE] [--screenshot FILE.png] [--summary json]\n"
     "                  [--record FILE]";
 
@@ -88,6 +88,10 @@ int ParseCommandLine(int argc, char** argv, Options* options)
         const std::string option = argv[i];
         if (option == "--help") {
             std::printf("%s\n", USAGE);
+            return EXIT_USAGE_SHOWN;
+        }
+        if (option == "--version") { // VORLAX_VERSION: the project's, from CMakeLists.txt
+            std::printf("vorlax-sim %s\n", VORLAX_VERSION);
             return EXIT_USAGE_SHOWN;
         }
         if (option == "--autopilot") {

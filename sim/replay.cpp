@@ -59,7 +59,7 @@ VirtualEvent Event(VirtualEventKind kind, int first, int second, const RecordedI
     event.line = input.line;
     event.text = input.kind;
     for (int number : input.numbers)
-        event.text += " " + std::to_string(number);
+        event.text.append(" ").append(std::to_string(number));
     return event;
 }
 
@@ -230,15 +230,7 @@ void OnTickSleep(long long passes, int sleeps, int lengthMs, bool afterWork)
     }
 }
 
-KobListener Listener()
-{
-    KobListener listener;
-    listener.passComplete = OnTickPass;
-    listener.sleepBegins = OnTickSleep;
-    return listener;
-}
-
-const KobListener listener = Listener();
+const KobListener listener = {.passComplete = OnTickPass, .sleepBegins = OnTickSleep};
 
 // The end line's moment: its checkpoint, and the tick stopped, so that what
 // the program does after (the tones stopping) plays no more of the game.

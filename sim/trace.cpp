@@ -1,11 +1,7 @@
 // Writing the trace lines.
 #include "sim/trace.h"
 
-#include <xxhash.h>
-#if __has_include(<xxh_x86dispatch.h>)
-// The library's widest vector code the processor has, chosen when first used.
-#include <xxh_x86dispatch.h>
-#endif
+#include "app/xxh3.h"
 
 #include <bit>
 #include <charconv>
@@ -59,7 +55,11 @@ const char* SurfaceHash(int16_t surface)
 // its start until it is written.
 class Line {
 public:
-    Line() : hold_(textMutex_) { text_ = "{"; }
+    Line() : hold_(textMutex_)
+    {
+        text_.clear();
+        text_ += '{';
+    }
     void Raw(const char* text) { text_ += text; }
     void Int(long long value)
     {

@@ -1,6 +1,6 @@
-# Fails when a C or C++ file of the tree is not as .clang-format writes it,
-# or includes a project header by a path with "..", which would climb over
-# the include roots that keep the layers apart.
+# Fails when a C or C++ file of the tree is not as .clang-format writes it.
+# (An include that climbs with ".." is refused before the build:
+# cmake/check_includes.cmake.)
 # CLANG_FORMAT: the program; SOURCE_DIR: the tree.
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
   ${SOURCE_DIR}/app/*.cpp ${SOURCE_DIR}/app/*.h
@@ -15,17 +15,6 @@ execute_process(COMMAND ${CLANG_FORMAT} --dry-run -Werror ${sources}
   WORKING_DIRECTORY ${SOURCE_DIR} RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "not in the house style (run: clang-format -i FILE...): see above")
-endif()
-set(climbing "")
-foreach(source ${sources})
-  file(STRINGS ${SOURCE_DIR}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]*\\.\\./")
-  if(lines)
-    list(APPEND climbing "${source}: ${lines}")
-  endif()
-endforeach()
-if(climbing)
-  list(JOIN climbing "\n" climbing)
-  message(FATAL_ERROR "includes that climb with \"..\" (write them from the root):\n${climbing}")
 endif()
 list(LENGTH sources count)
 message(STATUS "${count} files in the house style")

@@ -21,7 +21,5 @@ private:
 // A listener told after each tick pass, outside the game lock.
 inline KobListener AfterEachPass(void (*call)())
 {
-    KobListener listener;
-    listener.afterPass = call;
-    return listener;
+    return {.afterPass = call};
 }

@@ -13,8 +13,7 @@ case $seconds in ''|*[!0-9]*) echo "usage: $0 [SECONDS]" >&2; exit 2 ;; esac
 build=build-fuzz
 targets=(fuzz_bmp_decode fuzz_settings fuzz_dispatch fuzz_script fuzz_recording)
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVORLAX_FUZZ=ON -DVORLAX_QT=OFF -DVORLAX_TESTS=OFF -DVORLAX_WERROR=ON >/dev/null ||
+cmake --preset fuzz -B "$build" >/dev/null ||
     { echo "fuzz: configure failed" >&2; exit 1; }
 ninja -C "$build" "${targets[@]}" || { echo "fuzz: build failed" >&2; exit 1; }
 

@@ -2,7 +2,10 @@
 # Installs the Debian packages a build needs. Groups: core (the game's core,
 # the simulator and the tests), qt (the Linux desktop program and its tests),
 # windows (the cross-built vorlax.exe and its Wine tests), web (the browser page,
-# its build and its test in headless Chromium), all.
+# its build and its test in headless Chromium), package (tools/package.sh's
+# tools: the .deb's checks, the zip, the precompressed copies), scores (the
+# score server vorlax-scores and its tests, built by default), scores-bench
+# (wrk and nginx for tools/scores-bench.sh, not in all), all.
 # As root it installs what is missing; otherwise it prints the command to run.
 set -euo pipefail
 
@@ -17,6 +20,13 @@ windows=(g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
 # with puppeteer-core (npm, which tests/e2e/web/page.sh installs where it is
 # missing), compares pictures with ImageMagick.
 web=(emscripten node-acorn chromium python3 nodejs imagemagick)
+package=(dpkg-dev lintian man-db zip unzip brotli)
+# The score server: Boost.Beast (headers), nlohmann-json, SQLite, OpenSSL's
+# SHA-256; its tests are a Python script against the real server.
+scores=(libboost-dev nlohmann-json3-dev libsqlite3-dev libssl-dev python3)
+# Its measurement against nginx, run by hand (nginx's service is kept from
+# starting when it is installed: see below).
+scores_bench=(wrk nginx-light sqlite3)
 
 wanted=()
 for group in "${@:-core}"; do
@@ -25,8 +35,11 @@ for group in "${@:-core}"; do
         qt) wanted+=("${core[@]}" "${qt[@]}") ;;
         windows) wanted+=("${core[@]}" "${windows[@]}") ;;
         web) wanted+=("${core[@]}" "${web[@]}") ;;
-        all) wanted+=("${core[@]}" "${qt[@]}" "${windows[@]}" "${web[@]}") ;;
-        *) echo "install-deps: unknown group '$group' (core, qt, windows, web, all)" >&2; exit 2 ;;
+        package) wanted+=("${core[@]}" "${package[@]}") ;;
+        scores) wanted+=("${core[@]}" "${scores[@]}") ;;
+        scores-bench) wanted+=("${core[@]}" "${scores[@]}" "${scores_bench[@]}") ;;
+        all) wanted+=("${core[@]}" "${qt[@]}" "${windows[@]}" "${web[@]}" "${package[@]}" "${scores[@]}") ;;
+        *) echo "install-deps: unknown group '$group' (core, qt, windows, web, package, scores, scores-bench, all)" >&2; exit 2 ;;
     esac
 done
 
@@ -52,4 +65,14 @@ if $needs_i386 && ! dpkg --print-foreign-architectures | grep -qx i386; then
 fi
 echo "install-deps: installing ${missing[*]}"
 apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# A package's service (nginx) is not started by installing it: the
+# measurements start their own on the loopback address.
+policy=/usr/sbin/policy-rc.d
+made_policy=false
+if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' >"$policy" && chmod +x "$policy" && made_policy=true
+fi
+status=0
+apt-get install -y -qq --no-install-recommends "${missing[@]}" || status=$?
+if $made_policy; then rm -f "$policy"; fi
+exit $status

@@ -19,8 +19,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-cmake -S "$root" -B "$build" -G Ninja -DVORLAX_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVORLAX_SANITIZE=thread >"$work/build.log" 2>&1 && ninja -C "$build" vorlax_qt_driven >>"$work/build.log" 2>&1 ||
+(cd "$root" && cmake --preset qt-tsan -B "$build") >"$work/build.log" 2>&1 &&
+    ninja -C "$build" vorlax_qt_driven >>"$work/build.log" 2>&1 ||
     { tail -20 "$work/build.log"; echo "FAIL: build the Qt program with ThreadSanitizer"; exit 1; }
 exe="$build/bin/vorlax_qt_driven"
 

@@ -4,7 +4,9 @@
 # ThreadSanitizer, with the ten-million-tick soak), the Qt program's tests and
 # its run under ThreadSanitizer, the fuzzers, and the end-to-end tests of the
 # Windows program under Wine, of the Linux program under Xvfb and of the
-# browser page in headless Chromium.
+# browser page in headless Chromium, and the packages (tools/package.sh). The
+# score server's tests (ctest's label "scores": the real server on the loopback
+# address) run in both lanes.
 #   tools/test.sh            the full run
 #   tools/test.sh --quick    the everyday lane: build, unit suites, scenarios,
 #                            the Qt host's tests and a short soak (ctest's default)
@@ -16,7 +18,7 @@ case "${1:-}" in
     "") ;;
     *) echo "usage: $0 [--quick]" >&2; exit 2 ;;
 esac
-if $quick; then tools/install-deps.sh qt || exit 1; else tools/install-deps.sh all || exit 1; fi
+if $quick; then tools/install-deps.sh qt scores || exit 1; else tools/install-deps.sh all || exit 1; fi
 
 jobs=$(nproc)
 passed=0
@@ -32,6 +34,7 @@ step() { # name, command...
     echo "=== $name"
     # Into a file that is followed, not through a pipe: a daemon a step
     # leaves running (a wineserver) would keep a pipe open and hold the step.
+    : >"$log" # there before tail follows it, whenever the step's shell opens it
     "$@" >"$log" 2>&1 &
     local pid=$!
     tail -n +1 -s 0.2 --pid="$pid" -f "$log"
@@ -42,9 +45,9 @@ step() { # name, command...
         failures+=("$name"$'\t'"$log")
     fi
 }
-build() { # dir, extra cmake args...
-    local dir=$1; shift
-    cmake -S . -B "$dir" -G Ninja -DVORLAX_WERROR=ON "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
+# The lanes' build directories and options are CMakePresets.json's.
+build() { # preset
+    cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs"
 }
 
 summary() {
@@ -60,25 +63,21 @@ summary() {
 }
 
 if $quick; then
-    step "build" build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLAX_LONG_TESTS=OFF
-    step "tests" ctest --test-dir build --output-on-failure -j "$jobs"
+    step "build" build quick
+    step "tests" ctest --preset quick -j "$jobs"
     summary
     exit
 fi
 
-step "build" build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLAX_LONG_TESTS=ON
-step "tests" ctest --test-dir build --output-on-failure -j "$jobs"
+step "build" build full
+step "tests" ctest --preset full -j "$jobs"
 
-step "build asan+ubsan" build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLAX_QT=OFF \
-    -DVORLAX_SANITIZE=address,undefined -DVORLAX_LONG_TESTS=ON
+step "build asan+ubsan" build asan
 # The soak's ten million ticks run here too, beside the simulator suites.
-step "tests asan+ubsan" ctest --test-dir build-asan --output-on-failure -j "$jobs" -L 'sim|soak' \
-    --timeout 1200
+step "tests asan+ubsan" ctest --preset asan -j "$jobs"
 
-step "build tsan" build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLAX_QT=OFF \
-    -DVORLAX_SANITIZE=thread
-step "tests tsan" env TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L sim
+step "build tsan" build tsan
+step "tests tsan" ctest --preset tsan -j "$jobs"
 
 step "qt tsan" tools/qt_tsan.sh 20
 
@@ -88,6 +87,8 @@ step "e2e wine" env VORLAX_SIM="$PWD/build/bin/vorlax-sim" bash tests/e2e/wine/r
 step "e2e wine record and replay" env VORLAX_SIM="$PWD/build/bin/vorlax-sim" \
     bash tests/e2e/wine/record_replay.sh build-win32/bin/vorlax.exe
 step "e2e wine sound" bash tests/e2e/wine/sound.sh build-win32/bin/vorlax.exe
+step "e2e wine window size" env VORLAX_SIM="$PWD/build/bin/vorlax-sim" \
+    bash tests/e2e/wine/window_size.sh build-win32/bin/vorlax.exe
 step "e2e wine focus and pause" bash tests/e2e/wine/focus_pause.sh build-win32/bin/vorlax.exe
 step "e2e web" bash -c 'tools/web.sh --build >/dev/null && bash tests/e2e/web/page.sh build-web/bin build/bin/vorlax-sim'
 step "e2e qt xvfb" bash tests/e2e/qt/xvfb_screenshot.sh build/bin/vorlax
@@ -95,5 +96,7 @@ step "e2e qt sound" bash tests/e2e/qt/sound.sh build/bin/vorlax
 step "e2e qt session end" bash tests/e2e/qt/session_end.sh build/bin/vorlax
 step "e2e qt comfort" env VORLAX_SIM="$PWD/build/bin/vorlax-sim" bash tests/e2e/qt/comfort.sh build/bin/vorlax
 step "e2e qt record and replay" bash tests/e2e/qt/record_replay.sh build/bin/vorlax
+# tools/package.sh's .deb installed here, its programs run, then removed.
+step "packages" bash tests/e2e/package/install.sh
 
 summary

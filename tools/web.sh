@@ -18,8 +18,7 @@ tools/install-deps.sh web
 dir=${VORLAX_WEB_BUILD:-build-web}
 # emscripten 3.1.6's JavaScript optimiser finds Debian's acorn only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-emcmake cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORLAX_WERROR=ON \
-    -DVORLAX_QT=OFF -DVORLAX_TESTS=OFF >/dev/null
+cmake --preset web -B "$dir" >/dev/null
 cmake --build "$dir" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 echo "the page: $dir/bin/vorlax.html"
 if $serve; then

@@ -1,6 +1,7 @@
-// Windows in memory and their posted queue. Any thread may post, and show a
-// banner: the queue, the banners and the quit are kept under one lock, as a
-// real window system's queue orders a post before its delivery.
+// Windows in memory and their posted queue. Any thread may post, show a
+// banner or tell of a game: the queue, those notes and the quit are kept
+// under one lock, as a real window system's queue orders a post before its
+// delivery.
 #include "hosts/common/window_set.h"
 
 #include <deque>
@@ -220,6 +221,25 @@ void WindowSet_SetBanner(HostWindow window, const char* text)
         return;
     record->info.banner = shown;
     ++record->info.bannersShown;
+}
+
+void WindowSet_NoteGameBegins(HostWindow window)
+{
+    WindowRecord* record = Record(window);
+    if (record == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(queueMutex);
+    ++record->info.gamesBegun;
+}
+
+void WindowSet_NoteGameOver(HostWindow window, const char* recording, size_t size)
+{
+    WindowRecord* record = Record(window);
+    if (record == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(queueMutex);
+    ++record->info.gamesOver;
+    record->info.overRecording.assign(recording, size);
 }
 
 bool WindowSet_DeliverPosted()

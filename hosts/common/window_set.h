@@ -22,6 +22,9 @@ struct WindowSetInfo {
     int paints = 0;            // completed Host_BeginPaint/EndPaint brackets
     std::string banner;        // what WindowSet_SetBanner shows over it now, "" none
     int bannersShown = 0;      // WindowSet_SetBanner calls that changed the banner
+    int gamesBegun = 0;        // WindowSet_NoteGameBegins calls
+    int gamesOver = 0;         // WindowSet_NoteGameOver calls
+    std::string overRecording; // the last one's recording
 };
 
 // What a host that shows its windows is told, each on the thread that did
@@ -44,6 +47,10 @@ bool WindowSet_Info(HostWindow window, WindowSetInfo* info);
 void WindowSet_Send(HostWindow window, unsigned message, uintptr_t first, intptr_t second);
 // The text shown over a window (Host_ShowBanner's), from any thread.
 void WindowSet_SetBanner(HostWindow window, const char* text);
+// A game begun and a game over in a window, as Host_GameBegins and
+// Host_GameOver tell them, kept for a host that only records them.
+void WindowSet_NoteGameBegins(HostWindow window);
+void WindowSet_NoteGameOver(HostWindow window, const char* recording, size_t size);
 
 // Delivers the first posted message to its window; false when none is
 // queued. A window gone since it was posted gets nothing, nor does a posted

@@ -1,8 +1,10 @@
 #include "hosts/qt/main_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -94,7 +96,7 @@ void QtMainWindow::WatchMenus()
         connect(menu, &QMenu::aboutToShow, this, &QtMainWindow::KeyboardLost);
         // Moving to the next drop-down hides one before the other shows.
         connect(menu, &QMenu::aboutToHide, this,
-                [this] { QTimer::singleShot(0, this, &QtMainWindow::HideMenuBarUnlessInUse); });
+                [this] { QTimer::singleShot(0, this, &QtMainWindow::MenusClosed); });
     }
 }
 
@@ -171,6 +173,31 @@ void QtMainWindow::HideMenuBarUnlessInUse()
         return;
     menuBar()->setMaximumHeight(0);
     playfield_->setFocus();
+}
+
+// Escape in a drop-down leaves Qt's bar holding the keyboard, an item
+// highlighted, until a second Escape: fullscreen, that Escape would not leave
+// fullscreen, and an Alt and letter after it would open nothing. One Escape
+// closes the menu, as one key opened it, and the game has the keyboard again
+// (the bar leaves its keyboard mode as it loses the focus).
+void QtMainWindow::MenusClosed()
+{
+    if (QApplication::activePopupWidget() != nullptr)
+        return; // moved on to the next drop-down
+    if (menuBar()->hasFocus())
+        playfield_->setFocus();
+    HideMenuBarUnlessInUse();
+}
+
+bool QtMainWindow::OpensAMenu(const QKeyEvent* event) const
+{
+    if (!(event->modifiers() & Qt::AltModifier))
+        return false;
+    const QKeySequence pressed(QKeyCombination(event->modifiers(), Qt::Key(event->key())));
+    for (const QAction* action : menuBar()->actions())
+        if (action->menu() != nullptr && QKeySequence::mnemonic(action->text()) == pressed)
+            return true;
+    return false;
 }
 
 void QtMainWindow::OpenMenu()
@@ -275,7 +302,13 @@ void QtMainWindow::changeEvent(QEvent* event)
 bool QtMainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (watched == playfield_ && type == QEvent::FocusIn)
+    // Fullscreen, the bar takes its room before Alt and a letter reach it: a
+    // bar whose size changes while it opens a drop-down closes that again, and
+    // keeps the keyboard with nothing shown.
+    if (watched == playfield_ && type == QEvent::ShortcutOverride &&
+        OpensAMenu(static_cast<const QKeyEvent*>(event)))
+        RevealMenuBar();
+    else if (watched == playfield_ && type == QEvent::FocusIn)
         NoteKeyboard();
     else if (watched == playfield_ && type == QEvent::FocusOut)
         KeyboardLost();

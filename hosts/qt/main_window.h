@@ -58,6 +58,10 @@ private:
     // Fullscreen, the menu bar takes no room except while it is in use.
     void RevealMenuBar();
     void HideMenuBarUnlessInUse();
+    // A drop-down hid: once no other shows, the keyboard goes back to the game.
+    void MenusClosed();
+    // Alt and the underlined letter of one of the bar's menus.
+    bool OpensAMenu(const QKeyEvent* event) const;
     void OpenMenu();
     void PostPaint();
     // A window manager frames and places the window some time after it is

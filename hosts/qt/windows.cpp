@@ -118,6 +118,11 @@ void Host_ShowPixels(HostWindow window, const HostPixels* pixels, int x, int y, 
         main->Playfield()->TakePixels(pixels, x, y, w, h);
 }
 
+// No score server's client yet.
+void Host_GameBegins(HostWindow) {}
+
+void Host_GameOver(HostWindow, const char*, size_t) {}
+
 void Host_ShowBanner(HostWindow window, const char* text)
 {
     // Over the shown picture only: the screen buffer never holds it.

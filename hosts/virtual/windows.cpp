@@ -188,6 +188,17 @@ void VirtualEvents_Reset()
     endMs = -1;
 }
 
+// Kept for the tests: the simulator talks to no score server.
+void Host_GameBegins(HostWindow window)
+{
+    WindowSet_NoteGameBegins(window);
+}
+
+void Host_GameOver(HostWindow window, const char* recording, size_t size)
+{
+    WindowSet_NoteGameOver(window, recording, size);
+}
+
 void Host_ShowBanner(HostWindow window, const char* text)
 {
     WindowSet_SetBanner(window, text);

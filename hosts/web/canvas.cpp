@@ -66,6 +66,11 @@ void Host_ShowPixels(HostWindow window, const HostPixels*, int, int, int, int)
         dirty = true;
 }
 
+// No score server's client yet.
+void Host_GameBegins(HostWindow) {}
+
+void Host_GameOver(HostWindow, const char*, size_t) {}
+
 void Host_ShowBanner(HostWindow window, const char* text)
 {
     if (window == WebWindows_Main())

@@ -242,6 +242,12 @@ void Win32ShowScreenBuffer(HWND window, HDC dc)
     ShowRectangle(window, dc, copy.pixels.data(), copy.width, 0, 0, copy.width, copy.height);
 }
 
+// The Windows program talks to no score server: its recordings are submitted
+// with `vorlax-scores submit`.
+void Host_GameBegins(HostWindow) {}
+
+void Host_GameOver(HostWindow, const char*, size_t) {}
+
 void Host_ShowBanner(HostWindow window, const char* text)
 {
     HWND handle = Win32LiveWindow(window);

@@ -5,7 +5,9 @@
 #include "hosts/win32/forged_messages.h"
 #include "hosts/win32/handles.h"
 #include "hosts/win32/screen.h"
+#include "hosts/win32/window_size.h"
 #include "platform/host.h"
+#include "resources/ids.h"
 
 namespace {
 
@@ -58,11 +60,18 @@ int Host_MoveWindow(HostWindow window, int x, int y)
            SetWindowPos(handle, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
+// The outer size asked for was made for one set of frame metrics. The main
+// window (the one with the game's menu) is sized instead so that the whole
+// playfield fits its client area exactly on the metrics this system has;
+// where they are the ones the size was made for, that is the size asked for.
 int Host_SizeWindow(HostWindow window, int outerWidth, int outerHeight)
 {
     HWND handle = Win32LiveWindow(window);
-    return handle != nullptr &&
-           SetWindowPos(handle, nullptr, 0, 0, outerWidth, outerHeight, SWP_NOMOVE | SWP_NOZORDER);
+    if (handle == nullptr)
+        return 0;
+    if (GetMenu(handle) != nullptr)
+        return Win32FitClientArea(handle, PLAYFIELD_WIDTH, PLAYFIELD_HEIGHT);
+    return SetWindowPos(handle, nullptr, 0, 0, outerWidth, outerHeight, SWP_NOMOVE | SWP_NOZORDER);
 }
 
 int Host_SetWindowTitle(HostWindow window, const char* title)

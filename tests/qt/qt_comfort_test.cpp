@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -25,8 +26,10 @@
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/playfield.h"
 #include "hosts/qt/scale.h"
+#include "platform/kob_listen.h"
 #include "platform/kob_thread.h"
 #include "platform/kob_window.h"
+#include "tests/listening.h"
 #include "tests/qt/qt_program_run.h"
 #include "tests/qt/qt_tests.h"
 
@@ -34,9 +37,9 @@ namespace {
 
 using Step = QtRunStep;
 
-int RunProgramWith(std::vector<Step> steps)
+int RunProgramWith(std::vector<Step> steps, int guardMs = 30000)
 {
-    return QtRunProgramWith(std::move(steps));
+    return QtRunProgramWith(std::move(steps), guardMs);
 }
 
 QtMainWindow* MainWindow()
@@ -147,6 +150,24 @@ void StorePauseSetting(const char* value)
     QSettings store(QSettings::NativeFormat, QSettings::UserScope,
                     QString::fromLatin1(SETTINGS_MAKER), QString::fromLatin1(SETTINGS_PROGRAM));
     store.setValue(QString::fromLatin1(PAUSE_SETTING), QByteArray(value, 2));
+}
+
+// A key as the keyboard delivers it: to the open drop-down, else to the
+// widget with the focus, through the shortcuts first (Alt and a letter).
+void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* to = QApplication::activePopupWidget();
+    if (to == nullptr)
+        to = QApplication::focusWidget();
+    if (to == nullptr && MainWindow() != nullptr)
+        to = MainWindow()->Playfield();
+    if (to != nullptr)
+        QTest::keyClick(to, Qt::Key(key), modifiers);
+}
+
+QMenu* ShownMenu()
+{
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
 }
 
 // An earlier run in this process may have ended paused.
@@ -274,6 +295,14 @@ private slots:
         std::vector<uint32_t> before, during;
         QString banner, bannerAfter = QStringLiteral("unread");
         int whiteShown = 0, whiteInBuffer = -1;
+        // Paused, the tick thread still sleeps a tick's length again and
+        // again and skips each pass: ten sleeps are nine passes it stood.
+        static std::atomic<int> sleeps{0};
+        const KobListener sleepWatch = {
+            .sleepBegins = [](long long, int, int, bool) { sleeps.fetch_add(1); }};
+        const Listening watching(sleepWatch);
+        int sleepsAtPause = 0;
+        bool paintHandled = false;
         const int code = RunProgramWith({
             {[&] {
                  // The game stands as it is drawn: the buffer is read in the
@@ -282,24 +311,29 @@ private slots:
                      GameLock lock(GameMutex());
                      before = SurfacePicture();
                      SetPlayPaused(true);
+                     sleepsAtPause = sleeps.load();
                  }
                  UpdateBanner();
                  paused = Take();
              },
-             [] { return MainWindow() != nullptr && Take().passes > 20; }},
+             [] { return MainWindow() != nullptr && Take().passes > 20; }, "20 passes"},
             {[&] {
                  Host_PostMessage(Kob_SlotWindow(game.mainWindow), MSG_PAINT, 0, 0);
+                 // Queued behind the paint, so it runs once the paint is handled.
+                 QMetaObject::invokeMethod(
+                     qApp, [&paintHandled] { paintHandled = true; }, Qt::QueuedConnection);
                  banner = MainWindow()->Playfield()->Banner();
                  whiteShown = WhiteIn(BANNER_AREA);
-                 during = SurfacePicture();
-                 whiteInBuffer = WhiteInSurface(during, BANNER_AREA);
              },
-             [] { return !MainWindow()->Playfield()->Banner().isEmpty(); }},
+             [] { return !MainWindow()->Playfield()->Banner().isEmpty(); }, "the banner"},
             {[&] {
                  second = Take();
+                 during = SurfacePicture();
+                 whiteInBuffer = WhiteInSurface(during, BANNER_AREA);
                  Tap(Qt::Key_P);
              },
-             nullptr, 1000},
+             [&] { return paintHandled && sleeps.load() >= sleepsAtPause + 10; },
+             "the paint handled and ten tick sleeps while paused"},
             {[&] {
                  playing = Take();
                  bannerAfter = MainWindow()->Playfield()->Banner();
@@ -308,7 +342,8 @@ private slots:
              [&] {
                  return Take().passes > second.passes + 10 &&
                         MainWindow()->Playfield()->Banner() != PAUSED_BANNER;
-             }},
+             },
+             "ten passes after P, no pause banner"},
         });
         QCOMPARE(code, 0);
         QVERIFY(paused.paused);
@@ -414,6 +449,69 @@ private slots:
         QVERIFY(!left);
         QCOMPARE(afterSize, windowSize);
         QCOMPARE(windowSize, client);
+    }
+
+    // Fullscreen, a drop-down opened by F10 or by Alt and a letter and closed
+    // by Escape gives the game the keyboard back and the bar its room: the
+    // next Escape leaves fullscreen, the next Alt and letter opens its menu.
+    void fullscreenMenuKeysLeaveNoKeySwallowed_data()
+    {
+        QTest::addColumn<int>("openKey");
+        QTest::addColumn<int>("openModifiers");
+        QTest::addColumn<bool>("thenEscape"); // else Alt+I
+        QTest::newRow("F10, Escape, Escape") << int(Qt::Key_F10) << int(Qt::NoModifier) << true;
+        QTest::newRow("F10, Escape, Alt+I") << int(Qt::Key_F10) << int(Qt::NoModifier) << false;
+        QTest::newRow("Alt+G, Escape, Escape") << int(Qt::Key_G) << int(Qt::AltModifier) << true;
+        QTest::newRow("Alt+G, Escape, Alt+I") << int(Qt::Key_G) << int(Qt::AltModifier) << false;
+    }
+    void fullscreenMenuKeysLeaveNoKeySwallowed()
+    {
+        QFETCH(int, openKey);
+        QFETCH(int, openModifiers);
+        QFETCH(bool, thenEscape);
+        StorePauseSetting("0");
+        Unpause();
+        QString opened, reopened;
+        int barHeightClosed = -1;
+        bool leftFullscreen = false;
+        std::vector<Step> steps = {
+            {TakeTheKeyboard, [] { return MainWindow() != nullptr && MainWindow()->isVisible(); }},
+            {[] { Tap(Qt::Key_F11); }, [] { return Holds(MainWindow()); }},
+            {[&] { Press(openKey, Qt::KeyboardModifiers(openModifiers)); },
+             [] { return MainWindow()->isFullScreen() && Holds(MainWindow()); }},
+            {[&] {
+                 opened = ShownMenu()->title();
+                 Press(Qt::Key_Escape);
+             },
+             [] { return ShownMenu() != nullptr; }},
+            // The keyboard is the game's again once the drop-down has gone.
+            {[&] {
+                 barHeightClosed = MainWindow()->menuBar()->height();
+                 if (thenEscape)
+                     Press(Qt::Key_Escape);
+                 else
+                     Press(Qt::Key_I, Qt::AltModifier);
+             },
+             [] { return ShownMenu() == nullptr && Holds(MainWindow()); }},
+            {[&] {
+                 leftFullscreen = !MainWindow()->isFullScreen();
+                 if (QMenu* menu = ShownMenu()) {
+                     reopened = menu->title();
+                     menu->close();
+                 }
+                 Command(CMD_QUIT);
+             },
+             [&] { return thenEscape ? !MainWindow()->isFullScreen() : ShownMenu() != nullptr; }},
+        };
+        // A swallowed key leaves the run waiting: it is told sooner.
+        const int code = RunProgramWith(std::move(steps), 15000);
+        QCOMPARE(code, 0);
+        QCOMPARE(opened, QStringLiteral("&Game"));
+        QCOMPARE(barHeightClosed, 0);
+        if (thenEscape)
+            QVERIFY(leftFullscreen);
+        else
+            QCOMPARE(reopened, QStringLiteral("&Info"));
     }
 };
 

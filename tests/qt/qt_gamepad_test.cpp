@@ -31,6 +31,19 @@
 
 Q_DECLARE_METATYPE(PadDirection)
 
+// A failed comparison names the directions (QTest finds it by the type).
+char* toString(PadDirection direction)
+{
+    switch (direction) {
+    case PadDirection::Left:
+        return qstrdup("Left");
+    case PadDirection::Right:
+        return qstrdup("Right");
+    default:
+        return qstrdup("None");
+    }
+}
+
 namespace {
 
 constexpr uint16_t PAD_VENDOR = 0x1209, PAD_PRODUCT = 0x7672;
@@ -47,8 +60,9 @@ std::string Describe(const std::vector<PadKeyChange>& changes)
 {
     std::string text;
     for (const PadKeyChange& change : changes)
-        text += (text.empty() ? "" : " ") + std::string(change.down ? "d" : "u") +
-                std::to_string(change.key);
+        text.append(text.empty() ? "" : " ")
+            .append(change.down ? "d" : "u")
+            .append(std::to_string(change.key));
     return text;
 }
 
@@ -107,17 +121,12 @@ void SeeKey(int slot, int32_t event, int32_t item)
 {
     if (slot != game.mainWindow || (event != KOB_EV_KEYDOWN && event != KOB_EV_KEYUP))
         return;
-    seenKeys.push_back({(event == KOB_EV_KEYDOWN ? "d" : "u") + std::to_string(VirtualKeyOf(item)),
-                        seenClock.elapsed()});
+    std::string text = event == KOB_EV_KEYDOWN ? "d" : "u";
+    text += std::to_string(VirtualKeyOf(item));
+    seenKeys.push_back({text, seenClock.elapsed()});
 }
 
-KobListener KeyWatch()
-{
-    KobListener listener;
-    listener.inputBefore = SeeKey;
-    return listener;
-}
-const KobListener keyWatch = KeyWatch();
+const KobListener keyWatch = {.inputBefore = SeeKey};
 KobListenToken watching = 0;
 
 void StopWatching()
@@ -442,8 +451,9 @@ private slots:
         QCOMPARE(SeenText(), std::string("d39 u39 d37 u37"));
         QVERIFY(right.cannonX > start.cannonX);
         QVERIFY(left.cannonX < right.cannonX);
-        if (later.playState == PLAY_RUN && stopped.playState == PLAY_RUN)
-            QCOMPARE(later.cannonX, stopped.cannonX);
+        if (later.playState != PLAY_RUN || stopped.playState != PLAY_RUN)
+            QSKIP("the cannon was hit before it could be seen standing still");
+        QCOMPARE(later.cannonX, stopped.cannonX);
     }
 
     // A or B held fires, and fires again once the shot is over, as the
@@ -483,17 +493,18 @@ private slots:
         });
         QCOMPARE(code, 0);
         QVERIFY(shots() >= 1);
-        if (released.playState == PLAY_RUN)
-            QVERIFY2((released.shotsFired - start.shotsFired + 16) % 16 >= 2,
-                     "held, it fired once only");
         QCOMPARE(seenKeys.size(), keysAtRelease);
         for (const SeenKey& key : seenKeys)
             QCOMPARE(key.text, std::string("d32"));
         QVERIFY2(seenKeys[1].ms - seenKeys[0].ms >= PAD_REPEAT_DELAY_MS,
                  "repeated before the delay");
-        if (later.playState == PLAY_RUN && released.playState == PLAY_RUN &&
-            released.shotY == NO_SHOT)
-            QCOMPARE(later.shotsFired, released.shotsFired);
+        // Only a key-down fires: none came after the release.
+        QCOMPARE(later.shotsFired, released.shotsFired);
+        // A cannon lost while held keeps its shot: the key-downs told.
+        if (released.playState != PLAY_RUN)
+            QSKIP("the cannon was hit while held: its repeats seen as key-downs, not as shots");
+        QVERIFY2((released.shotsFired - start.shotsFired + 16) % 16 >= 2,
+                 "held, it fired once only");
     }
 
     // Start is the Pause key: one press pauses, the next plays on.

@@ -25,9 +25,9 @@ int QtRunProgramWith(std::vector<QtRunStep> steps, int guardMs)
         *waiting = index;
         if (index >= script->size())
             return;
-        QTimer::singleShot((*script)[index].afterMs, [script, weakNext, index] {
-            const auto next = weakNext.lock();
-            if (next == nullptr)
+        QTimer::singleShot(0, [script, weakNext, index] {
+            const auto self = weakNext.lock();
+            if (self == nullptr)
                 return; // the run this step belongs to is over
             const QtRunStep& step = (*script)[index];
             if (step.ready && !step.ready()) {
@@ -38,15 +38,18 @@ int QtRunProgramWith(std::vector<QtRunStep> steps, int guardMs)
                 return;
             }
             step.work();
-            (*next)(index + 1);
+            (*self)(index + 1);
         });
     };
     (*next)(0);
     QTimer guard;
     guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [waiting] {
-        qWarning("the run hung at step %zu (paused %d, passes %lld, play %d)", *waiting,
-                 int(PlayPaused()), TickPasses(), int(game.playState));
+    QObject::connect(&guard, &QTimer::timeout, [script, waiting] {
+        const size_t at = *waiting;
+        const char* awaits = at < script->size() ? (*script)[at].awaits : nullptr;
+        qWarning("the run hung at step %zu, waiting for %s (paused %d, passes %lld, play %d)", at,
+                 awaits != nullptr ? awaits : "its turn", int(PlayPaused()), TickPasses(),
+                 int(game.playState));
         Host_PostQuit(99);
     });
     guard.start(guardMs);

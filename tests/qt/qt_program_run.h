@@ -7,15 +7,19 @@
 
 class QtMainWindow;
 
+// Steps wait for states, never for times: a step's work runs as soon as its
+// `ready` holds (looked at every few ms; at once without one), however busy
+// the machine.
 struct QtRunStep {
     std::function<void()> work;
-    // When given, the work waits until this holds, looked at every few ms.
     std::function<bool()> ready = nullptr;
-    int afterMs = 0; // after the step before
+    // What `ready` waits for, told when the run hangs there.
+    const char* awaits = nullptr;
 };
 
 // Runs the program through the steps and returns its exit code; a run that
-// hangs is ended after `guardMs` with code 99 and the step it waited at told.
+// hangs is ended after `guardMs` with code 99, and the step it waited at and
+// what for told. The guard is a last resort that only a fault reaches.
 // Every worker of the run has ended and its window is gone on return, so the
 // next run starts as the first did.
 int QtRunProgramWith(std::vector<QtRunStep> steps, int guardMs = 30000);

@@ -1,6 +1,7 @@
 // The real program in-process: Kob_RunProgram runs the message loop, so each
-// run is driven by a script of timed steps inside it. The observations are
-// checked once the run has ended.
+// run is driven by a script of steps inside it, each waiting for a state of
+// the game or the window (a count of tick passes, a dialog up), never for a
+// time. The observations are checked once the run has ended.
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -30,19 +31,11 @@
 
 namespace {
 
-struct Step {
-    int afterMs; // after the step before
-    std::function<void()> work;
-    // When given, the work waits until this holds, looked at every few ms.
-    std::function<bool()> ready = nullptr;
-};
+using Step = QtRunStep;
 
 int RunProgramWith(std::vector<Step> steps)
 {
-    std::vector<QtRunStep> run;
-    for (Step& step : steps)
-        run.push_back({std::move(step.work), std::move(step.ready), step.afterMs});
-    return QtRunProgramWith(std::move(run), 20000);
+    return QtRunProgramWith(std::move(steps));
 }
 
 QtMainWindow* MainWindow()
@@ -65,12 +58,28 @@ void Key(QEvent::Type type, int key, bool autoRepeat = false)
 
 struct Snapshot {
     int16_t cannonX, shotY, playState, speed, soundOn;
+    long long passes;
 };
 
 Snapshot Take()
 {
     GameLock lock(GameMutex());
-    return {game.cannonX, game.shotY, game.playState, game.speed, game.soundOn.load()};
+    return {game.cannonX, game.shotY,          game.playState,
+            game.speed,   game.soundOn.load(), TickPasses()};
+}
+
+// The program has started: its window is up and the game has ticked.
+bool Started()
+{
+    return MainWindow() != nullptr && MainWindow()->isVisible() && TickPasses() > 0;
+}
+const char* const STARTED = "the window shown and a tick";
+
+// `count` passes completed since the snapshot. Of two, at least the second
+// ran after whatever was done once the snapshot was taken, and so saw it.
+bool PassesSince(const Snapshot& taken, long long count)
+{
+    return TickPasses() >= taken.passes + count;
 }
 
 QtDialog* ModalDialog()
@@ -86,10 +95,26 @@ int ShownDialogs()
     return shown;
 }
 
+// Options is up, its choices ready to be read and clicked.
+bool OptionsUp()
+{
+    QtDialog* dialog = ModalDialog();
+    return dialog != nullptr && dialog->isVisible() &&
+           qobject_cast<QAbstractButton*>(dialog->Item(ITEM_OK)) != nullptr;
+}
+const char* const OPTIONS_UP = "the Options dialog up";
+
+bool NoDialog()
+{
+    return ModalDialog() == nullptr && ShownDialogs() == 0;
+}
+const char* const NO_DIALOG = "no dialog up";
+
 void Click(QtDialog* dialog, int item)
 {
-    if (auto* button = qobject_cast<QAbstractButton*>(dialog->Item(item)))
-        button->click();
+    auto* button = qobject_cast<QAbstractButton*>(dialog->Item(item));
+    QVERIFY2(button != nullptr, "no such button in the dialog");
+    button->click();
 }
 
 QSettings* OpenStore()
@@ -137,37 +162,38 @@ private slots:
         Snapshot start{}, held{}, repeated{}, released{}, later{}, fired{};
         bool windowShown = false;
         const int code = RunProgramWith({
-            {400,
-             [&] {
+            {[&] {
                  windowShown = MainWindow() != nullptr && MainWindow()->isVisible();
                  start = Take();
                  Key(QEvent::KeyPress, key);
-             }},
-            {200,
-             [&] {
+             },
+             Started, STARTED},
+            {[&] {
                  held = Take();
                  for (int i = 0; i < 4; ++i) {
                      Key(QEvent::KeyRelease, key, true);
                      Key(QEvent::KeyPress, key, true);
                  }
-             }},
-            {200,
-             [&] {
+             },
+             [&] { return PassesSince(start, 3); }, "three passes with the key down"},
+            {[&] {
                  repeated = Take();
                  Key(QEvent::KeyRelease, key);
-             }},
-            {60, [&] { released = Take(); }},
-            {200,
-             [&] {
+             },
+             [&] { return PassesSince(held, 3); }, "three passes after the auto-repeats"},
+            {[&] { released = Take(); }, [&] { return PassesSince(repeated, 2); },
+             "two passes after the release"},
+            {[&] {
                  later = Take();
                  Key(QEvent::KeyPress, Qt::Key_Space);
                  Key(QEvent::KeyRelease, Qt::Key_Space);
-             }},
-            {40,
-             [&] {
+             },
+             [&] { return PassesSince(released, 5); }, "five more passes"},
+            {[&] {
                  fired = Take();
                  Command(CMD_QUIT);
-             }},
+             },
+             [&] { return PassesSince(later, 2); }, "two passes after the space bar"},
         });
         QCOMPARE(code, 0);
         QVERIFY(windowShown);
@@ -187,27 +213,25 @@ private slots:
         Snapshot before{}, after{};
         bool normalAndOffShown = false;
         int code = RunProgramWith({
-            {300,
-             [&] {
+            {[&] {
                  before = Take();
                  Command(CMD_OPTIONS);
-             }},
-            {200,
-             [&] {
+             },
+             Started, STARTED},
+            {[&] {
                  QtDialog* dialog = ModalDialog();
-                 if (dialog == nullptr)
-                     return;
                  normalAndOffShown = Host_GetCheck(QtHandle(dialog), ITEM_SPEED_NORMAL) == 1 &&
                                      Host_GetCheck(QtHandle(dialog), ITEM_SOUND_OFF) == 1;
-                 qobject_cast<QRadioButton*>(dialog->Item(ITEM_SPEED_TURBO))->click();
-                 qobject_cast<QRadioButton*>(dialog->Item(ITEM_SOUND_ON))->click();
-                 qobject_cast<QAbstractButton*>(dialog->Item(ITEM_OK))->click();
-             }},
-            {100,
-             [&] {
+                 Click(dialog, ITEM_SPEED_TURBO);
+                 Click(dialog, ITEM_SOUND_ON);
+                 Click(dialog, ITEM_OK);
+             },
+             OptionsUp, OPTIONS_UP},
+            {[&] {
                  after = Take();
                  Command(CMD_QUIT);
-             }},
+             },
+             NoDialog, NO_DIALOG},
         });
         QCOMPARE(code, 0);
         QCOMPARE(before.speed, int16_t(1));
@@ -224,21 +248,19 @@ private slots:
         Snapshot loaded{};
         bool turboAndOnShown = false;
         code = RunProgramWith({
-            {300,
-             [&] {
+            {[&] {
                  loaded = Take();
                  Command(CMD_OPTIONS);
-             }},
-            {200,
-             [&] {
+             },
+             Started, STARTED},
+            {[&] {
                  QtDialog* dialog = ModalDialog();
-                 if (dialog == nullptr)
-                     return;
                  turboAndOnShown = Host_GetCheck(QtHandle(dialog), ITEM_SPEED_TURBO) == 1 &&
                                    Host_GetCheck(QtHandle(dialog), ITEM_SOUND_ON) == 1;
                  dialog->close(); // the close button takes the choices too
-             }},
-            {100, [&] { Command(CMD_QUIT); }},
+             },
+             OptionsUp, OPTIONS_UP},
+            {[&] { Command(CMD_QUIT); }, NoDialog, NO_DIALOG},
         });
         QCOMPARE(code, 0);
         QCOMPARE(loaded.speed, int16_t(2));
@@ -252,12 +274,11 @@ private slots:
     {
         bool stillShownAfterClose = false;
         const int code = RunProgramWith({
-            {300,
-             [&] {
-                 if (QtMainWindow* window = MainWindow())
-                     window->close();
+            {[&] {
+                 MainWindow()->close();
                  stillShownAfterClose = MainWindow() && MainWindow()->isVisible();
-             }},
+             },
+             Started, STARTED},
         });
         QCOMPARE(code, 0);
         QVERIFY(stillShownAfterClose); // the loop ended; the window was not destroyed by it
@@ -271,8 +292,7 @@ private slots:
         bool allHandled = false;
         int deepest = 0;
         std::vector<Step> steps = {
-            {300,
-             [&] {
+            {[&] {
                  const HostWindow window = Kob_SlotWindow(game.mainWindow);
                  for (int command : {CMD_BEST_OF, CMD_ABOUT, CMD_OPTIONS})
                      Host_PostMessage(window, MSG_COMMAND, static_cast<uintptr_t>(command), 0);
@@ -281,20 +301,21 @@ private slots:
                  // Queued behind the commands, so it runs once each has been handled.
                  QMetaObject::invokeMethod(
                      qApp, [&allHandled] { allHandled = true; }, Qt::QueuedConnection);
-             }},
-            {0,
-             [&] {
+             },
+             Started, STARTED},
+            {[&] {
                  deepest = ShownDialogs();
                  if (deepest != 3)
                      Host_PostQuit(98); // the countdown below would never end
              },
-             [&] { return allHandled; }},
+             [&] { return allHandled; }, "every command handled"},
         };
         // The top dialog's OK, each once the one above it has gone.
         for (int up = 3; up > 0; --up)
-            steps.push_back({0, [] { Click(ModalDialog(), ITEM_OK); },
-                             [up] { return ShownDialogs() == up && ModalDialog() != nullptr; }});
-        steps.push_back({0, [] { Command(CMD_QUIT); }, [] { return ShownDialogs() == 0; }});
+            steps.push_back({[] { Click(ModalDialog(), ITEM_OK); },
+                             [up] { return ShownDialogs() == up && ModalDialog() != nullptr; },
+                             "the dialog above gone"});
+        steps.push_back({[] { Command(CMD_QUIT); }, [] { return ShownDialogs() == 0; }, NO_DIALOG});
         const int code = RunProgramWith(std::move(steps));
         QCOMPARE(deepest, 3);
         QCOMPARE(code, 0);
@@ -335,20 +356,18 @@ private slots:
         {
             const QtSessionEnd sessionEnd; // as the program's entry has it
             code = RunProgramWith({
-                {300, [] { Command(CMD_OPTIONS); }},
-                {0,
-                 [] {
+                {[] { Command(CMD_OPTIONS); }, Started, STARTED},
+                {[] {
                      Click(ModalDialog(), ITEM_SPEED_TURBO);
                      Click(ModalDialog(), ITEM_SOUND_ON);
                      Click(ModalDialog(), ITEM_OK);
                  },
-                 [] { return ModalDialog() != nullptr; }},
-                {0,
-                 [&] {
+                 OptionsUp, OPTIONS_UP},
+                {[&] {
                      chosen = Take();
                      std::raise(signalNumber);
                  },
-                 [] { return ModalDialog() == nullptr; }},
+                 NoDialog, NO_DIALOG},
             });
         }
         sigaction(signalNumber, &runnersOwn, &after);

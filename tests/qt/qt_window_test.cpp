@@ -183,6 +183,32 @@ private:
     bool grabbing_ = false;
 };
 
+// Delivers everything queued for the window thread so far, and what that
+// queued in turn: a marker is posted behind it at the lowest priority (after
+// the repaints Qt queues) and awaited, twice.
+class QueueMarker : public QObject {
+public:
+    bool delivered = false;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        delivered = true;
+        return true;
+    }
+};
+
+void DeliverQueued()
+{
+    for (int round = 0; round < 2; ++round) {
+        QueueMarker marker;
+        QCoreApplication::postEvent(&marker, new QEvent(QEvent::User), Qt::LowEventPriority);
+        QTRY_VERIFY(marker.delivered);
+    }
+}
+
 } // namespace
 
 class QtWindowTest : public QObject {
@@ -230,10 +256,10 @@ private slots:
 
     void restoreFromMinimisedIsAPaint()
     {
-        QTest::qWait(50);
-        const int before = CountOf(KOB_EV_PAINT, 0);
         window_->showMinimized();
-        QTest::qWait(50);
+        QTRY_VERIFY(window_->isMinimized());
+        DeliverQueued(); // whatever minimising led to
+        const int before = CountOf(KOB_EV_PAINT, 0);
         window_->showNormal();
         QTRY_VERIFY(CountOf(KOB_EV_PAINT, 0) > before);
     }
@@ -241,12 +267,12 @@ private slots:
     // Showing the buffer repaints the widget only: the game never sees it.
     void showingPixelsIsNoPaintMessage()
     {
-        QTest::qWait(50);
+        DeliverQueued();
         const int before = CountOf(KOB_EV_PAINT, 0);
         for (int i = 0; i < 20; ++i)
             Host_ShowPixels(QtHandle(window_), nullptr, 0, 0, PLAYFIELD_WIDTH, PLAYFIELD_HEIGHT);
         window_->Playfield()->repaint();
-        QTest::qWait(50);
+        DeliverQueued();
         QCOMPARE(CountOf(KOB_EV_PAINT, 0), before);
     }
 
@@ -270,6 +296,9 @@ private slots:
             QRect rect;
             uint32_t colour;
         } parts[] = {{QRect(100, 20, 2, 5), 0x00FFFFFFu}, {QRect(300, 332, 32, 20), 0x000080FFu}};
+        // Repaints of the whole still queued (the window's first showing
+        // asks for more than one) come before the parts are watched.
+        DeliverQueued();
         watch.painted = QRegion();
         QRegion drawn;
         for (const auto& part : parts) {
@@ -445,13 +474,13 @@ private slots:
         QCOMPARE(Kob_RegisterWindow(DLG_OPTIONS, 4, dialogTable, 0), 0);
         QStringList problems;
         bool escapeLeftItOpen = false, closeLeftItOpen = false;
-        QTimer::singleShot(100, [&] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            auto* d = dynamic_cast<QtDialog*>(dialog);
-            if (d == nullptr) {
-                problems << "no modal dialog";
-                return;
-            }
+        // Kob_ShowDialog runs the dialog's loop: the checks run inside it.
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* d = dynamic_cast<QtDialog*>(QApplication::activeModalWidget());
+            if (d == nullptr || !d->isVisible())
+                return; // not up yet
+            look.stop();
             if (d->windowTitle() != "Options")
                 problems << "title " + d->windowTitle();
             const struct {
@@ -476,8 +505,9 @@ private slots:
                 problems << "OK is not the default button";
             auto* turbo = qobject_cast<QRadioButton*>(d->Item(ITEM_SPEED_TURBO));
             auto* soundOn = qobject_cast<QRadioButton*>(d->Item(ITEM_SOUND_ON));
-            if (turbo == nullptr || soundOn == nullptr) {
-                problems << "radio buttons missing";
+            if (ok == nullptr || turbo == nullptr || soundOn == nullptr) {
+                problems << "buttons missing";
+                d->End(0); // what the checks below would click is not there
                 return;
             }
             if (Host_GetCheck(QtHandle(d), ITEM_SPEED_NORMAL) != 1 ||
@@ -494,7 +524,9 @@ private slots:
             closeLeftItOpen = d->isVisible();
             ok->click();
         });
+        look.start(5);
         QCOMPARE(Kob_ShowDialog(windowSlot, DLG_OPTIONS), 0);
+        QVERIFY2(!look.isActive(), "the dialog never came up");
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
         QVERIFY(escapeLeftItOpen);
         QVERIFY(closeLeftItOpen);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -22,12 +23,13 @@
 #include "hosts/virtual/windows.h"
 #include "platform/kob_thread.h"
 #include "platform/kob_window.h"
+#include "resources/ids.h"
 #include "tests/listening.h"
 
 namespace {
 
 constexpr const char* USAGE =
-    "\nusage: vorlax [--tick-log FILE] [--record FILE | --replay FILE] [--help]";
+    "\nusage: vorlax [--tick-log FILE] [--record FILE | --replay FILE] [--help] [--version]";
 
 long long passes = 0;
 void CountPass()
@@ -109,24 +111,46 @@ TEST_P(BadStartTest, SaysWhyOnStderrAndInABoxAndEndsWithCode2BeforeTheGameStarts
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, BadStartTest, ::testing::ValuesIn(badStarts));
 
-// --help shows the usage on the standard output and in a box (a program
-// started from a desktop has no console), runs nothing and ends with 0.
-TEST_F(CommandLineScenarioTest, HelpShowsTheUsageAndEndsWithCode0BeforeTheGameStarts)
+// --help shows the usage, --version the program's name and version, on the
+// standard output and in a box (a program started from a desktop has no
+// console); each runs nothing and ends with 0.
+struct Shown {
+    const char* option;
+    std::string text;
+};
+
+std::ostream& operator<<(std::ostream& out, const Shown& s)
 {
+    return out << s.option;
+}
+
+const Shown shownTexts[] = {
+    {"--help", std::string(USAGE).substr(1)},
+    {"--version", "vorlax " VORLAX_VERSION},
+};
+
+class ShownTextTest : public CommandLineScenarioTest,
+                      public ::testing::WithParamInterface<Shown> {};
+
+TEST_P(ShownTextTest, ShowsItsTextAndEndsWithCode0BeforeTheGameStarts)
+{
+    const Shown& shown = GetParam();
     ::testing::internal::CaptureStdout();
-    const int code = Run({"--help"}, 1000);
+    const int code = Run({shown.option}, 1000);
     const std::string stdoutText = ::testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(code, 0);
-    EXPECT_EQ("\n" + stdoutText, std::string(USAGE) + "\n");
+    EXPECT_EQ(stdoutText, shown.text + "\n");
     const std::vector<VirtualMessageBoxRecord> boxes = VirtualMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ("\n" + boxes[0].text, USAGE);
+    EXPECT_EQ(boxes[0].text, shown.text);
     EXPECT_EQ(boxes[0].caption, "Information");
     EXPECT_EQ(VirtualWindows_Main(), nullptr) << "the main window was made";
     EXPECT_TRUE(VirtualSettings_Writes().empty()) << "the exit hook ran";
     EXPECT_EQ(VirtualScheduler_Now(), 0) << "time passed";
 }
+
+INSTANTIATE_TEST_SUITE_P(Options, ShownTextTest, ::testing::ValuesIn(shownTexts));
 
 TEST_F(CommandLineScenarioTest, TheTickLogHasALineForEveryTickPass)
 {
@@ -179,6 +203,64 @@ TEST_F(CommandLineScenarioTest, AReplayPlaysTheRecordingAndSaysItVerified)
     EXPECT_EQ(info.title, "Vorlax 2.0 - replay ended, verified");
     EXPECT_TRUE(VirtualSettings_Writes().empty()) << "a replay stored its settings";
     std::remove(path.c_str());
+}
+
+// What a score server's client hears of: each game's beginning (the first,
+// each New) and its end, with the recording so far, which verifies as a game
+// that is over. A replay tells nothing.
+TEST_F(CommandLineScenarioTest, TheHostHearsEachGameBeginAndEndWithItsRecording)
+{
+    const std::string path = ::testing::TempDir() + "vorlax-command-line-games.rec";
+    const std::string over = ::testing::TempDir() + "vorlax-command-line-over.rec";
+    std::vector<VirtualEvent> script;
+    auto add = [&script](long long ms, VirtualEventKind kind, int first) {
+        VirtualEvent event;
+        event.ms = ms;
+        event.kind = kind;
+        event.first = first;
+        event.text = "scripted";
+        event.line = static_cast<int>(script.size()) + 1;
+        script.push_back(event);
+    };
+    // Moves that start play again after each lost cannon, and no shot: the
+    // game is over after some two minutes and a half.
+    add(1000, VIRTUAL_EVENT_MENU, CMD_NEW);
+    for (long long ms = 1500; ms < 160000; ms += 1500) {
+        add(ms, VIRTUAL_EVENT_KEYDOWN, KEY_CODE_RIGHT);
+        add(ms + 700, VIRTUAL_EVENT_KEYUP, KEY_CODE_RIGHT);
+    }
+    VirtualEvents_SetScript(script, 160000);
+    const char* arguments[] = {"vorlax", "--record", path.c_str()};
+    ASSERT_EQ(Kob_RunProgram(nullptr, 3, arguments), 0);
+    VirtualWindowInfo info;
+    ASSERT_TRUE(VirtualWindows_Info(VirtualWindows_Main(), &info));
+    EXPECT_EQ(info.gamesBegun, 2);
+    ASSERT_EQ(info.gamesOver, 1);
+    {
+        std::ofstream file(over, std::ios::binary);
+        file << info.overRecording;
+    }
+    const std::string sim = VORLAX_SIM_PROGRAM;
+    const std::string summary = ::testing::TempDir() + "vorlax-command-line-over.json";
+    EXPECT_EQ(
+        std::system((sim + " --replay '" + over + "' --summary json >'" + summary + "'").c_str()),
+        0);
+    std::ifstream in(summary);
+    const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(json.find("\"over\":true"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"verdict\":\"verified\""), std::string::npos) << json;
+
+    // Its replay on the desktop tells nothing.
+    ResetGameState();
+    VirtualWindows_Reset();
+    const char* replay[] = {"vorlax", "--replay", path.c_str()};
+    VirtualEvents_SetScript({}, 170000);
+    ASSERT_EQ(Kob_RunProgram(nullptr, 3, replay), 0);
+    ASSERT_TRUE(VirtualWindows_Info(VirtualWindows_Main(), &info));
+    EXPECT_EQ(info.gamesBegun, 0);
+    EXPECT_EQ(info.gamesOver, 0);
+    for (const std::string& file : {path, over, summary})
+        std::remove(file.c_str());
 }
 
 } // namespace

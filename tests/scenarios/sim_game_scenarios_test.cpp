@@ -207,6 +207,12 @@ struct TickTiming {
     std::vector<long long> firstTicks;
 };
 
+void PrintTo(const TickTiming& timing, std::ostream* out)
+{
+    *out << "script " << ::testing::PrintToString(timing.script) << ": ticks at "
+         << ::testing::PrintToString(timing.firstTicks);
+}
+
 class SimTickTiming : public ::testing::TestWithParam<TickTiming> {};
 
 // A new speed takes effect from the tick thread's next sleep; one that began
@@ -229,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TickTiming{"SlowAtZeroMs", "0 options 0 0\n", {30, 60, 90}},
                       TickTiming{"TurboDuringASleep", "50 options 2 0\n", {20, 40, 60, 70, 80}},
                       TickTiming{"TurboAtATickTime", "60 options 2 0\n", {20, 40, 60, 70, 80}}),
-    [](const ::testing::TestParamInfo<TickTiming>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<TickTiming>& test) { return test.param.name; });
 
 // At one ms the script's events come before the ticks, and the events of a
 // scripted quit's line are the last delivered.

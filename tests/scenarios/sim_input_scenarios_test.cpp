@@ -46,6 +46,17 @@ struct BadInput {
     bool usage = false; // a bad command line: the usage follows the message
 };
 
+void PrintTo(const BadInput& input, std::ostream* out)
+{
+    if (input.script != nullptr)
+        *out << "script " << ::testing::PrintToString(input.script) << " ";
+    if (input.settings != nullptr)
+        *out << "settings " << ::testing::PrintToString(input.settings) << " ";
+    if (!input.arguments.empty())
+        *out << "arguments " << ::testing::PrintToString(input.arguments) << " ";
+    *out << "says " << ::testing::PrintToString(input.messageHas);
+}
+
 class SimInputRejected : public ::testing::TestWithParam<BadInput> {};
 
 TEST_P(SimInputRejected, OneMessageExitStatusTwoAndNothingWritten)
@@ -114,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "SPEED=1\nBSTSCR0 1500\n",
                  {"--screenshot", "SCREENSHOT"},
                  {"settings.txt:2"}}),
-    [](const ::testing::TestParamInfo<BadInput>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<BadInput>& test) { return test.param.name; });
 
 // --help, wherever it stands, prints the usage on the standard output, runs
 // nothing and ends with 0.
@@ -132,4 +143,18 @@ TEST(SimCommandLine, HelpPrintsTheUsageAndRunsNothing)
         EXPECT_EQ(result.err, "");
         EXPECT_FALSE(result.traceWritten);
     }
+}
+
+// --version prints the name and the project's version, runs nothing, ends with 0.
+TEST(SimCommandLine, VersionPrintsTheVersionAndRunsNothing)
+{
+    SimRunner runner;
+    SimRequest request;
+    request.withScript = false;
+    request.arguments = {"--version", "--until", "500"};
+    const SimResult result = runner.Run(request);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "vorlax-sim " VORLAX_VERSION "\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_FALSE(result.traceWritten);
 }

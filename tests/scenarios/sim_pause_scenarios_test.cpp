@@ -77,6 +77,11 @@ struct PauseKeys {
     const char* resume; // the key that resumes
 };
 
+void PrintTo(const PauseKeys& keys, std::ostream* out)
+{
+    *out << "paused by key " << keys.pause << ", resumed by key " << keys.resume;
+}
+
 class SimPauseKeys : public ::testing::TestWithParam<PauseKeys> {};
 
 // Over a second and a half of pause the record stands exactly as it was,
@@ -128,13 +133,19 @@ INSTANTIATE_TEST_SUITE_P(Keys, SimPauseKeys,
                          ::testing::Values(PauseKeys{"P", "80", "80"},
                                            PauseKeys{"Pause", "19", "19"},
                                            PauseKeys{"PThenPause", "80", "19"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct FocusLoss {
     const char* name;
     const char* settings;
     bool pauses;
 };
+
+void PrintTo(const FocusLoss& loss, std::ostream* out)
+{
+    *out << "settings " << ::testing::PrintToString(loss.settings)
+         << (loss.pauses ? ": pauses" : ": plays on");
+}
 
 class SimFocusLoss : public ::testing::TestWithParam<FocusLoss> {};
 
@@ -168,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, SimFocusLoss,
                          ::testing::Values(FocusLoss{"ByDefault", "", true},
                                            FocusLoss{"On", "PauseOnFocusLoss=1\n", true},
                                            FocusLoss{"Off", "PauseOnFocusLoss=0\n", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // New while paused starts a game that waits for a direction key, unpaused:
 // the ticks come again and a direction key starts play.

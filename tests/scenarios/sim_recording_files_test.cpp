@@ -25,6 +25,12 @@ struct HostileFile {
     const char* said; // the start of standard error's first line, after the path
 };
 
+void PrintTo(const HostileFile& file, std::ostream* out)
+{
+    *out << file.option << " " << file.name << ": status " << file.status << ", "
+         << ::testing::PrintToString(file.said);
+}
+
 std::string Fifo(SimRunner& runner)
 {
     const std::string path = runner.Path("fifo");
@@ -106,6 +112,6 @@ INSTANTIATE_TEST_SUITE_P(
                     ": larger than 16 MiB, the most a recording may be"},
         HostileFile{"RecordIntoAFifo", "--record", Fifo, 0, "\" (not a regular file)"},
         HostileFile{"RecordIntoADirectory", "--record", Directory, 0, "\" (a directory)"}),
-    [](const ::testing::TestParamInfo<HostileFile>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<HostileFile>& test) { return test.param.name; });
 
 } // namespace

@@ -203,8 +203,8 @@ TEST_P(SimReplayExactness, TheReplaysTickLinesAreTheOriginalsToTheEnd)
 
 // Twelve games at each speed, sound on and off.
 INSTANTIATE_TEST_SUITE_P(Seeds, SimReplayExactness, ::testing::Range(1u, 37u),
-                         [](const ::testing::TestParamInfo<unsigned>& info) {
-                             return "Seed" + std::to_string(info.param);
+                         [](const ::testing::TestParamInfo<unsigned>& test) {
+                             return "Seed" + std::to_string(test.param);
                          });
 
 } // namespace

@@ -282,6 +282,11 @@ struct PausedGame {
     const char* focusOut; // its focus loss, as the recording says it
 };
 
+void PrintTo(const PausedGame& played, std::ostream* out)
+{
+    *out << "settings " << ::testing::PrintToString(played.settings) << ": " << played.focusOut;
+}
+
 class SimReplayPaused : public ::testing::TestWithParam<PausedGame> {};
 
 // The pause keys, keys a paused game ignored, and a focus loss with the key
@@ -327,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(Stores, SimReplayPaused,
                          ::testing::Values(PausedGame{"PausingOnFocusLoss", "", "focus-out 1"},
                                            PausedGame{"NotPausingOnFocusLoss",
                                                       "PauseOnFocusLoss=0\n", "focus-out 0"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct BadRecording {
     const char* name;
@@ -337,6 +342,12 @@ struct BadRecording {
     const char* reason;
     bool cutMidLine = false; // the file ends inside its last line
 };
+
+void PrintTo(const BadRecording& bad, std::ostream* out)
+{
+    *out << bad.name << (bad.cutMidLine ? ", cut mid-line" : "") << ": "
+         << ::testing::PrintToString(bad.reason);
+}
 
 // The first input line of the file, after the seven of the header.
 size_t FirstInput(const std::vector<std::string>& l)
@@ -556,8 +567,8 @@ INSTANTIATE_TEST_SUITE_P(Files, SimReplayRefused,
                                                             return static_cast<int>(l.size());
                                                         },
                                                         "the end at tick "}),
-                         [](const ::testing::TestParamInfo<BadRecording>& info) {
-                             return info.param.name;
+                         [](const ::testing::TestParamInfo<BadRecording>& test) {
+                             return test.param.name;
                          });
 
 struct ChangedHash {
@@ -565,6 +576,11 @@ struct ChangedHash {
     void (*spoil)(std::string& check); // a checkpoint's line
     const char* parts;                 // what the replay names
 };
+
+void PrintTo(const ChangedHash& changed, std::ostream* out)
+{
+    *out << changed.name << ": differs in " << ::testing::PrintToString(changed.parts);
+}
 
 class SimReplayChangedHash : public ::testing::TestWithParam<ChangedHash> {};
 
@@ -606,13 +622,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangedHash{"ShieldAlone",
                                   [](std::string& l) { Flip(l, l.find("shield=") + 7); },
                                   "shield"}),
-    [](const ::testing::TestParamInfo<ChangedHash>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ChangedHash>& test) { return test.param.name; });
 
 struct ShortOfTheEnd {
     const char* name;
     const char* inserted; // an input put in after the first checkpoint
     const char* said;
 };
+
+void PrintTo(const ShortOfTheEnd& input, std::ostream* out)
+{
+    *out << ::testing::PrintToString(input.inserted)
+         << " after tick 100: " << ::testing::PrintToString(input.said);
+}
 
 class SimReplayShortOfTheEnd : public ::testing::TestWithParam<ShortOfTheEnd> {};
 
@@ -644,4 +666,4 @@ INSTANTIATE_TEST_SUITE_P(
                                     "the game ended before the recording's end"},
                       ShortOfTheEnd{"APauseNothingResumes", "keydown 80",
                                     "the game stands paused where the recording goes on"}),
-    [](const ::testing::TestParamInfo<ShortOfTheEnd>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ShortOfTheEnd>& test) { return test.param.name; });

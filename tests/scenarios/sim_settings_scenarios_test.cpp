@@ -52,6 +52,12 @@ struct StoredValue {
     long long expected;
 };
 
+void PrintTo(const StoredValue& v, std::ostream* out)
+{
+    *out << ::testing::PrintToString(v.settings) << " loads " << v.field << "[" << v.index
+         << "] as " << v.expected;
+}
+
 class SimSettingsParsing : public ::testing::TestWithParam<StoredValue> {};
 
 TEST_P(SimSettingsParsing, StoredTextLoadsAsTheGameReadsIt)
@@ -83,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         StoredValue{"WindowsLineEnds", "SOUND=1\r\nSPEED=2\r\n", "speed", 0, 2},
         StoredValue{"WindowsLineEndsAtTheEndOfTheFile", "SPEED=2\r\nSOUND=1\r", "soundOn", 0, 1},
         StoredValue{"SoundOutsideItsRangeLoadsAsOff", "SOUND=5\n", "soundOn", 0, 0}),
-    [](const ::testing::TestParamInfo<StoredValue>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<StoredValue>& test) { return test.param.name; });
 
 struct StoredChoices {
     const char* name;
@@ -92,6 +98,12 @@ struct StoredChoices {
     long long speed;
     long long sound;
 };
+
+void PrintTo(const StoredChoices& c, std::ostream* out)
+{
+    *out << "settings " << ::testing::PrintToString(c.settings) << ", script "
+         << ::testing::PrintToString(c.script) << ": speed " << c.speed << ", sound " << c.sound;
+}
 
 class SimSettingsOptionsDialog : public ::testing::TestWithParam<StoredChoices> {};
 
@@ -127,4 +139,4 @@ INSTANTIATE_TEST_SUITE_P(
                       StoredChoices{"StoredSlowAndSoundOff", "SPEED=0\nSOUND=0\n", "", 0, 0},
                       StoredChoices{"ChosenInThisRun", "", "0 options 0 1\n", 0, 1},
                       StoredChoices{"DefaultsOnAFirstRun", "", "", 1, 0}),
-    [](const ::testing::TestParamInfo<StoredChoices>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<StoredChoices>& test) { return test.param.name; });

@@ -57,6 +57,11 @@ struct StoredNumberCase {
     int16_t expected;
 };
 
+void PrintTo(const StoredNumberCase& c, std::ostream* out)
+{
+    *out << ::testing::PrintToString(c.stored) << " loads as " << c.expected;
+}
+
 class StoredNumberTest : public SettingsStoreTest,
                          public ::testing::WithParamInterface<StoredNumberCase> {};
 

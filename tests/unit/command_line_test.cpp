@@ -15,6 +15,7 @@ struct CommandLine {
     const char* error;                  // the reason's line when bad, else null
     bool help = false;                  // when good: the usage asked for
     const char* record = "";            // when good
+    bool version = false;               // when good: the version asked for
 };
 
 std::ostream& operator<<(std::ostream& out, const CommandLine& c)
@@ -45,6 +46,11 @@ const CommandLine commandLines[] = {
     {{"--tick-log", "a", "--help"}, "a", nullptr, true},
     {{"--help", "x"}, nullptr, "unexpected argument \"x\""},
     {{"-help"}, nullptr, "unknown option \"-help\""},
+    {{"--version"}, "", nullptr, false, "", true},
+    {{"--record", "a", "--version"}, "", nullptr, false, "a", true},
+    {{"--version", "--help"}, "", nullptr, true, "", true},
+    {{"--version", "2"}, nullptr, "unexpected argument \"2\""},
+    {{"-version"}, nullptr, "unknown option \"-version\""},
     {{"--record", "game.rec", "--tick-log=t"}, "t", nullptr, false, "game.rec"},
     {{"--record=game.rec"}, "", nullptr, false, "game.rec"},
     {{"--record"}, nullptr, "option --record needs a FILE"},
@@ -70,12 +76,14 @@ TEST_P(CommandLineTest, ParsesOrSaysWhatIsWrong)
         EXPECT_EQ(options.tickLog, c.tickLog);
         EXPECT_EQ(options.help, c.help);
         EXPECT_EQ(options.record, c.record);
+        EXPECT_EQ(options.version, c.version);
         EXPECT_EQ(error, "");
     } else {
         ASSERT_FALSE(good);
         EXPECT_EQ(error,
                   std::string(c.error) +
-                      "\nusage: vorlax [--tick-log FILE] [--record FILE | --replay FILE] [--help]");
+                      "\nusage: vorlax [--tick-log FILE] [--record FILE | --replay FILE] [--help] "
+                      "[--version]");
     }
 }
 

@@ -22,13 +22,23 @@
 
 namespace {
 
+// Pieces appended one by one: GCC 12 at -O3 takes a literal put before a
+// temporary string for an overlapping copy (-Wrestrict).
+template <typename... Pieces>
+void Append(std::string& to, const Pieces&... pieces)
+{
+    (to.append(pieces), ...);
+}
+
 // "A@20 B@20 ...": who was told, at which virtual ms.
 SharedText calls;
 
 template <char Name>
 void Told()
 {
-    calls.Append(std::string(1, Name) + "@" + std::to_string(VirtualScheduler_Now()) + " ");
+    std::string told;
+    Append(told, std::string(1, Name), "@", std::to_string(VirtualScheduler_Now()), " ");
+    calls.Append(told);
 }
 
 KobListenToken selfToken = 0;
@@ -121,13 +131,13 @@ TEST_F(ListenTest, AnyNumberListenAtOnce)
 // (its 100 ms pause after the work), then a plain one.
 struct PointLog {
     static inline std::string text;
-    static void Pass(long long passes) { text += "pass " + std::to_string(passes) + "; "; }
+    static void Pass(long long passes) { Append(text, "pass ", std::to_string(passes), "; "); }
     static void Sleep(long long passes, int sleeps, int length, bool afterWork)
     {
-        text += "sleep " + std::to_string(passes) + "." + std::to_string(sleeps) + " " +
-                std::to_string(length) + (afterWork ? " pause" : "") + "; ";
+        Append(text, "sleep ", std::to_string(passes), ".", std::to_string(sleeps), " ",
+               std::to_string(length), afterWork ? " pause" : "", "; ");
     }
-    static void After() { text += "after@" + std::to_string(VirtualScheduler_Now()) + "; "; }
+    static void After() { Append(text, "after@", std::to_string(VirtualScheduler_Now()), "; "); }
 };
 
 TEST_F(ListenTest, TheTickTellsEachPassItsSleepsAndWhatFollowsInOrder)
@@ -152,8 +162,8 @@ TEST_F(ListenTest, TheTickTellsEachPassItsSleepsAndWhatFollowsInOrder)
 std::string inputs;
 void InputBefore(int slot, int32_t event, int32_t item)
 {
-    inputs +=
-        "(" + std::to_string(slot) + " " + std::to_string(event) + " " + std::to_string(item) + " ";
+    Append(inputs, "(", std::to_string(slot), " ", std::to_string(event), " ", std::to_string(item),
+           " ");
 }
 void InputAfter()
 {
@@ -165,7 +175,7 @@ void LockTaken()
 }
 void Session(const char* id)
 {
-    inputs += std::string("session ") + id + " ";
+    Append(inputs, "session ", id, " ");
 }
 
 int TakesTheLock(int, KobPoint*)

@@ -258,14 +258,14 @@ TEST_F(PlayfieldTest, InvadersEatIntoTheShieldsBandOnly)
         {"the cell's top row on the band's bottom row", SHIELD_Y + 1 - CELL_HEIGHT, SHIELD_Y, true},
         {"the cell just below the band", SHIELD_Y - CELL_HEIGHT, SHIELD_Y, false},
     };
-    const int x = SHIELD_FIRST_X + SHIELD_PITCH * 2 + SHIELD_WIDTH / 2;
+    const int16_t x = SHIELD_FIRST_X + SHIELD_PITCH * 2 + SHIELD_WIDTH / 2;
     for (const Case& c : cases) {
         NewGame();
         ASSERT_NE(Shield(x, c.shieldRow + 1), 0u) << c.name;
         // One live cell, the first.
         game.rowFirst = game.rowLast = game.colFirst = game.colLast = 0;
         game.fleetX = x;
-        game.fleetY = c.cellY;
+        game.fleetY = static_cast<int16_t>(c.cellY);
         DrawFleet();
         EXPECT_EQ(Shield(x, c.shieldRow + 1) == 0, c.eaten) << c.name;
     }

@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // A default longer than the buffer is cut, still terminated.
                       ReadCase{"LongDefaultCut", "<none>", 4, "123456", "123", 2},
                       ReadCase{"LeadingBlanksKept", "   1500\0"s, 8, "0", "   1500", 0}),
-    [](const ::testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ReadCase>& test) { return test.param.name; });
 
 TEST_F(SettingsTest, FailedWritesShowOneSystemErrorBoxEach)
 {
@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {{"SPEED", "2\0"s}, {"SOUND", "1\0"s}}},
                       FileCase{"CarriageReturnInsideALine", "SPEED=1\rSOUND=1\r\n", 1, {}},
                       FileCase{"Nul", "SPEED=1\nSOUND=\0"s + "1\n", 2, {}}),
-    [](const ::testing::TestParamInfo<FileCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<FileCase>& test) { return test.param.name; });
 
 TEST_F(SettingsTest, FileRoundTripKeepsValuesByteForByte)
 {

@@ -66,6 +66,14 @@ struct OrderCase {
     std::vector<std::string> expected;
 };
 
+void PrintTo(const OrderCase& c, std::ostream* out)
+{
+    for (const Sleeper& sleeper : c.sleepers)
+        *out << sleeper.name << " sleeps " << ::testing::PrintToString(sleeper.sleeps) << ", ";
+    *out << "the window " << (c.windowWaitsForEvent ? "waits for an event " : "sleeps ")
+         << c.windowSleep;
+}
+
 class SimSchedulerOrder : public SimSchedulerTest,
                           public ::testing::WithParamInterface<OrderCase> {};
 
@@ -116,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   true,
                   {"window@0", "a starts@0", "a@10"}}),
-    [](const ::testing::TestParamInfo<OrderCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<OrderCase>& test) { return test.param.name; });
 
 // A sleep's length is what it was when it began: a worker that reads its
 // delay before each sleep sees a change only at its next sleep.

@@ -17,6 +17,12 @@ struct LoadCase {
     int length;
 };
 
+void PrintTo(const LoadCase& c, std::ostream* out)
+{
+    *out << "string " << c.id << " into " << c.size
+         << " bytes: " << ::testing::PrintToString(c.text) << ", length " << c.length;
+}
+
 class StringTableLoad : public ::testing::TestWithParam<LoadCase> {};
 
 TEST_P(StringTableLoad, CutsToFitAndAlwaysTerminates)
@@ -36,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"Cut", TEXT_NO_MAIN_WINDOW, 7, "Vorlax", 6},
                       LoadCase{"RoomForTheTerminatorOnly", TEXT_NO_MAIN_WINDOW, 1, "", 0},
                       LoadCase{"Absent", 9999, 64, "", 0}),
-    [](const ::testing::TestParamInfo<LoadCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<LoadCase>& test) { return test.param.name; });
 
 TEST(StringTableTest, NoBufferIsNoString)
 {

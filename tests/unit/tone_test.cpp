@@ -74,7 +74,7 @@ protected:
 
 TEST_F(ToneTest, RingHoldsFortyNineFromAnyStartAndRefusesTheFiftieth)
 {
-    for (int16_t start : {0, 1, 30, 49}) {
+    for (int16_t start : {int16_t{0}, int16_t{1}, int16_t{30}, int16_t{49}}) {
         game.toneWrite = start;
         game.toneRead = start;
         for (int i = 0; i < TONE_RING_SIZE - 1; ++i)
@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpeakerCase{"GateOnly", 0x01, 440, {{0x42, 0x97}, {0x42, 0x0A}}},
         // A rest touches no port.
         SpeakerCase{"Rest", 0x00, 0, {}}),
-    [](const ::testing::TestParamInfo<SpeakerCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<SpeakerCase>& test) { return test.param.name; });
 
 TEST_F(ToneTest, SpeakerPathSoundsForTheDurationThenSwitchesOff)
 {
@@ -346,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Switched off again.
         PitCase{
             "Off", {{0x61, 3}, {0x43, 0xB6}, {0x42, 0x2F}, {0x42, 0x15}, {0x61, 0}}, 5423, 0.0}),
-    [](const ::testing::TestParamInfo<PitCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<PitCase>& test) { return test.param.name; });
 
 TEST(PitPortTest, ControlPortReadsBackAndCommandSetsMode)
 {

@@ -68,6 +68,12 @@ struct ClearedWave {
     int bombReload;
 };
 
+void PrintTo(const ClearedWave& c, std::ostream* out)
+{
+    *out << "level " << c.level << " starts at " << c.fleetY << ", bombs reload in "
+         << c.bombReload;
+}
+
 class ClearedWaveTest : public GameFixture, public ::testing::WithParamInterface<ClearedWave> {};
 
 TEST_P(ClearedWaveTest, NextWaveStartsLowerAndReloadsFaster)
@@ -109,8 +115,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, ClearedWaveTest,
                                            ClearedWave{3, 272, 8}, ClearedWave{4, 244, 4},
                                            ClearedWave{5, 216, 4}, ClearedWave{6, 216, 4},
                                            ClearedWave{9, 216, 4}),
-                         [](const ::testing::TestParamInfo<ClearedWave>& info) {
-                             return "Level" + std::to_string(info.param.level);
+                         [](const ::testing::TestParamInfo<ClearedWave>& test) {
+                             return "Level" + std::to_string(test.param.level);
                          });
 
 TEST_F(WaveTest, StepPeriodFollowsTheLiveCount)

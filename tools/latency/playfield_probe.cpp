@@ -75,7 +75,7 @@ bool ShowsColours(const ScreenPicture& picture, const std::vector<ColourCount>& 
             ++it->second;
     }
     for (const ColourCount& c : expected)
-        if (seen[c.colour] < static_cast<long>(c.count * share))
+        if (seen[c.colour] < static_cast<long>(static_cast<double>(c.count) * share))
             return false;
     return true;
 }

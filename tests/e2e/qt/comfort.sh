@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Linux program's comforts through real keys under Xvfb and openbox: the
 # paused and waiting banners over the picture, fullscreen at 1920x1080 (the
-# playfield at factor 2, centred on black, blocks of whole pixels), a desktop
+# playfield at factor 2, centred on black, blocks of whole pixels, the menu's
+# keys leaving no key swallowed), a desktop
 # scale of 2 on 2560x1600 with no band around the playfield, and a held key let
 # go when the focus moves to another window (the recording, replayed by the
 # simulator, shows the cannon standing from the focus loss on).
@@ -112,6 +113,23 @@ convert "$out/fullscreen.png" -crop 960x300+480+140 +repage "$work/field.png"
 convert "$work/field.png" -sample 50% -sample 200% "$work/blocks.png"
 blocks_whole() { ! e2e_differ "$work/field.png" "$work/blocks.png"; }
 e2e_check "fullscreen: every game pixel a 2x2 block" blocks_whole
+# The menu's keys leave no key swallowed: Escape closes a drop-down and gives
+# the keyboard back, the bar going too, so Alt and a letter open another
+# drop-down and, that one closed, the next Escape leaves fullscreen. A
+# drop-down is seen by its box over the black above the playfield: Game's
+# under the bar's left end, Info's further right.
+menu_shown() { # name, area its drop-down covers
+    import -window root "$out/fullscreen-$1.png" && [ "$(not_black "$out/fullscreen-$1.png" "$2")" -gt 1000 ]
+}
+menus_gone() { import -window root "$work/menus-gone.png" && [ "$(not_black "$work/menus-gone.png" 1920x140+0+0)" -eq 0 ]; }
+xdotool key F10
+e2e_check "fullscreen: F10 opens Game" e2e_wait_for 20 menu_shown game 90x36+10+24
+xdotool key Escape
+e2e_check "fullscreen: Escape closes it, and the bar" e2e_wait_for 20 menus_gone
+xdotool key alt+i
+e2e_check "fullscreen: then Alt+I opens Info" e2e_wait_for 20 menu_shown info 90x36+140+24
+xdotool key Escape
+e2e_check "fullscreen: Escape closes Info, and the bar" e2e_wait_for 20 menus_gone
 xdotool key Escape
 back_in_window() { geometry "$window" && [ "${w}x$h+$x+$y" = "$windowed" ]; }
 e2e_check "fullscreen: Escape leaves it, the window at its size" e2e_wait_for 20 back_in_window

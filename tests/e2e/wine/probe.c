@@ -3,6 +3,7 @@
  * X side cannot see (window class, outer rectangle, menu, dialog controls,
  * value lengths in bytes).
  *   probe window               the main window: class, rectangles, menu bar
+ *                              (and the one row of it the metrics foresee)
  *   probe dialog TITLE         the dialog's controls: id, centre, check, text
  *   probe value KEY NAME       one value under HKCU\KEY: type, bytes, text
  *   probe count TITLE          how many visible dialogs of that title exist
@@ -48,6 +49,14 @@ static int Window(void)
     const int bar =
         origin.y - outer.top - GetSystemMetrics(SM_CYCAPTION) - GetSystemMetrics(SM_CYFIXEDFRAME);
     printf("menubar %s %d\n", GetMenu(window) ? "yes" : "no", bar);
+    /* The one row of menu bar that the frame metrics foresee: a bar that
+     * wraps takes more. */
+    const DWORD style = (DWORD)GetWindowLongA(window, GWL_STYLE);
+    const DWORD extended = (DWORD)GetWindowLongA(window, GWL_EXSTYLE);
+    RECT bare = {0, 0, 0, 0}, withMenu = {0, 0, 0, 0};
+    AdjustWindowRectEx(&bare, style, FALSE, extended);
+    AdjustWindowRectEx(&withMenu, style, TRUE, extended);
+    printf("menurow %ld\n", (withMenu.bottom - withMenu.top) - (bare.bottom - bare.top));
     return 0;
 }
 

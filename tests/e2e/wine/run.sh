@@ -26,8 +26,8 @@ work=$E2E_WORK
 source "$here/programs.sh"
 
 # The exe imports functions that exist from Windows Vista (6.0) on
-# (GetTickCount64): its header must say so. Its subsystem stays 4.0, for the
-# frame metrics the window's fixed outer size was made for.
+# (GetTickCount64): its header must say so. Its subsystem stays 4.0, the
+# frame the game's window was made for.
 pe_field() { i686-w64-mingw32-objdump -p "$exe" | awk -v f="$1" '$1 == f { print $2; exit }'; }
 pe="$(pe_field MajorOSystemVersion).$(pe_field MinorOSystemVersion) $(pe_field MajorSubsystemVersion).$(pe_field MinorSubsystemVersion)"
 if [ "$pe" = "6.0 4.0" ]; then e2e_pass "the PE header asks for Windows 6.0, subsystem 4.0"
@@ -37,6 +37,21 @@ else e2e_fail "the PE header asks for system and subsystem '$pe', expected '6.0 
 e2e_start_display 1024x768 || e2e_die "start Xvfb"
 e2e_start_wm || e2e_die "start the window manager"
 e2e_wine_prefix || e2e_die "make the Wine prefix"
+
+# --- --version: on standard output and in a box, as --help, then exit 0 -------------
+version=$(sed -n 's/^project(vorlax VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")
+(cd "$work" && exec wine "$exe" --version >"$work/version.txt" 2>"$work/version.log") &
+version_pid=$!
+version_box() { probe dialog Information >"$work/version-box.txt"; }
+if e2e_wait_for 30 version_box && grep -q " vorlax $version\$" "$work/version-box.txt"; then
+    e2e_pass "--version shows \"vorlax $version\" in a box"
+else e2e_fail "--version shows no box with \"vorlax $version\": $(tr '\n' ' ' <"$work/version-box.txt")"; fi
+probe post Information 0x111 1 0 >/dev/null || kill "$version_pid" 2>/dev/null
+wait "$version_pid"
+version_code=$?
+if [ "$version_code" = 0 ] && [ "$(tr -d '\r' <"$work/version.txt")" = "vorlax $version" ]; then
+    e2e_pass "--version prints \"vorlax $version\" and ends with 0"
+else e2e_fail "--version printed '$(tr -d '\r' <"$work/version.txt")', exit status $version_code"; fi
 
 # The program's stored values as the main run seeds them: scores not in the
 # program's own format, so that a rewrite shows.
@@ -166,8 +181,10 @@ else
 fi
 read -r _ wx wy ww wh < <(grep '^window ' "$work/window.txt")
 read -r _ cx cy cw ch < <(grep '^client ' "$work/window.txt")
-if [ "$wx $wy $ww $wh" = "20 20 500 440" ]; then e2e_pass "outer rectangle 500 x 440 at (20, 20)"
-else e2e_fail "outer rectangle is $ww x $wh at ($wx, $wy)"; fi
+# The outer size follows from the client area on Wine's frame metrics
+# (tests/e2e/wine/window_size.sh tries others).
+if [ "$wx $wy $cw $ch" = "20 20 480 400" ]; then e2e_pass "at (20, 20), a client area of 480 x 400 ($ww x $wh outside)"
+else e2e_fail "outer rectangle at ($wx, $wy), client area $cw x $ch"; fi
 if grep -Eq '^menubar yes (1[5-9]|2[0-9])$' "$work/window.txt"; then e2e_pass "menu bar shown"
 else e2e_fail "menu bar: $(grep menubar "$work/window.txt")"; fi
 xid=$(xdotool search --name '^Vorlax 2\.0$' 2>/dev/null | head -1)

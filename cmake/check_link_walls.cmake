@@ -1,0 +1,168 @@
+# The walls between the layers, checked on the compiled objects: an include
+# root stops a forbidden #include, but not a declaration written by hand, which
+# compiles and links. This reads each library's symbols with nm and fails when
+#   a host uses a symbol of the layer, the game or the shell that
+#     platform/host.h does not declare;
+#   the game uses one of the shell or of a host;
+#   the shell uses one of a host (the layer stands between them);
+#   the layer uses one of the game or the shell that platform/application.h
+#     does not declare (its one call up);
+#   the resources use any of them.
+# WALLS: the file vorlax_link_walls() generated, which names nm, the two
+# headers and the objects of every library by its part.
+cmake_minimum_required(VERSION 3.25)
+include(${WALLS})
+
+# The names a header declares a function of: what stands before a "(" once
+# the comments are gone. (Neither header declares anything in a namespace or
+# a class, so a name is the whole of what a symbol must match.)
+function(declared_names header out)
+  file(READ ${header} text)
+  string(REGEX REPLACE "//[^\n]*" "" text "${text}")
+  string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*[ \t]*\\(" found "${text}")
+  list(TRANSFORM found REPLACE "[ \t]*\\($" "")
+  list(REMOVE_DUPLICATES found)
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+declared_names(${WALL_HOST_HEADER} host_names)
+declared_names(${WALL_APP_HEADER} app_names)
+foreach(name ${host_names})
+  set(host_declares_${name} TRUE)
+endforeach()
+foreach(name ${app_names})
+  set(app_declares_${name} TRUE)
+endforeach()
+
+# The plain name behind a symbol: a C++ function at namespace scope
+# (_Z<length><name>...) or a C name or variable as it stands. Anything nested
+# (_ZN...: a member, a namespace, a vtable) has none.
+function(plain_name symbol out)
+  string(LENGTH "${WALL_PREFIX}" skip)
+  string(SUBSTRING "${symbol}" ${skip} -1 symbol)
+  if(symbol MATCHES "^_Z([0-9]+)")
+    string(LENGTH "${CMAKE_MATCH_0}" start)
+    string(SUBSTRING "${symbol}" ${start} ${CMAKE_MATCH_1} name)
+  elseif(symbol MATCHES "^_Z")
+    set(name "")
+  else()
+    string(REGEX REPLACE "@[0-9]+$" "" name "${symbol}")
+  endif()
+  set(${out} "${name}" PARENT_SCOPE)
+endfunction()
+
+# Every part's definitions (strong ones: a weak or COMDAT copy of an inline
+# function or a template may sit in any object) and its undefined symbols.
+# The standard library's own names are nobody's part.
+set(objects 0)
+foreach(part ${WALL_PARTS})
+  set(files ${WALL_OBJECTS_${part}})
+  list(LENGTH files count)
+  math(EXPR objects "${objects} + ${count}")
+  if(count EQUAL 0)
+    message(FATAL_ERROR "link walls: the part ${part} has no objects")
+  endif()
+  execute_process(COMMAND ${WALL_NM} -A -P ${files} OUTPUT_VARIABLE listing
+                  ERROR_VARIABLE errors RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "link walls: ${WALL_NM} failed on ${part}:\n${errors}")
+  endif()
+  string(REGEX MATCHALL "[^\n]+" lines "${listing}")
+  set(uses_${part} "")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^(.+): ([^ ]+) ([A-Za-z]) ")
+      continue()
+    endif()
+    set(object ${CMAKE_MATCH_1})
+    set(symbol ${CMAKE_MATCH_2})
+    set(type ${CMAKE_MATCH_3})
+    if(symbol MATCHES "^${WALL_PREFIX}_Z(NK?)?(St|9__gnu_cxx)|^${WALL_PREFIX}_ZSt")
+      continue()
+    endif()
+    if(type STREQUAL "U")
+      list(APPEND uses_${part} "${symbol}|${object}")
+    elseif(type MATCHES "^[TDBRGSC]$" AND NOT DEFINED owner_${symbol})
+      set(owner_${symbol} ${part})
+    endif()
+  endforeach()
+endforeach()
+
+# What each kind of part may use of the others.
+set(forbidden_host layer game shell)
+set(forbidden_game shell host)
+set(forbidden_shell host)
+set(forbidden_layer game shell)
+set(forbidden_resources layer game shell host)
+set(kind_of_layer layer)
+set(kind_of_game game)
+set(kind_of_shell shell)
+set(kind_of_resources resources)
+foreach(part ${WALL_HOST_PARTS})
+  set(kind_of_${part} host)
+endforeach()
+
+set(breaches "")
+foreach(part ${WALL_PARTS})
+  set(kind ${kind_of_${part}})
+  foreach(use IN LISTS uses_${part})
+    string(REGEX REPLACE "\\|.*" "" symbol "${use}")
+    string(REGEX REPLACE "^[^|]*\\|" "" object "${use}")
+    set(owner "${owner_${symbol}}")
+    if(owner STREQUAL "")
+      continue()
+    endif()
+    set(owner_kind ${kind_of_${owner}})
+    if(NOT owner_kind IN_LIST forbidden_${kind})
+      continue()
+    endif()
+    plain_name(${symbol} name)
+    set(declared_in "")
+    if(kind STREQUAL "host")
+      set(declared_in "platform/host.h")
+      if(NOT name STREQUAL "" AND host_declares_${name})
+        continue()
+      endif()
+    elseif(kind STREQUAL "layer")
+      set(declared_in "platform/application.h")
+      if(NOT name STREQUAL "" AND app_declares_${name})
+        continue()
+      endif()
+    endif()
+    # The source file behind the object, for the message.
+    file(RELATIVE_PATH source ${WALL_BINARY_DIR} ${object})
+    string(REGEX REPLACE "CMakeFiles/[^/]+\\.dir/(\\./)?" "" source "${source}")
+    string(REGEX REPLACE "\\.(o|obj)$" "" source "${source}")
+    list(APPEND breaches "${source}|${part}|${symbol}|${owner}|${declared_in}")
+  endforeach()
+endforeach()
+
+if(breaches STREQUAL "")
+  list(LENGTH WALL_PARTS parts)
+  message(STATUS "link walls hold: ${objects} objects in ${parts} libraries")
+  return()
+endif()
+
+set(report "")
+foreach(breach ${breaches})
+  string(REPLACE "|" ";" fields "${breach}")
+  list(GET fields 0 source)
+  list(GET fields 1 part)
+  list(GET fields 2 symbol)
+  list(GET fields 3 owner)
+  list(GET fields 4 declared_in)
+  # The symbol as the source names it.
+  string(LENGTH "${WALL_PREFIX}" skip)
+  string(SUBSTRING "${symbol}" ${skip} -1 symbol)
+  if(WALL_CXXFILT)
+    execute_process(COMMAND ${WALL_CXXFILT} ${symbol} OUTPUT_VARIABLE symbol
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+  endif()
+  set(line "  ${source} (${part}) uses ${symbol} of ${owner}")
+  if(NOT part STREQUAL "${kind_of_${part}}")
+    set(line "  ${source} (host library ${part}) uses ${symbol} of ${owner}")
+  endif()
+  if(NOT declared_in STREQUAL "")
+    string(APPEND line ", which ${declared_in} does not declare")
+  endif()
+  string(APPEND report "${line}\n")
+endforeach()
+message(FATAL_ERROR "a symbol crosses a wall between the layers:\n${report}")
