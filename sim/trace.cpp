@@ -4,10 +4,13 @@
 #include "app/xxh3.h"
 
 #include <bit>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
+#include "app/safe_file.h"
 #include "game/game_lock.h"
 #include "game/game_state.h"
 #include "platform/kob_surface.h"
@@ -16,7 +19,7 @@
 namespace {
 
 FILE* traceFile = nullptr;
-bool writeFailed = false;
+std::string writeFailure; // the first failed write's reason
 
 // A surface's hash as hex digits, empty when it is not in use or not
 // playfield-sized. Most surfaces do not change from one line to the next: a
@@ -210,8 +213,8 @@ void Emit(Line& line)
 {
     line.Raw("}\n");
     const std::string& text = line.Text();
-    if (std::fwrite(text.data(), 1, text.size(), traceFile) != text.size())
-        writeFailed = true;
+    if (std::fwrite(text.data(), 1, text.size(), traceFile) != text.size() && writeFailure.empty())
+        writeFailure = std::strerror(errno != 0 ? errno : EIO);
 }
 
 } // namespace
@@ -244,10 +247,10 @@ std::string SimTrace_SurfaceHash(int16_t surface)
     return SurfaceHash(surface);
 }
 
-bool SimTrace_Open(const char* path)
+bool SimTrace_Open(const char* path, std::string* reason)
 {
-    traceFile = std::fopen(path, "wb");
-    writeFailed = false;
+    traceFile = OpenOutputFile(path, reason);
+    writeFailure.clear();
     if (traceFile != nullptr)
         std::setvbuf(traceFile, nullptr, _IOFBF, 1 << 20);
     return traceFile != nullptr;
@@ -291,11 +294,13 @@ void SimTrace_Event(long long ms, const std::string& text, const char* source)
     Emit(line);
 }
 
-bool SimTrace_Close()
+bool SimTrace_Close(std::string* reason)
 {
     if (traceFile == nullptr)
         return true;
-    const bool closed = std::fclose(traceFile) == 0;
+    const bool closed = CloseOutputFile(traceFile, reason);
     traceFile = nullptr;
-    return closed && !writeFailed;
+    if (!writeFailure.empty())
+        *reason = writeFailure;
+    return closed && writeFailure.empty();
 }

@@ -68,6 +68,7 @@ Relaxed<TimeThread*> firstStarted;
 Relaxed<TimeThread*> lastStarted;
 Relaxed<int> nextOrder{1};
 Relaxed<VirtualTimeSleepObserver> sleepObserver;
+Relaxed<VirtualTimeWakeObserver> outsideWakeObserver;
 
 // The thread running on this system thread: the window thread, the pacer or
 // one of the fibers they switch to. Null on a system thread the scheduler
@@ -369,7 +370,12 @@ bool VirtualTime_WaitForEvent(long long ms)
 void VirtualTime_WakeWindow()
 {
     TimeThread* w = window;
-    if (w == nullptr || !w->eventWait)
+    if (w == nullptr)
+        return;
+    if (VirtualTimeWakeObserver observer = outsideWakeObserver;
+        observer != nullptr && !VirtualTime_OnScheduledThread())
+        observer();
+    if (!w->eventWait)
         return;
     if (w->state == THREAD_WAITING) {
         w->wakeMs = now;
@@ -435,6 +441,17 @@ void VirtualTime_RunWindowToIdle(long long mostMs)
     pacerMode = PACER_WINDOW_IDLE;
     SuspendUntil(p, now + mostMs, PACER_RANK);
     pacerMode = PACER_AT_TIME;
+}
+
+long long VirtualTime_NextDueMs()
+{
+    const TimeThread* next = EarliestDue();
+    return next == nullptr ? -1 : static_cast<long long>(next->wakeMs);
+}
+
+void VirtualTime_ObserveOutsideWakes(VirtualTimeWakeObserver observer)
+{
+    outsideWakeObserver = observer;
 }
 
 void VirtualTime_ObserveSleeps(VirtualTimeSleepObserver observer)

@@ -66,6 +66,17 @@ void VirtualTime_RunWindowAlone();
 // time: work that must end before the page goes (the exit hook).
 void VirtualTime_RunWindowToIdle(long long mostMs);
 
+// When the thread due first is due (virtual ms), -1 when none is (every
+// thread waits for an event or another thread): when a pacer that runs only
+// while something is due runs next. Outside the threads.
+long long VirtualTime_NextDueMs();
+
+// Told when the window thread is woken from outside every thread (the
+// pacer's own context, a thread the scheduler never met): a pacer that runs
+// only while something is due runs now (the page's events).
+using VirtualTimeWakeObserver = void (*)();
+void VirtualTime_ObserveOutsideWakes(VirtualTimeWakeObserver observer);
+
 // Told as each sleep begins (the page's pacing figures): the sleeper's
 // number (0 the window thread, then in the order started), the length it
 // asked for, the clock.

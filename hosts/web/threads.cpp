@@ -22,7 +22,7 @@ double realOffset = 0; // real ms at the clock's 0
 
 } // namespace
 
-// Each sleep as it begins, for the page's pacing figures (page.js keeps them
+// Each sleep as it begins, for the page's pacing figures (the page keeps them
 // only when asked): the fiber's number, the sleep's length, the clock.
 EM_JS(void, WebPage_Slept, (int order, int milliseconds, double nowMs), {
     if (Module.vorlaxOnSleep)
@@ -34,6 +34,13 @@ EM_JS(void, WebPage_Slept, (int order, int milliseconds, double nowMs), {
 EM_JS(void, WebPage_ClockHeld, (double milliseconds), {
     if (Module.vorlaxOnClockHeld)
         Module.vorlaxOnClockHeld(milliseconds);
+});
+
+// The page runs the scheduler when something is due: a wake of the window
+// fiber from a page event asks it for a frame now (page/start.js).
+EM_JS(void, WebPage_Wake, (), {
+    if (Module.vorlaxWake)
+        Module.vorlaxWake();
 });
 
 namespace {
@@ -48,7 +55,16 @@ void TellSleep(int order, int milliseconds, long long nowMs)
 void WebScheduler_Start(void (*entry)())
 {
     VirtualTime_ObserveSleeps(TellSleep);
+    VirtualTime_ObserveOutsideWakes(WebPage_Wake);
     VirtualTime_StartPaced(entry, WINDOW_STACK);
+}
+
+double WebScheduler_NextDueMs()
+{
+    if (!started)
+        return 0;
+    const long long next = VirtualTime_NextDueMs();
+    return next < 0 ? -1 : realOffset + static_cast<double>(next);
 }
 
 void WebScheduler_Frame(double realMs)

@@ -6,3 +6,4 @@ int RunQtWindowTests(int argc, char** argv);
 int RunQtProgramTests(int argc, char** argv);
 int RunQtGamepadTests(int argc, char** argv);
 int RunQtComfortTests(int argc, char** argv);
+int RunQtStoreTests(int argc, char** argv);

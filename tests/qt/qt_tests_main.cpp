@@ -24,7 +24,7 @@ struct Group {
 const Group GROUPS[] = {
     {"QtUnitsTest", RunQtUnitTests},      {"QtWindowTest", RunQtWindowTests},
     {"QtProgramTest", RunQtProgramTests}, {"QtGamepadTest", RunQtGamepadTests},
-    {"QtComfortTest", RunQtComfortTests},
+    {"QtComfortTest", RunQtComfortTests}, {"QtStoreTest", RunQtStoreTests},
 };
 
 } // namespace
