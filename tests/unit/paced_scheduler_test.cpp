@@ -34,12 +34,11 @@ unsigned Ticker(void*)
 // The window: a start hook that starts the ticker, then a loop of event
 // waits that ends, joining the ticker, once `quit` is set.
 std::atomic<bool> quit{false};
-HostThread ticker = nullptr;
 
 void Window()
 {
     Note("start");
-    ticker = Host_StartThread(Ticker, nullptr, 4096);
+    const HostThread ticker = Host_StartThread(Ticker, nullptr, 4096);
     while (!quit) {
         VirtualTime_WaitForEvent(VIRTUAL_TIME_NO_LIMIT);
         Note("woken");
@@ -61,7 +60,6 @@ protected:
     {
         journal.Clear();
         quit = false;
-        ticker = nullptr;
         VirtualTime_StartPaced(Window, 64 * 1024);
     }
     // What the simulator's tests expect: this thread the window thread. A
@@ -103,6 +101,46 @@ TEST_F(PacedSchedulerTest, AWakeFromOutsideMakesTheWindowDueNow)
     VirtualTime_WakeWindow();
     VirtualTime_RunUntil(10);
     EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"start@0", "woken@5", "tick@10"}));
+}
+
+// A pacer that runs only while something is due: when that is, and a wake
+// from outside every thread told to it (not one a thread makes).
+int outsideWakes = 0;
+void CountOutsideWake()
+{
+    ++outsideWakes;
+}
+
+unsigned Waker(void*)
+{
+    Host_Sleep(3);
+    VirtualTime_WakeWindow();
+    return 0;
+}
+
+TEST_F(PacedSchedulerTest, ThePacerKnowsWhenTheNextThreadIsDueAndHearsOfWakesFromOutside)
+{
+    outsideWakes = 0;
+    VirtualTime_ObserveOutsideWakes(CountOutsideWake);
+    VirtualTime_RunWindowAlone();
+    EXPECT_EQ(VirtualTime_NextDueMs(), 0) << "the ticker, started at 0 ms";
+    VirtualTime_RunUntil(25);
+    EXPECT_EQ(VirtualTime_NextDueMs(), 30);
+    VirtualTime_RunUntil(35);
+    EXPECT_EQ(VirtualTime_NextDueMs(), -1) << "the ticker ended, the window waits";
+    VirtualTime_WakeWindow();
+    EXPECT_EQ(outsideWakes, 1);
+    EXPECT_EQ(VirtualTime_NextDueMs(), 35);
+    VirtualTime_RunUntil(35);
+    const HostThread waker = Host_StartThread(Waker, nullptr, 4096);
+    VirtualTime_RunUntil(40);
+    EXPECT_EQ(journal.Entries().back(), "woken@38");
+    EXPECT_EQ(outsideWakes, 1) << "a thread's wake is no news to the pacer";
+    VirtualTime_ObserveOutsideWakes(nullptr);
+    quit = true;
+    VirtualTime_WakeWindow();
+    VirtualTime_RunWindowToIdle(1000);
+    (void)waker;
 }
 
 TEST_F(PacedSchedulerTest, OutsideEveryThreadNothingWaitsAndNoTimePasses)
