@@ -24,7 +24,8 @@ struct Group {
 const Group GROUPS[] = {
     {"QtUnitsTest", RunQtUnitTests},      {"QtWindowTest", RunQtWindowTests},
     {"QtProgramTest", RunQtProgramTests}, {"QtGamepadTest", RunQtGamepadTests},
-    {"QtComfortTest", RunQtComfortTests},
+    {"QtComfortTest", RunQtComfortTests}, {"QtScoreUnitsTest", RunQtScoreUnitsTests},
+    {"QtScoresTest", RunQtScoresTests},
 };
 
 } // namespace
