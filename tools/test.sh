@@ -96,6 +96,7 @@ step "e2e qt sound" bash tests/e2e/qt/sound.sh build/bin/vorlax
 step "e2e qt session end" bash tests/e2e/qt/session_end.sh build/bin/vorlax
 step "e2e qt comfort" env VORLAX_SIM="$PWD/build/bin/vorlax-sim" bash tests/e2e/qt/comfort.sh build/bin/vorlax
 step "e2e qt record and replay" bash tests/e2e/qt/record_replay.sh build/bin/vorlax
+step "e2e qt score server" bash tests/e2e/qt/score_server.sh build/bin/vorlax
 # tools/package.sh's .deb installed here, its programs run, then removed.
 step "packages" bash tests/e2e/package/install.sh
 

@@ -361,7 +361,7 @@ private slots:
                  [&] { return Client()->SessionsAsked() == askedAfterNew + 1; },
                  "a session asked for at the second New"},
             },
-            110000, {"--scores", server.UrlText().toStdString()});
+            100000, {"--scores", server.UrlText().toStdString()});
         QCOMPARE(code, 0);
         QCOMPARE(askedBeforeNew, 1);
         QCOMPARE(scratch, (QStringList{scratch.value(0), QStringLiteral("game.rec")}));
