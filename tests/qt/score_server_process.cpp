@@ -12,6 +12,10 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+
 namespace {
 
 constexpr int START_MS = 30000;
@@ -40,6 +44,8 @@ bool QtScoreServerProcess::Start(const QStringList& extraArguments)
                              sim};
     arguments += extraArguments;
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that dies takes its server with it.
+    process_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     process_.start(server, arguments);
     // Its first line once it accepts connections: "listening on HOST:PORT".
     const QDeadlineTimer deadline(START_MS);
