@@ -274,6 +274,25 @@ QJsonObject BoardEntry(const QJsonObject& board, const char* list, const QString
     return QJsonObject();
 }
 
+// Pixels of the top rows, where the notice shows, that are light in the
+// playfield's own picture (its grab) and black in the screen buffer the game
+// reads back: drawn over the picture, never into it.
+int WhiteOverTheTop()
+{
+    constexpr int ROWS = 28;
+    HostPicture buffer;
+    if (!Kob_CopyWindowPicture(Kob_SlotWindow(game.mainWindow), &buffer) ||
+        buffer.width != PLAYFIELD_WIDTH)
+        return -1;
+    const QImage shown = QtRunMainWindow()->Playfield()->grab().toImage();
+    int white = 0;
+    for (int y = 0; y < ROWS; ++y)
+        for (int x = 0; x < PLAYFIELD_WIDTH; ++x)
+            white += shown.valid(x, y) && qGray(shown.pixel(x, y)) > 200 &&
+                     buffer.pixels[static_cast<size_t>(y) * PLAYFIELD_WIDTH + x] == 0;
+    return white;
+}
+
 int Count(const QStringList& told, const QString& part)
 {
     int count = 0;
@@ -312,6 +331,7 @@ private slots:
         const QString name = QString::fromUtf8("Zoë+1 & 2% ✓");
         LosingPlayer player;
         QString firstSession, session, noticeShown, noticeAfterNew;
+        int noticeWhite = 0;
         QStringList told, scratch;
         int askedBeforeNew = 0, askedAfterNew = 0;
         int16_t score = -1, level = -1;
@@ -350,6 +370,7 @@ private slots:
                 {[&] {
                      told = Client()->Told();
                      noticeShown = QtRunMainWindow()->Playfield()->Notice();
+                     noticeWhite = WhiteOverTheTop();
                      askedAfterNew = Client()->SessionsAsked();
                      QtRunCommand(CMD_NEW);
                  },
@@ -374,6 +395,9 @@ private slots:
                 .arg(level);
         QCOMPARE(told, QStringList{verdict});
         QCOMPARE(noticeShown, verdict);
+        QVERIFY2(noticeWhite > 50,
+                 qPrintable(QStringLiteral("the verdict is not over the picture (%1 light pixels)")
+                                .arg(noticeWhite)));
         QCOMPARE(noticeAfterNew, QString()); // the next game begins without it
 
         const QJsonObject board = server.Get(QStringLiteral("/api/scores?speed=2"));
