@@ -2,8 +2,7 @@
 // part's fields as little-endian bytes, and of all of them in a row.
 #include "app/recording_check.h"
 
-#define XXH_INLINE_ALL // header only: the Windows build has no library of it
-#include <xxhash.h>
+#include "app/xxh3.h"
 
 #include <bit>
 #include <cstdio>

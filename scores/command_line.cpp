@@ -18,7 +18,8 @@ const char* const SCORES_USAGE =
     "       vorlax-scores remove ID [--db FILE]\n"
     "       vorlax-scores reverify [--db FILE] [--sim PROGRAM] [--verifiers N] [--replay-seconds "
     "N]\n"
-    "                              [--replay-memory MB]";
+    "                              [--replay-memory MB]\n"
+    "       vorlax-scores --help | --version";
 
 namespace {
 

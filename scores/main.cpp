@@ -256,6 +256,10 @@ int main(int argc, char** argv)
         std::printf("%s\n", SCORES_USAGE);
         return 0;
     }
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::printf("vorlax-scores %s\n", VORLAX_VERSION);
+        return 0;
+    }
     ScoresOptions options;
     std::string error;
     if (!ScoresParseCommandLine(argc, argv, &options, &error)) {

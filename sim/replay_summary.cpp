@@ -1,6 +1,6 @@
 #include "sim/replay_summary.h"
 
-#include <xxhash.h>
+#include "app/xxh3.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,16 +1,15 @@
 // Writing the trace lines.
 #include "sim/trace.h"
 
-#include <xxhash.h>
-#if __has_include(<xxh_x86dispatch.h>)
-// The library's widest vector code the processor has, chosen when first used.
-#include <xxh_x86dispatch.h>
-#endif
+#include "app/xxh3.h"
 
 #include <bit>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <vector>
 
+#include "app/safe_file.h"
 #include "game/game_lock.h"
 #include "game/game_state.h"
 #include "platform/kob_surface.h"
@@ -19,7 +18,7 @@
 namespace {
 
 FILE* traceFile = nullptr;
-bool writeFailed = false;
+std::string writeFailure; // the first failed write's reason
 
 // A surface's hash as hex digits, empty when it is not in use or not
 // playfield-sized. Most surfaces do not change from one line to the next: a
@@ -210,8 +209,8 @@ void Emit(Line& line)
 {
     line.Raw("}\n");
     const std::string& text = line.Text();
-    if (std::fwrite(text.data(), 1, text.size(), traceFile) != text.size())
-        writeFailed = true;
+    if (std::fwrite(text.data(), 1, text.size(), traceFile) != text.size() && writeFailure.empty())
+        writeFailure = std::strerror(errno != 0 ? errno : EIO);
 }
 
 } // namespace
@@ -244,10 +243,10 @@ std::string SimTrace_SurfaceHash(int16_t surface)
     return SurfaceHash(surface);
 }
 
-bool SimTrace_Open(const char* path)
+bool SimTrace_Open(const char* path, std::string* reason)
 {
-    traceFile = std::fopen(path, "wb");
-    writeFailed = false;
+    traceFile = OpenOutputFile(path, reason);
+    writeFailure.clear();
     if (traceFile != nullptr)
         std::setvbuf(traceFile, nullptr, _IOFBF, 1 << 20);
     return traceFile != nullptr;
@@ -291,11 +290,13 @@ void SimTrace_Event(long long ms, const std::string& text, const char* source)
     Emit(line);
 }
 
-bool SimTrace_Close()
+bool SimTrace_Close(std::string* reason)
 {
     if (traceFile == nullptr)
         return true;
-    const bool closed = std::fclose(traceFile) == 0;
+    const bool closed = CloseOutputFile(traceFile, reason);
     traceFile = nullptr;
-    return closed && !writeFailed;
+    if (!writeFailure.empty())
+        *reason = writeFailure;
+    return closed && writeFailure.empty();
 }

@@ -28,6 +28,10 @@ void WebScheduler_WaitForEvent();
 // Something for the window fiber to handle: it is due now. Any context.
 void WebScheduler_WakeWindow();
 
+// When the next fiber is due, on the page's clock (ms); -1 when every fiber
+// waits for an event, 0 before the first frame. Never from a fiber.
+double WebScheduler_NextDueMs();
+
 // The scheduler's clock, ms since the first frame.
 long long WebScheduler_Now();
 // True once the window fiber's entry has returned.

@@ -170,7 +170,7 @@ void SuspendUntil(WebFiber* me, long long wakeMs, int rank)
 
 } // namespace
 
-// Each sleep as it begins, for the page's pacing figures (page.js keeps them
+// Each sleep as it begins, for the page's pacing figures (the page keeps them
 // only when asked): the fiber's number, the sleep's length, the clock.
 EM_JS(void, WebPage_Slept, (int order, int milliseconds, double nowMs), {
     if (Module.vorlaxOnSleep)
@@ -240,11 +240,28 @@ void WebScheduler_WaitForEvent()
     me->woken = false;
 }
 
+// The page runs the scheduler when something is due: a wake of the window
+// fiber from a page event asks it for a frame now (page/start.js).
+EM_JS(void, WebPage_Wake, (), {
+    if (Module.vorlaxWake)
+        Module.vorlaxWake();
+});
+
+double WebScheduler_NextDueMs()
+{
+    if (!s.started)
+        return 0;
+    const WebFiber* next = EarliestDue();
+    return next == nullptr ? -1 : s.realOffset + static_cast<double>(next->wakeMs);
+}
+
 void WebScheduler_WakeWindow()
 {
     WebFiber* window = s.window;
     if (window == nullptr)
         return;
+    if (s.running == nullptr)
+        WebPage_Wake();
     if (window->state == FIBER_WAITING) {
         window->state = FIBER_DUE;
         window->wakeMs = s.now;
