@@ -517,6 +517,30 @@ private slots:
         }
     }
 
+    // A bad --scores ends the program with 2 before the game starts, as the
+    // shell's own bad command line does (its box is answered at once where
+    // nobody can answer it, as here).
+    void aBadAddressEndsTheProgramBeforeTheGame_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("https") << QStringList{"--scores", "https://127.0.0.1:1"};
+        QTest::newRow("no host") << QStringList{"--scores=http://:80"};
+        QTest::newRow("no URL") << QStringList{"--scores"};
+        QTest::newRow("twice") << QStringList{"--scores", "http://a", "--scores", "http://b"};
+    }
+    void aBadAddressEndsTheProgramBeforeTheGame()
+    {
+        QFETCH(QStringList, arguments);
+        std::vector<std::string> line;
+        for (const QString& argument : arguments)
+            line.push_back(argument.toStdString());
+        bool played = false;
+        const int code =
+            QtRunProgramWith({{[&] { played = true; }, Started, STARTED}}, 30000, line);
+        QCOMPARE(code, 2);
+        QVERIFY(!played);
+    }
+
     // The server down: the session's failure is said once, however many
     // games begin; the name is asked for once; each game over says plainly
     // that it was not submitted; the game goes on throughout.
