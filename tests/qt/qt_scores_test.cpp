@@ -144,24 +144,35 @@ quint16 DeadPort()
     return port;
 }
 
-// Stand-ins for servers that fail: one that takes the connection and never
-// answers, one that answers every request with the same bytes.
+// Stand-ins for servers: one that takes the connection and never answers
+// (no answers), one that answers the requests in turn with the bytes given
+// (the last for all that follow), each request read whole first, since
+// closing on unread bytes resets the connection.
 class FakeServer : public QTcpServer {
 public:
-    explicit FakeServer(QByteArray answer) : answer_(std::move(answer))
+    explicit FakeServer(QList<QByteArray> answers) : answers_(std::move(answers))
     {
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = nextPendingConnection()) {
                 socket->setParent(this);
-                if (answer_.isEmpty())
+                if (answers_.isEmpty())
                     continue; // silent
-                // The request is read first: closing on unread bytes resets.
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    received_ += socket->readAll();
-                    if (!received_.contains("\r\n\r\n") || answered_.contains(socket))
+                auto received = std::make_shared<QByteArray>();
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received] {
+                    *received += socket->readAll();
+                    const qsizetype end = received->indexOf("\r\n\r\n");
+                    if (end < 0)
                         return;
-                    answered_.append(socket);
-                    socket->write(answer_);
+                    const QByteArray head = received->left(end).toLower();
+                    const qsizetype length = head.indexOf("content-length:");
+                    const qsizetype body =
+                        length < 0 ? 0
+                                   : head.mid(length + 15).split('\r')[0].trimmed().toLongLong();
+                    if (received->size() < end + 4 + body || socket->property("answered").toBool())
+                        return;
+                    socket->setProperty("answered", true);
+                    requests_ << QString::fromLatin1(received->left(received->indexOf(" HTTP/")));
+                    socket->write(answers_[std::min(requests_.size(), answers_.size()) - 1]);
                     socket->disconnectFromHost();
                 });
             }
@@ -169,18 +180,25 @@ public:
         listen(QHostAddress::LocalHost, 0);
     }
     QString Url() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+    // "METHOD TARGET" of each request answered, in order.
+    const QStringList& Requests() const { return requests_; }
 
 private:
-    QByteArray answer_;
-    QByteArray received_;
-    QList<QTcpSocket*> answered_;
+    QList<QByteArray> answers_;
+    QStringList requests_;
 };
 
-QByteArray HttpAnswer(const QByteArray& statusLine, const QByteArray& body)
+QByteArray HttpAnswer(const QByteArray& statusLine, const QByteArray& body,
+                      const QByteArray& type = "text/html")
 {
-    return "HTTP/1.1 " + statusLine +
-           "\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(body.size()) +
+    return "HTTP/1.1 " + statusLine + "\r\nContent-Type: " + type +
+           "\r\nContent-Length: " + QByteArray::number(body.size()) +
            "\r\nConnection: close\r\n\r\n" + body;
+}
+
+QByteArray JsonAnswer(const QByteArray& statusLine, const QByteArray& body)
+{
+    return HttpAnswer(statusLine, body, "application/json");
 }
 
 // A player who wants to lose soon: never fires, and drives the cannon under
@@ -639,6 +657,89 @@ private slots:
         QCOMPARE(offline[1].toObject().value(QLatin1String("name")).toString(), QString("Bob"));
     }
 
+    // A run still queued when the submission is answered: asked for again
+    // and again, a bounded number of times, until the verdict; and a server
+    // whose session id a recording cannot carry.
+    void verdictsAreAskedForUntilTheyCome_data()
+    {
+        const QByteArray session = JsonAnswer("201 Created", R"({"id": "s-1", "ms": 1})");
+        const QByteArray queued =
+            JsonAnswer("201 Created", R"({"id": 7, "name": "Ann", "state": "queued"})");
+        const QByteArray stillQueued = JsonAnswer("200 OK", R"({"id": 7, "state": "queued"})");
+        const QByteArray verified = JsonAnswer("200 OK", R"({"id": 7, "state": "verified",
+            "score": 10, "level": 2, "board": "live", "offline_reason": null})");
+        const QString post = QStringLiteral("POST /api/runs?name=Ann"),
+                      sessions = QStringLiteral("POST /api/sessions"),
+                      get = QStringLiteral("GET /api/runs/7");
+        QTest::addColumn<QList<QByteArray>>("answers");
+        QTest::addColumn<bool>("noted");
+        QTest::addColumn<QStringList>("told"); // each line's beginning
+        QTest::addColumn<QStringList>("requests");
+        QTest::newRow("queued, then verified")
+            << QList<QByteArray>{session, session, queued, stillQueued, verified} << true
+            << QStringList{"Ann's game verified: 10 points, level 2, on the live board"}
+            << QStringList{sessions, sessions, post, get, get};
+        QTest::newRow("queued for good")
+            << QList<QByteArray>{session, session, queued, stillQueued} << true
+            << QStringList{"Ann's game is submitted and still waits for its verdict; the board "
+                           "will show it"}
+            << QStringList{sessions, sessions, post, get, get, get};
+        QTest::newRow("the verdict does not come")
+            << QList<QByteArray>{session, session, queued,
+                                 JsonAnswer("404 Not Found",
+                                            R"({"error": {"status": 404, "reason": "no run"}})")}
+            << true
+            << QStringList{"Ann's game is submitted, but its verdict did not come: the server "
+                           "answered 404: no run"}
+            << QStringList{sessions, sessions, post, get};
+        const QByteArray badSession = JsonAnswer("201 Created", R"({"id": "s 1\n", "ms": 1})");
+        QTest::newRow("a session id a recording cannot carry")
+            << QList<QByteArray>{badSession, badSession, verified} << false
+            << QStringList{"No session from the score server 127.0.0.1:",
+                           "Ann's game verified: 10 points"}
+            << QStringList{sessions, sessions, post};
+    }
+    void verdictsAreAskedForUntilTheyCome()
+    {
+        QFETCH(QList<QByteArray>, answers);
+        QFETCH(bool, noted);
+        QFETCH(QStringList, told);
+        QFETCH(QStringList, requests);
+        FakeServer fake(answers);
+        QStringList said;
+        QString session;
+        const int code = QtRunProgramWith(
+            {
+                {[&] {
+                     QtScoreTimes times;
+                     times.pollPeriodMs = 10;
+                     times.pollsMost = 3;
+                     Client()->SetTimes(times);
+                     QtRunCommand(CMD_NEW);
+                 },
+                 [] { return Started() && !Client()->SessionPending(); },
+                 "the first session's answer"},
+                {[] { GameOverFromAnotherThread("x\n"); },
+                 [] { return Client()->SessionsAsked() == 2 && !Client()->SessionPending(); },
+                 "the second session's answer"},
+                {[] { Answer(QStringLiteral("Ann")); }, NameAsked, NAME_ASKED},
+                {[&] {
+                     said = Client()->Told();
+                     session = Client()->NotedSession();
+                     QtRunCommand(CMD_QUIT);
+                 },
+                 [] { return Client()->Submitting() == 0 && Count(Client()->Told(), "Ann") > 0; },
+                 "the submission's end"},
+            },
+            30000, {"--scores", fake.Url().toStdString()});
+        QCOMPARE(code, 0);
+        QCOMPARE(fake.Requests(), requests);
+        QCOMPARE(session, noted ? QStringLiteral("s-1") : QString());
+        QCOMPARE(said.size(), told.size());
+        for (qsizetype i = 0; i < told.size(); ++i)
+            QVERIFY2(said[i].startsWith(told[i]), qPrintable(said[i]));
+    }
+
     // Servers that fail: each failure is said once, plainly, with the
     // server's own reason where it gave one, and the game goes on.
     void serverFailures_data()
@@ -680,7 +781,8 @@ private slots:
                 answer = HttpAnswer("502 Bad Gateway", "<html>Bad Gateway</html>");
             else if (kind == QLatin1String("large"))
                 answer = HttpAnswer("200 OK", QByteArray(2 << 20, ' '));
-            fake = std::make_unique<FakeServer>(answer);
+            fake = std::make_unique<FakeServer>(answer.isEmpty() ? QList<QByteArray>()
+                                                                 : QList<QByteArray>{answer});
             url = fake->Url();
         }
         QStringList said;
