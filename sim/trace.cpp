@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "app/safe_file.h"
@@ -52,10 +53,12 @@ const char* SurfaceHash(int16_t surface)
 
 // One line is put together in a buffer kept from line to line and written
 // with one write: the trace is large, and a format string per field, or an
-// allocation per number, would cost more than the game's tick.
+// allocation per number, would cost more than the game's tick. The window
+// thread and the tick thread both write lines: a line holds the buffer from
+// its start until it is written.
 class Line {
 public:
-    Line()
+    Line() : hold_(textMutex_)
     {
         text_.clear();
         text_ += '{';
@@ -110,9 +113,10 @@ public:
     const std::string& Text() const { return text_; }
 
 private:
-    // Reused, one per thread that writes lines: its capacity stays, so a
-    // line costs no allocation.
-    static inline thread_local std::string text_;
+    // Reused: its capacity stays, so a line costs no allocation.
+    static inline std::mutex textMutex_;
+    static inline std::string text_;
+    std::lock_guard<std::mutex> hold_;
 };
 
 template <typename T, int N>

@@ -99,6 +99,7 @@ step "e2e qt outside ends" bash tests/e2e/qt/outside_ends.sh build/bin/vorlax
 step "e2e qt whole save" bash tests/e2e/qt/whole_save.sh build/bin/vorlax 100
 step "e2e qt comfort" env VORLAX_SIM="$PWD/build/bin/vorlax-sim" bash tests/e2e/qt/comfort.sh build/bin/vorlax
 step "e2e qt record and replay" bash tests/e2e/qt/record_replay.sh build/bin/vorlax
+step "e2e qt score server" bash tests/e2e/qt/score_server.sh build/bin/vorlax
 # tools/package.sh's .deb installed here, its programs run, then removed.
 step "packages" bash tests/e2e/package/install.sh
 

@@ -39,6 +39,10 @@ void CopyRect(const HostPixels& from, const QRect& r, QImage* to)
 // one look of every host's banner.
 constexpr int BANNER_TEXT = BANNER_LOOK.textPixels, BANNER_PAD_X = BANNER_LOOK.padX,
               BANNER_PAD_Y = BANNER_LOOK.padY;
+// The notice's, the host's own: smaller, a little below the picture's top
+// edge, on a dark veil.
+constexpr int NOTICE_TEXT = 11, NOTICE_PAD_X = 6, NOTICE_PAD_Y = 3, NOTICE_TOP = 4;
+const QColor NOTICE_BOX(0, 0, 0, 176);
 
 QColor BannerColour(uint32_t colour)
 {
@@ -71,7 +75,8 @@ void QtPlayfield::SetFullscreen(bool on, int scale)
 {
     fullscreen_ = on;
     fullscreenScale_ = scale < 1 ? 1 : scale;
-    bannerArea_ = BannerArea();
+    bannerArea_ = LineArea(Line::BANNER);
+    noticeArea_ = LineArea(Line::NOTICE);
     update();
 }
 
@@ -213,12 +218,14 @@ void QtPlayfield::paintEvent(QPaintEvent* event)
             }
         }
     }
-    PaintBanner(painter, place);
+    PaintLine(painter, place, Line::BANNER);
+    PaintLine(painter, place, Line::NOTICE);
 }
 
 void QtPlayfield::resizeEvent(QResizeEvent* event)
 {
-    bannerArea_ = BannerArea();
+    bannerArea_ = LineArea(Line::BANNER);
+    noticeArea_ = LineArea(Line::NOTICE);
     QWidget::resizeEvent(event);
 }
 
@@ -248,58 +255,105 @@ void QtPlayfield::SetBanner(const QString& text)
         return;
     update(bannerArea_);
     banner_ = text;
-    bannerArea_ = BannerArea();
+    bannerArea_ = LineArea(Line::BANNER);
     update(bannerArea_);
+}
+
+void QtPlayfield::ShowNotice(const QString& text)
+{
+    if (text == notice_)
+        return;
+    update(noticeArea_);
+    notice_ = text;
+    noticeArea_ = LineArea(Line::NOTICE);
+    update(noticeArea_);
 }
 
 namespace {
 
-QFont BannerFont(const QFont& base, int scale)
+struct LineStyle {
+    int text, padX, padY;
+    bool bold, top;
+    bool bannerLook; // the banner's faces, frame and colours; else the notice's veil
+};
+constexpr LineStyle BANNER_STYLE{BANNER_TEXT, BANNER_PAD_X, BANNER_PAD_Y, true, false, true};
+constexpr LineStyle NOTICE_STYLE{NOTICE_TEXT, NOTICE_PAD_X, NOTICE_PAD_Y, false, true, false};
+
+QFont LineFont(const QFont& base, const LineStyle& style, int scale)
 {
     QFont font(base);
-    QStringList faces;
-    for (const char* face : BANNER_FACES)
-        faces.append(QString::fromLatin1(face));
-    font.setFamilies(faces);
-    font.setPixelSize(BANNER_TEXT * scale);
-    font.setBold(true);
+    if (style.bannerLook) {
+        QStringList faces;
+        for (const char* face : BANNER_FACES)
+            faces.append(QString::fromLatin1(face));
+        font.setFamilies(faces);
+    }
+    font.setPixelSize(style.text * scale);
+    font.setBold(style.bold);
     return font;
 }
 
-// The box around the text, physical pixels, centred on the picture.
-QRect BannerBox(const QFont& font, const QString& text, const QRect& picture, int scale)
+// The text as it fits across the picture.
+QString Fitted(const QFont& font, const QString& text, const LineStyle& style, const QRect& picture,
+               int scale)
+{
+    return QFontMetrics(font).elidedText(text, Qt::ElideRight,
+                                         picture.width() - 4 * style.padX * scale);
+}
+
+// The box around the text, physical pixels: centred on the picture, or
+// centred across its top.
+QRect LineBox(const QFont& font, const QString& text, const LineStyle& style, const QRect& picture,
+              int scale)
 {
     const QFontMetrics metrics(font);
-    const QSize box(metrics.horizontalAdvance(text) + 2 * BANNER_PAD_X * scale,
-                    metrics.height() + 2 * BANNER_PAD_Y * scale);
+    const QSize box(metrics.horizontalAdvance(text) + 2 * style.padX * scale,
+                    metrics.height() + 2 * style.padY * scale);
+    if (style.top)
+        return QRect(
+            QPoint(picture.center().x() - box.width() / 2, picture.top() + NOTICE_TOP * scale),
+            box);
     return QRect(picture.center() - QPoint(box.width() / 2, box.height() / 2), box);
 }
 
 } // namespace
 
-QRect QtPlayfield::BannerArea() const
+QRect QtPlayfield::LineArea(Line line) const
 {
-    if (banner_.isEmpty())
+    const QString& text = line == Line::BANNER ? banner_ : notice_;
+    if (text.isEmpty())
         return QRect();
+    const LineStyle& style = line == Line::BANNER ? BANNER_STYLE : NOTICE_STYLE;
     const Placement place = Place();
     const QRect picture(place.origin, PictureSize() * place.scale);
-    const QRect box = BannerBox(BannerFont(font(), place.scale), banner_, picture, place.scale);
+    const QFont font = LineFont(this->font(), style, place.scale);
+    const QRect box =
+        LineBox(font, Fitted(font, text, style, picture, place.scale), style, picture, place.scale);
     return place.toLogical.mapRect(QRectF(box)).toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
-void QtPlayfield::PaintBanner(QPainter& painter, const Placement& place)
+void QtPlayfield::PaintLine(QPainter& painter, const Placement& place, Line line)
 {
-    if (banner_.isEmpty())
+    const QString& text = line == Line::BANNER ? banner_ : notice_;
+    if (text.isEmpty())
         return;
-    const QFont font = BannerFont(this->font(), place.scale);
+    const LineStyle& style = line == Line::BANNER ? BANNER_STYLE : NOTICE_STYLE;
+    const QFont font = LineFont(this->font(), style, place.scale);
     const QRect picture(place.origin, PictureSize() * place.scale);
-    const QRect box = BannerBox(font, banner_, picture, place.scale);
-    const int frame = BANNER_LOOK.frame * place.scale;
-    painter.fillRect(box, BannerColour(BANNER_LOOK.frameColour));
-    painter.fillRect(box.adjusted(frame, frame, -frame, -frame), BannerColour(BANNER_LOOK.fill));
+    const QString shown = Fitted(font, text, style, picture, place.scale);
+    const QRect box = LineBox(font, shown, style, picture, place.scale);
+    if (style.bannerLook) {
+        const int frame = BANNER_LOOK.frame * place.scale;
+        painter.fillRect(box, BannerColour(BANNER_LOOK.frameColour));
+        painter.fillRect(box.adjusted(frame, frame, -frame, -frame),
+                         BannerColour(BANNER_LOOK.fill));
+        painter.setPen(BannerColour(BANNER_LOOK.ink));
+    } else {
+        painter.fillRect(box, NOTICE_BOX);
+        painter.setPen(Qt::white);
+    }
     painter.setFont(font);
-    painter.setPen(BannerColour(BANNER_LOOK.ink));
-    painter.drawText(box, Qt::AlignCenter, banner_);
+    painter.drawText(box, Qt::AlignCenter, shown);
 }
 
 void QtPlayfield::PaintFromBuffer(QPainter& painter, const Placement& place)

@@ -10,6 +10,7 @@
 #include "hosts/qt/delivery.h"
 #include "hosts/qt/gamepad.h"
 #include "hosts/qt/program.h"
+#include "hosts/qt/score_server_run.h"
 #include "hosts/qt/session_end.h"
 #include "hosts/qt/settings.h"
 #include "platform/host.h"
@@ -85,8 +86,13 @@ void QtRunProgram(int argc, char** argv, void (*beforeRun)())
             Host_MessageBox(nullptr, text.constData(), "Erreur", 0x10);
             code = 2;
         } else {
-            // QApplication took its own options out of argc and argv.
-            code = Kob_RunProgram(nullptr, argc, argv);
+            // QApplication took its own options out of argc and argv, and
+            // the score server's client takes its own before the shell sees
+            // them.
+            code =
+                QtRunWithScoreServer(argc, argv, [](int shellArgc, const char* const* shellArgv) {
+                    return Kob_RunProgram(nullptr, shellArgc, shellArgv);
+                });
         }
     } // the signals' own handling is back for the last writes
     std::fflush(nullptr);

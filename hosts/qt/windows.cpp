@@ -10,6 +10,7 @@
 #include "hosts/qt/menu.h"
 #include "hosts/qt/playfield.h"
 #include "hosts/qt/scale.h"
+#include "hosts/qt/score_client.h"
 #include "platform/host.h"
 #include "resources/ids.h"
 
@@ -110,10 +111,16 @@ intptr_t Host_DefaultWindowProc(HostWindow, unsigned, uintptr_t, intptr_t)
     return 0;
 }
 
-// No score server's client yet.
-void Host_GameBegins(HostWindow) {}
+// The score server's client, when the program has one (hosts/qt/score_client.h).
+void Host_GameBegins(HostWindow window)
+{
+    QtScoreClientGameBegins(window);
+}
 
-void Host_GameOver(HostWindow, const char*, size_t) {}
+void Host_GameOver(HostWindow window, const char* recording, size_t size)
+{
+    QtScoreClientGameOver(window, recording, size);
+}
 
 int Host_SetWindowTitle(HostWindow window, const char* title)
 {

@@ -97,6 +97,7 @@ EMSCRIPTEN_KEEPALIVE int WebHost_ExitCode()
 
 int main()
 {
+    WebWindows_Start();
     WebScheduler_Start(RunProgram);
     return 0;
 }

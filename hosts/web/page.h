@@ -6,6 +6,9 @@
 
 #include "platform/host.h"
 
+// The page is told of its main window's title, menu bar and picture from
+// now on (at start).
+void WebWindows_Start();
 // The main window, whose pictures the canvas shows; null before it exists.
 HostWindow WebWindows_Main();
 // Queues a page event for the main window (any context, no fiber needed).
@@ -26,8 +29,6 @@ void WebWindows_QueueModal(WebModalEvent event, int item);
 // events, the modal's clicks; the other fibers run on meanwhile) until
 // *ended, or until a quit is asked for, which ends every loop.
 void WebWindows_RunModal(const WebModal& modal, const bool* ended);
-// True once a quit was asked for and no loop has ended on it yet.
-bool WebWindows_QuitRequested();
 // A dialog or box takes the keyboard: the main window is told at once.
 // Window fiber.
 void WebWindows_LoseKeyboard();

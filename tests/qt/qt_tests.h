@@ -7,3 +7,5 @@ int RunQtProgramTests(int argc, char** argv);
 int RunQtGamepadTests(int argc, char** argv);
 int RunQtComfortTests(int argc, char** argv);
 int RunQtStoreTests(int argc, char** argv);
+int RunQtScoreUnitsTests(int argc, char** argv);
+int RunQtScoresTests(int argc, char** argv);
