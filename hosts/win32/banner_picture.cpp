@@ -105,8 +105,8 @@ bool Win32DrawBannerPicture(const char* text, Win32BannerPicture* picture)
     HGDIOBJ previousFont = font != nullptr ? SelectObject(dc, font) : nullptr;
     SIZE size = {};
     if (GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size)) {
-        const int width = std::min(static_cast<int>(size.cx) + 2 * PAD_X, BANNER_MAX_WIDTH);
-        const int height = std::min(static_cast<int>(size.cy) + 2 * PAD_Y, BANNER_MAX_HEIGHT);
+        const int width = std::min(static_cast<int>(size.cx) + 2 * PAD_X, WIN32_BANNER_MAX_WIDTH);
+        const int height = std::min(static_cast<int>(size.cy) + 2 * PAD_Y, WIN32_BANNER_MAX_HEIGHT);
         BITMAPINFO info = Win32TopDownDib(width, height);
         void* bits = nullptr;
         HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);

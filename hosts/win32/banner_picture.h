@@ -7,8 +7,8 @@
 #include <vector>
 
 // The largest box: as wide as the playfield, a few text lines high.
-constexpr int BANNER_MAX_WIDTH = 480;
-constexpr int BANNER_MAX_HEIGHT = 64;
+constexpr int WIN32_BANNER_MAX_WIDTH = 480;
+constexpr int WIN32_BANNER_MAX_HEIGHT = 64;
 
 struct Win32BannerPicture {
     std::vector<uint32_t> pixels; // DIB encoding, packed rows from the top

@@ -29,7 +29,7 @@ uint32_t band[BAND_PIXELS];
 struct Banner {
     HWND window = nullptr; // null: a free record
     RECT box = {};         // client coordinates
-    uint32_t pixels[BANNER_MAX_WIDTH * BANNER_MAX_HEIGHT] = {};
+    uint32_t pixels[WIN32_BANNER_MAX_WIDTH * WIN32_BANNER_MAX_HEIGHT] = {};
 };
 Banner banners[KOB_WINDOW_COUNT];
 
