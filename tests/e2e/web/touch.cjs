@@ -280,8 +280,13 @@ async function playByTouch(browser, h) {
     }
 
     // Move and fire at once, two fingers: the cannon moves while fire held
-    // repeats (several key-downs of the space bar, as a held key gives).
+    // repeats (several key-downs of the space bar, as a held key gives). In a
+    // game begun anew, so no bomb can reach the cannon while it is held (the
+    // first takes longer to come down than the hold lasts): a cannon lost
+    // meanwhile would stand still.
     {
+        await tapMenu(page, fingers, h, 'Game', 'New');
+        await h.waitOr(page, `document.querySelector('.vorlax-open') === null && ${lit(LIVES.x, LIVES.y, LIVES.w, LIVES.h)} > 0`);
         await page.evaluate('Module.vorlaxKeyLog = []');
         await page.evaluate(() => {
             const key = Module._WebHost_Key; // the keyboard's own path, unused here: nothing typed
