@@ -58,9 +58,7 @@ struct ScoresApi::PendingAnswer {
 ScoresApi::ScoresApi(net::io_context& context, ScoreStore& store, ApiConfig config,
                      std::function<void()> wakeVerifiers)
     : context_(context), store_(store), config_(std::move(config)),
-      wakeVerifiers_(std::move(wakeVerifiers)), storePool_(config_.storeThreads),
-      submitLimit_(config_.submitPerMinute, config_.submitBurst),
-      sessionLimit_(config_.sessionPerMinute, config_.sessionBurst)
+      wakeVerifiers_(std::move(wakeVerifiers)), storePool_(config_.storeThreads)
 {
     if (!config_.webDir.empty())
         web_.emplace(config_.webDir);
@@ -161,6 +159,14 @@ void ScoresApi::OnStorePool(std::function<void()> work, HttpRespond respond)
     net::post(storePool_, [work = std::move(work), respond = std::move(respond)] {
         try {
             work();
+        } catch (const StoreUnavailable& error) {
+            // The database did not answer within its retries (a restart
+            // taking long): nothing was stored that the client is not told
+            // of, and the same request again is safe.
+            std::fprintf(stderr, "vorlax-scores: %s\n", error.what());
+            HttpResponse response = Error(503, "the database is not answering; try again");
+            response.headers.emplace_back("Retry-After", "1");
+            respond(std::move(response));
         } catch (const std::exception& error) {
             std::fprintf(stderr, "vorlax-scores: %s\n", error.what());
             respond(Error(500, "the store failed"));
@@ -168,21 +174,25 @@ void ScoresApi::OnStorePool(std::function<void()> work, HttpRespond respond)
     });
 }
 
+HttpResponse ScoresApi::TooMany(const char* what, int retryAfter)
+{
+    HttpResponse response = Error(429, std::string("too many ") + what + " from this address");
+    response.headers.emplace_back("Retry-After", std::to_string(retryAfter));
+    return response;
+}
+
 void ScoresApi::StartSession(const HttpRequest& request, HttpRespond respond)
 {
-    int retryAfter = 0;
-    if (!sessionLimit_.Take(ScoresRateKey(request.address), &retryAfter)) {
-        HttpResponse response = Error(429, "too many sessions from this address");
-        response.headers.emplace_back("Retry-After", std::to_string(retryAfter));
-        return respond(std::move(response));
-    }
     const std::string address = request.address;
     OnStorePool(
         [this, address, respond] {
+            int retryAfter = 0;
+            if (!store_.TakeToken("session " + ScoresRateKey(address), config_.sessionPerMinute,
+                                  config_.sessionBurst, &retryAfter))
+                return respond(TooMany("sessions", retryAfter));
             const std::string id = ScoresNewSessionId();
-            const long long now = ScoresNowMs();
-            store_.AddSession(id, now, address);
-            respond(Json(201, ScoresSessionJson(id, now)));
+            const long long given = store_.AddSession(id, address);
+            respond(Json(201, ScoresSessionJson(id, given)));
         },
         respond);
 }
@@ -198,21 +208,35 @@ void ScoresApi::Submit(HttpRequest request, const std::map<std::string, std::str
         return respond(Error(400, reason));
     if (request.body.empty())
         return respond(Error(400, "the body is empty: the recording is expected"));
-    int retryAfter = 0;
-    if (!submitLimit_.Take(ScoresRateKey(request.address), &retryAfter)) {
-        HttpResponse response = Error(429, "too many submissions from this address");
-        response.headers.emplace_back("Retry-After", std::to_string(retryAfter));
+    // The recordings on their way to the store are held in memory, so
+    // there is a ceiling on them: past it a flood waits at its clients,
+    // while what is stored waits in the queue, on the disk.
+    const size_t size = request.body.size();
+    if (heldBytes_.fetch_add(size) + size > config_.heldBytesMost) {
+        heldBytes_.fetch_sub(size);
+        HttpResponse response = Error(503, "the server is busy storing submissions; try again");
+        response.headers.emplace_back("Retry-After", "1");
         return respond(std::move(response));
     }
     auto run = std::make_shared<NewRun>();
     run->name = name->second;
     run->address = request.address;
-    run->receivedMs = ScoresNowMs(); // the server's clock, before anything else is done
     run->recording = std::move(request.body);
     OnStorePool(
-        [this, run, respond] {
+        [this, run, size, respond] {
+            struct Release {
+                std::atomic<size_t>& held;
+                size_t size;
+                ~Release() { held.fetch_sub(size); }
+            } release{heldBytes_, size};
+            int retryAfter = 0;
+            if (!store_.TakeToken("submit " + ScoresRateKey(run->address), config_.submitPerMinute,
+                                  config_.submitBurst, &retryAfter))
+                return respond(TooMany("submissions", retryAfter));
             run->sha256 = ScoresSha256(run->recording);
             const AddedRun added = store_.AddRun(*run);
+            run->recording.clear();
+            run->recording.shrink_to_fit();
             if (added.created)
                 wakeVerifiers_();
             AwaitVerdict(added.id, added.created, respond);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <chrono>
@@ -28,6 +29,8 @@ struct ApiConfig {
     int sessionPerMinute = 120, sessionBurst = 30;
     std::chrono::milliseconds verdictWait{2000};
     int storeThreads = 8;
+    // Recordings received and not stored yet, at most.
+    size_t heldBytesMost = 256 * 1024 * 1024;
 };
 
 constexpr size_t API_SMALL_BODY = 4096;
@@ -66,6 +69,7 @@ private:
     void Page(HttpRespond respond);
     void Run(long long id, bool recording, HttpRespond respond);
     void OnStorePool(std::function<void()> work, HttpRespond respond);
+    static HttpResponse TooMany(const char* what, int retryAfter);
     std::shared_ptr<const std::string> CachedBody(CacheSlot& slot,
                                                   const std::function<std::string()>& make);
 
@@ -75,7 +79,7 @@ private:
     std::function<void()> wakeVerifiers_;
     std::optional<StaticFiles> web_;
     boost::asio::thread_pool storePool_;
-    RateLimit submitLimit_, sessionLimit_;
+    std::atomic<size_t> heldBytes_{0};
     std::array<std::array<CacheSlot, BOARD_LIMIT_MOST + 1>, SPEED_COUNT> boardCache_;
     CacheSlot pageCache_;
     std::mutex waitersMutex_;
