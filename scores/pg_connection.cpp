@@ -105,14 +105,24 @@ PgConnection::PgConnection(const std::string& url, const std::string& applicatio
                               "dbname",
                               nullptr};
     const char* values[] = {"10", applicationName.c_str(), "30", "10", "3", url.c_str(), nullptr};
-    conn_ = PQconnectdbParams(keywords, values, 1);
-    if (conn_ == nullptr)
-        throw PgError("out of memory", "", true);
-    if (PQstatus(conn_) != CONNECTION_OK) {
+    // Twice when the server takes connections and refused ours: it may
+    // have just come up (a restart) between our try and our look.
+    for (int attempt = 0;; ++attempt) {
+        conn_ = PQconnectdbParams(keywords, values, 1);
+        if (conn_ == nullptr)
+            throw PgError("out of memory", "", true);
+        if (PQstatus(conn_) == CONNECTION_OK)
+            break;
         const std::string reason = Trimmed(PQerrorMessage(conn_));
         PQfinish(conn_);
         conn_ = nullptr;
-        throw PgError(reason, "", true);
+        // A server that takes connections and refused ours (a wrong
+        // password, no such database) will refuse it again: only one that
+        // is not answering or not ready yet is worth waiting for.
+        const PGPing ping = PQpingParams(keywords, values, 1);
+        const bool waitable = ping == PQPING_REJECT || ping == PQPING_NO_RESPONSE;
+        if (waitable || attempt > 0)
+            throw PgError(reason, "", waitable);
     }
     PQsetNoticeProcessor(conn_, DropNotice, nullptr);
 }

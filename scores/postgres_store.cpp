@@ -27,6 +27,9 @@ constexpr long long BUCKET_IDLE_MS = 10 * 60 * 1000;
 constexpr long long BUCKET_SWEEP_EVERY = 1000;
 constexpr auto RETRY_FIRST = std::chrono::milliseconds(50);
 constexpr auto RETRY_MOST = std::chrono::milliseconds(1000);
+// At the start, a database that is starting too is waited for a little; one
+// that is not there is said at once.
+constexpr auto START_RETRY = std::chrono::milliseconds(10000);
 
 std::string IdList(const std::vector<QueuedRun>& claims, bool attempts)
 {
@@ -85,7 +88,7 @@ auto PostgresScoreStore::Retrying(const char* what, Work&& work)
         } catch (const PgError& error) {
             const std::string reason = ScoresRedactText(error.what(), url_);
             if (!error.Retryable())
-                throw StoreError(std::string(what) + ": " + reason);
+                throw StoreError(std::string(what) + " (" + shown_ + "): " + reason);
             if (std::chrono::steady_clock::now() + pause > giveUp)
                 throw StoreUnavailable(shown_ + " is not answering (" + what + "): " + reason);
             if (error.ConnectionLost()) {
@@ -102,16 +105,17 @@ auto PostgresScoreStore::Retrying(const char* what, Work&& work)
 PostgresScoreStore::PostgresScoreStore(const std::string& url, const std::string& applicationName,
                                        std::chrono::milliseconds retryFor)
     : url_(url), shown_(ScoresRedactDatabase(url)), applicationName_(applicationName),
-      retryFor_(retryFor)
+      retryFor_(std::min(retryFor, START_RETRY))
 {
     try {
-        Retrying("migrating", [this](PgConnection& connection) {
+        Retrying("opening", [this](PgConnection& connection) {
             Migrate(connection);
             return 0;
         });
     } catch (const StoreUnavailable& error) {
-        throw StoreError(error.what()); // nothing to wait for at the start
+        throw StoreError(error.what());
     }
+    retryFor_ = retryFor;
 }
 
 PostgresScoreStore::~PostgresScoreStore()

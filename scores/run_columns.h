@@ -10,7 +10,7 @@
 // The columns ScoresReadRun reads, in order.
 constexpr const char* RUN_COLUMNS =
     "id, name, state, received_ms, bytes, sha256, score, level, ticks, ms, speed, speeds, host, "
-    "over, board, offline_reason, differs, error, lapsed";
+    "over, board, offline_reason, differs, error, lapsed, attempts, verdicts";
 // The columns ScoresReadEntry reads, in order.
 constexpr const char* ENTRY_COLUMNS = "id, name, score, level, host, received_ms";
 
@@ -58,6 +58,8 @@ RunRecord ScoresReadRun(const Row& row)
     if (run.state == RUN_REFUSED && !row.IsNull(17))
         ScoresReadError(row.Text(17), &run);
     run.lapsed = row.Int(18) != 0;
+    run.attempts = row.Int(19);
+    run.verdicts = row.Int(20);
     return run;
 }
 

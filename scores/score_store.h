@@ -65,6 +65,10 @@ struct RunRecord {
     long long errorLine = 0;
     std::string errorReason;
     bool lapsed = false;
+    // Kept for the operators, not shown by the API: how often the run was
+    // claimed by a verifier, how often a verdict was written (once, and once
+    // more each reverify).
+    long long attempts = 0, verdicts = 0;
 };
 
 struct BoardEntry {

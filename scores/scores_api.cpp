@@ -306,16 +306,30 @@ void ScoresApi::Answer(const std::shared_ptr<PendingAnswer>& pending)
         pending->respond);
 }
 
-std::shared_ptr<const std::string> ScoresApi::CachedBody(CacheSlot& slot,
-                                                         const std::function<std::string()>& make)
+void ScoresApi::AnswerCached(CacheSlot& slot, std::function<std::string()> make,
+                             HttpResponse response, HttpRespond respond)
 {
     const long long version = store_.ChangeCount();
-    std::lock_guard<std::mutex> lock(slot.mutex);
-    if (slot.cached.version != version || !slot.cached.body) {
-        slot.cached.body = std::make_shared<const std::string>(make());
-        slot.cached.version = version;
+    {
+        std::lock_guard<std::mutex> lock(slot.mutex);
+        if (slot.cached.version == version && slot.cached.body) {
+            response.body = slot.cached.body;
+            return respond(std::move(response));
+        }
     }
-    return slot.cached.body;
+    // Made afresh off the event loop: the store may be a database across a
+    // network, or one that is restarting.
+    OnStorePool(
+        [this, &slot, version, make = std::move(make), response, respond]() mutable {
+            std::lock_guard<std::mutex> lock(slot.mutex);
+            if (slot.cached.version != version || !slot.cached.body) {
+                slot.cached.body = std::make_shared<const std::string>(make());
+                slot.cached.version = version;
+            }
+            response.body = slot.cached.body;
+            respond(std::move(response));
+        },
+        respond);
 }
 
 void ScoresApi::Scores(const std::map<std::string, std::string>& query, HttpRespond respond)
@@ -335,26 +349,28 @@ void ScoresApi::Scores(const std::map<std::string, std::string>& query, HttpResp
     }
     const int s = static_cast<int>(speed), n = static_cast<int>(limit);
     HttpResponse response;
-    response.body = CachedBody(boardCache_[s][n],
-                               [this, s, n] { return ScoresBoardJson(s, store_.ReadBoard(s, n)); });
     response.headers.emplace_back("Cache-Control", "no-cache");
-    respond(std::move(response));
+    AnswerCached(
+        boardCache_[s][n], [this, s, n] { return ScoresBoardJson(s, store_.ReadBoard(s, n)); },
+        std::move(response), std::move(respond));
 }
 
 void ScoresApi::Page(HttpRespond respond)
 {
     HttpResponse response;
     response.contentType = "text/html; charset=utf-8";
-    response.body = CachedBody(pageCache_, [this] {
-        std::array<Board, SPEED_COUNT> boards;
-        for (int speed = 0; speed < SPEED_COUNT; ++speed)
-            boards[speed] = store_.ReadBoard(speed, BOARD_PAGE_ROWS);
-        return ScoresBoardPage(boards, web_.has_value());
-    });
     response.headers.emplace_back("Content-Security-Policy", BOARD_PAGE_POLICY);
     response.headers.emplace_back("X-Content-Type-Options", "nosniff");
     response.headers.emplace_back("Cache-Control", "no-cache");
-    respond(std::move(response));
+    AnswerCached(
+        pageCache_,
+        [this] {
+            std::array<Board, SPEED_COUNT> boards;
+            for (int speed = 0; speed < SPEED_COUNT; ++speed)
+                boards[speed] = store_.ReadBoard(speed, BOARD_PAGE_ROWS);
+            return ScoresBoardPage(boards, web_.has_value());
+        },
+        std::move(response), std::move(respond));
 }
 
 void ScoresApi::Run(long long id, bool recording, HttpRespond respond)

@@ -1,6 +1,8 @@
 // What the server answers: the board page, the API and the browser build.
 // Work that touches the database runs on a pool of its own, never on the
-// HTTP event loop; the board is answered from a copy made once per change.
+// HTTP event loop; the board is answered from a copy made once per change
+// (for PostgreSQL, once per verdict a NOTIFY tells of), so it is answered
+// at once however far behind the verifiers are.
 #pragma once
 
 #include <array>
@@ -70,8 +72,10 @@ private:
     void Run(long long id, bool recording, HttpRespond respond);
     void OnStorePool(std::function<void()> work, HttpRespond respond);
     static HttpResponse TooMany(const char* what, int retryAfter);
-    std::shared_ptr<const std::string> CachedBody(CacheSlot& slot,
-                                                  const std::function<std::string()>& make);
+    // The body made for the store as it is now, from the cache when it is
+    // as fresh.
+    void AnswerCached(CacheSlot& slot, std::function<std::string()> make, HttpResponse response,
+                      HttpRespond respond);
 
     boost::asio::io_context& context_;
     ScoreStore& store_;

@@ -57,6 +57,19 @@ def postgres_bin():
     return os.path.dirname(found[-1])
 
 
+def shifted_clock(offset):
+    """The environment of a program whose machine's wall clock is off by
+    offset ("+1h"): Debian's libfaketime preloaded into the program itself
+    (the faketime command would stand between us and it, as a parent that
+    neither passes on our signals nor dies with it). Its monotonic clock,
+    which no machine sets, is left alone."""
+    found = glob.glob("/usr/lib/*/faketime/libfaketimeMT.so.1")
+    if not found:
+        raise RuntimeError("no libfaketime (tools/install-deps.sh scores-cluster)")
+    return dict(os.environ, LD_PRELOAD=found[0], FAKETIME=offset,
+                FAKETIME_DONT_FAKE_MONOTONIC="1", FAKETIME_NO_CACHE="1")
+
+
 class PostgresCluster:
     """initdb, pg_ctl start and stop, psql: a cluster of its own in a folder
     of its own, listening on 127.0.0.1 and a socket in that folder."""
@@ -160,12 +173,16 @@ class Process:
         self.first_line = None
         self.out = os.path.join(work, name + ".out")
         self.err = os.path.join(work, name + ".err")
+        # Its work folders (the recordings it replays) go in one of its own,
+        # so that those of one killed with -9 are removed with ours.
+        self.tmp = os.path.join(work, name + ".tmp")
 
     def start(self):
         return self.launch().ready()
 
     def launch(self):
-        env = dict(self.env or os.environ, TMPDIR=self.work)
+        os.makedirs(self.tmp, exist_ok=True)
+        env = dict(self.env or os.environ, TMPDIR=self.tmp)
         with open(self.err, "ab") as err:
             self.proc = subprocess.Popen(self.prefix + [self.scores] + self.args,
                                          stdout=subprocess.PIPE, stderr=err, env=env)
@@ -237,14 +254,9 @@ class Server(Process):
 
 class Worker(Process):
     def __init__(self, scores, sim, db, name, work, extra=(), clock_offset=None):
-        prefix, env = (), None
-        if clock_offset:
-            # The worker's machine's clock is off: its wall clock (and not
-            # its monotonic one, which no machine sets) moved by the offset.
-            prefix = ["faketime", "-f", clock_offset]
-            env = dict(os.environ, FAKETIME_DONT_FAKE_MONOTONIC="1")
+        env = shifted_clock(clock_offset) if clock_offset else None
         super().__init__(scores, ["worker", "--db", db, "--sim", sim, *extra], name, work,
-                         env=env, prefix=prefix)
+                         env=env)
         self.holder = None
 
     def ready(self):
