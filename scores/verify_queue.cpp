@@ -68,11 +68,14 @@ void VerifyQueue::Start()
 
 void VerifyQueue::Wake()
 {
+    // One verifier a wake, not all: one that claims a run wakes the next,
+    // so a burst of runs is taken up by as many as it needs, while a single
+    // run sets no crowd of verifiers (of every worker) on one row.
     {
         std::lock_guard<std::mutex> lock(mutex_);
         ++wakes_;
     }
-    wake_.notify_all();
+    wake_.notify_one();
 }
 
 void VerifyQueue::Stop()
@@ -176,6 +179,7 @@ VerifyQueue::Step VerifyQueue::VerifyOne(int index)
     const std::optional<QueuedRun> run = store_.ClaimQueued(config_.holder, config_.leaseMs);
     if (!run)
         return VERIFY_NOTHING_QUEUED;
+    Wake(); // there may be more
     Hold(*run);
     struct Held {
         VerifyQueue& queue;

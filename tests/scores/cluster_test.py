@@ -123,8 +123,11 @@ class Client:
         self.lock = threading.Lock()
         self.cut = collections.Counter()  # what failed, by kind
 
-    def once(self, server, method, path, body=None, timeout=REQUEST_TIMEOUT_S):
-        connection = http.client.HTTPConnection("127.0.0.1", server.port, timeout=timeout)
+    def once(self, server, method, path, body=None, timeout=REQUEST_TIMEOUT_S, source=None):
+        """One request; source is the loopback address it comes from (a
+        player of its own, as far as the per-address limits go)."""
+        connection = http.client.HTTPConnection("127.0.0.1", server.port, timeout=timeout,
+                                                source_address=(source, 0) if source else None)
         try:
             connection.request(method, path, body=body)
             response = connection.getresponse()
@@ -132,14 +135,14 @@ class Client:
         finally:
             connection.close()
 
-    def request(self, method, path, body=None, first=0):
+    def request(self, method, path, body=None, first=0, source=None):
         deadline = time.monotonic() + RETRY_FOR_S
         attempt = 0
         while True:
             server = self.servers[(first + attempt) % len(self.servers)]
             attempt += 1
             try:
-                status, response, data = self.once(server, method, path, body)
+                status, response, data = self.once(server, method, path, body, source=source)
                 if status < 500:
                     return status, response, data
                 kind = "status %d" % status
@@ -151,9 +154,9 @@ class Client:
                 raise AssertionError("%s %s: no answer in %d s" % (method, path, RETRY_FOR_S))
             time.sleep(min(1.0, 0.02 * attempt))
 
-    def submit(self, recording, name, first=0):
+    def submit(self, recording, name, first=0, source=None):
         status, _, data = self.request("POST", "/api/runs?name=" + urllib.parse.quote(name),
-                                       recording, first)
+                                       recording, first, source)
         return status, json.loads(data)
 
     def json(self, path, first=0):
@@ -516,6 +519,10 @@ class Limits(unittest.TestCase):
             board.stop()
 
 
+def player_address(index):
+    return "127.0.%d.%d" % (1 + index // 250, 1 + index % 250)
+
+
 def percentile(values, fraction):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(fraction * len(ordered)))] if ordered else 0
@@ -583,6 +590,7 @@ class Load:
         self.board_readers = board_readers
         self.faults = sorted(faults)  # (after this many answers, what to do)
         self.answers = {}  # task number -> (status, answer)
+        self.sent_ms = {}  # task number -> when it was first sent (this machine's clock)
         self.submit_ms, self.board_ms = [], []
         self.board_statuses = collections.Counter()
         self.done = 0
@@ -591,8 +599,10 @@ class Load:
 
     def play_live(self, index, first):
         """A short game played in a session of the servers' as a client
-        would: the session asked for at New, the game as long as it lasts."""
-        status, _, data = self.client.request("POST", "/api/sessions", b"", first)
+        would (each player on an address of its own): the session asked for
+        at New, the game as long as it lasts."""
+        status, _, data = self.client.request("POST", "/api/sessions", b"", first,
+                                              source=player_address(index))
         assert status == 201, data
         session = json.loads(data)
         until = 1500 + 100 * (index % 10)
@@ -616,12 +626,14 @@ class Load:
                     return
                 recording = (self.play_live(index, number_) if kind == "live"
                              else self.submissions.recording(kind, index))
+                sent_ms = time.time() * 1000
                 started = time.monotonic()
                 answer = self.client.submit(recording, self.submissions.name(kind, index),
                                             first=number_)
                 took = (time.monotonic() - started) * 1000
                 with self.lock:
                     self.answers[number_] = answer
+                    self.sent_ms[number_] = sent_ms
                     self.submit_ms.append(took)
                     self.done += 1
 

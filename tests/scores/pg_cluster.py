@@ -10,8 +10,9 @@ tools/scores-cluster.sh use it.
                   [--servers 2] [--workers 4] [-- COMMAND...]
 
 Without a command it runs until interrupted; with one, it runs the command
-with SCORES_SERVERS (the servers' URLs, space-separated) and SCORES_DB (the
-database's URL) in its environment, then stops everything.
+with SCORES_SERVERS (the servers' URLs, space-separated), SCORES_DB (the
+database's URL) and PGPASSFILE (its password, as libpq reads it) in its
+environment, then stops everything.
 """
 import argparse
 import glob
@@ -132,6 +133,13 @@ class PostgresCluster:
     def url(self, database="postgres", password=True):
         secret = ":" + self.password if password else ""
         return "postgresql://%s%s@127.0.0.1:%d/%s" % (self.USER, secret, self.port, database)
+
+    def write_pgpass(self, path):
+        """A password file as libpq reads it (PGPASSFILE), for a URL
+        without the password."""
+        descriptor = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+        with os.fdopen(descriptor, "w") as f:
+            f.write("127.0.0.1:%d:*:%s:%s\n" % (self.port, self.USER, self.password))
 
     def psql(self, sql, database="postgres"):
         """The rows of a query, each a list of its values as text."""
@@ -326,13 +334,18 @@ def main():
                               cluster, "scores", work, options.servers, options.workers,
                               worker_args=extra).start()
         servers = " ".join(server.url for server in board.servers)
+        pgpass = os.path.join(work, "pgpass")
+        cluster.write_pgpass(pgpass)
         print("PostgreSQL %s on 127.0.0.1:%d (its folder %s)" % (
             os.path.basename(os.path.dirname(cluster.bin)), cluster.port, cluster.dir))
+        print("database: %s (its password in PGPASSFILE=%s)"
+              % (cluster.url("scores", password=False), pgpass))
         print("servers: " + servers)
         print("workers: " + " ".join(worker.holder for worker in board.workers))
         print("logs: " + work)
         sys.stdout.flush()
-        env = dict(os.environ, SCORES_SERVERS=servers, SCORES_DB=board.db)
+        env = dict(os.environ, SCORES_SERVERS=servers, PGPASSFILE=pgpass,
+                   SCORES_DB=cluster.url("scores", password=False))
         if command:
             status = subprocess.run(command, env=env).returncode
         else:
