@@ -32,8 +32,13 @@ void SaveOptions();
 void SaveBestScores();
 // A whole copy of the best-score table, taken under the game lock.
 void CopyBestTable(int16_t scores[BEST_COUNT], int16_t levels[BEST_COUNT]);
-// Parses stored text the way the loaders do.
+// Parses stored text as a number the lenient way (blanks, a sign, digits up
+// to the first other character, the low 16 bits): a switch's value.
 int16_t ParseDecimalSetting(const char* text);
+// A stored best score or level: blanks, then digits of a number in 0..32767,
+// then blanks at most; false for anything else (a sign, other characters,
+// no digits, a number the game cannot make).
+bool ParseStoredCount(const char* text, int16_t* value);
 
 // Dialogs.
 int OpenOptionsDialog(int window);

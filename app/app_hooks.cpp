@@ -11,6 +11,7 @@
 #include "game/game_state.h"
 #include "platform/application.h"
 #include "platform/kob_command_line.h"
+#include "platform/kob_settings.h"
 #include "platform/kob_surface.h"
 #include "platform/kob_thread.h"
 #include "platform/kob_tone.h"
@@ -41,8 +42,8 @@ int AppStart()
     std::string replayError;
     if (!options.replay.empty() && !LoadReplay(options.replay, &replayError))
         return ReportCommandLineError(replayError);
-    if (!options.tickLog.empty() && !StartTickLog(options.tickLog.c_str()))
-        return ReportCommandLineError("cannot create the tick log \"" + options.tickLog + "\"");
+    if (!options.tickLog.empty() && !StartTickLog(options.tickLog.c_str(), &error))
+        return ReportCommandLineError(error);
     BindGameToLayer();
     ArmGameStart();
     SetPlayPaused(false); // no thread runs yet: a start is never paused
@@ -75,6 +76,7 @@ int AppStart()
 
 void AppExit()
 {
+    std::string error;
     // The recording ends where the game was left: what the exit does after
     // (the tick going on while the tones stop, the stored table merged in)
     // is no play of the player's, and a replay need not make it again.
@@ -89,6 +91,9 @@ void AppExit()
     if (!replayed) {
         SaveOptions();
         SaveBestScores();
+        // One whole save, where the store can take it so.
+        Kob_CommitSettings();
     }
-    StopTickLog();
+    if (!StopTickLog(&error))
+        ReportProblem(error);
 }

@@ -101,10 +101,15 @@ void ShowVersion()
     ShowInformation(VERSION_LINE);
 }
 
+void ReportProblem(const std::string& text)
+{
+    std::fprintf(stderr, "vorlax: %s\n", text.c_str());
+    std::fflush(stderr);
+    Kob_TextBox(-1, text.c_str(), 'E');
+}
+
 int ReportCommandLineError(const std::string& error)
 {
-    std::fprintf(stderr, "vorlax: %s\n", error.c_str());
-    std::fflush(stderr);
-    Kob_TextBox(-1, error.c_str(), 'E');
+    ReportProblem(error);
     return EXIT_BAD_COMMAND_LINE;
 }

@@ -20,6 +20,8 @@ struct AppOptions {
 bool ParseCommandLine(std::span<const char* const> arguments, AppOptions* options,
                       std::string* error);
 
+// Shows a problem on the standard error stream and in an error box.
+void ReportProblem(const std::string& text);
 // Shows a start-up error on the standard error stream and in a message box
 // (there may be no console to read it on); returns EXIT_BAD_COMMAND_LINE.
 int ReportCommandLineError(const std::string& error);

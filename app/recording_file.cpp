@@ -9,6 +9,7 @@
 #include <system_error>
 #include <tuple>
 
+#include "app/safe_file.h"
 #include "resources/ui_resources.h"
 
 namespace {
@@ -402,29 +403,19 @@ bool ParseRecording(const std::string& text, RecordingFile* file, RecordingError
 bool ReadRecording(const std::string& path, RecordingFile* file, RecordingError* error)
 {
     Reader reader(file, error);
-    // A FIFO would block the open until a writer came; a directory reads as
-    // nothing on some systems.
+    // Never more than the limit, and never an open that blocks (a FIFO) or a
+    // directory read as nothing.
+    std::string reason;
+    std::FILE* in = OpenInputFile(path.c_str(), &reason);
+    if (in == nullptr) {
+        *error = RecordingError{0, reason};
+        return false;
+    }
     std::error_code code;
-    const std::filesystem::file_status status = std::filesystem::status(path, code);
-    if (code) {
-        *error = RecordingError{0, "cannot read the recording: " + code.message()};
-        return false;
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        *error = RecordingError{0, std::filesystem::is_directory(status)
-                                       ? "a directory, not a recording"
-                                       : "not a regular file, so not a recording"};
-        return false;
-    }
-    // Too large before a byte is read; one that grows is stopped at the limit.
     const uintmax_t size = std::filesystem::file_size(path, code);
     if (!code && size > static_cast<uintmax_t>(RECORDING_MAX_BYTES)) {
+        std::fclose(in);
         *error = RecordingError{0, TooLarge()};
-        return false;
-    }
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (in == nullptr) {
-        *error = RecordingError{0, "cannot read the recording: " + SystemReason(errno)};
         return false;
     }
     char chunk[1 << 16];

@@ -1,24 +1,13 @@
 #include "app/recording_writer.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
+#include "app/safe_file.h"
 
 bool RecordingWriter::Open(const std::string& path, std::string* reason)
 {
     failed_ = told_ = false;
-    std::error_code code;
-    const std::filesystem::file_status status = std::filesystem::status(path, code);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        *reason = std::filesystem::is_directory(status) ? "a directory" : "not a regular file";
+    file_ = OpenOutputFile(path.c_str(), reason);
+    if (file_ == nullptr)
         return false;
-    }
-    file_ = std::fopen(path.c_str(), "wb");
-    if (file_ == nullptr) {
-        *reason = std::strerror(errno);
-        return false;
-    }
     path_ = path;
     return true;
 }
@@ -27,9 +16,10 @@ std::string RecordingWriter::ReadBack()
 {
     Flush();
     std::string text;
-    std::FILE* in = file_ != nullptr ? std::fopen(path_.c_str(), "rb") : nullptr;
+    std::string error;
+    std::FILE* in = file_ != nullptr ? OpenInputFile(path_.c_str(), &error) : nullptr;
     if (in == nullptr)
-        return text;
+        return text; // a device such as /dev/null has nothing to give back
     char chunk[1 << 16];
     for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
         text.append(chunk, got);

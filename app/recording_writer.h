@@ -7,8 +7,8 @@
 
 class RecordingWriter {
 public:
-    // Creates or empties the file, a regular one only (a FIFO would wait for
-    // a reader for good); false with the reason.
+    // Creates or empties the file, a regular one or a character device (a
+    // FIFO would wait for a reader for good); false with the reason.
     bool Open(const std::string& path, std::string* reason);
     // Everything written so far, read back from the file after a flush; empty
     // when it cannot be read.

@@ -13,14 +13,20 @@ namespace {
 
 constexpr int NUMBER_BUFFER_SIZE = 8; // "%7d" and its NUL
 constexpr int DIGIT_BUFFER_SIZE = 2;  // one character and its NUL
+// A score stops at 32767, and a level only counts up from 1.
+constexpr long STORED_COUNT_MAX = 32767;
 
 static_assert(SETTING_BEST_COUNT == BEST_COUNT, "one stored name for each best score");
 
+// A best score or level as the game stores it; anything the game could not
+// have written reads as absent, the default 0, so the Best score dialog and
+// the next save see only values the game can make.
 int16_t ReadNumber(const char* name)
 {
     char buffer[NUMBER_BUFFER_SIZE];
     Kob_ReadSetting(SETTINGS_PROGRAM, name, "0", buffer, sizeof buffer);
-    return ParseDecimalSetting(buffer);
+    int16_t value = 0;
+    return ParseStoredCount(buffer, &value) ? value : 0;
 }
 
 int16_t ReadDigit(const char* name, const char* defaultText)
@@ -139,6 +145,29 @@ int16_t ParseDecimalSetting(const char* text)
     if (negative)
         value = 0u - value;
     return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFFu));
+}
+
+bool ParseStoredCount(const char* text, int16_t* value)
+{
+    if (text == nullptr)
+        return false;
+    while (IsWhiteSpace(*text))
+        ++text;
+    if (*text < '0' || *text > '9')
+        return false;
+    long number = 0;
+    while (*text >= '0' && *text <= '9') {
+        number = number * 10 + (*text - '0');
+        if (number > STORED_COUNT_MAX)
+            return false;
+        ++text;
+    }
+    while (IsWhiteSpace(*text))
+        ++text;
+    if (*text != '\0')
+        return false;
+    *value = static_cast<int16_t>(number);
+    return true;
 }
 
 void LoadBestScores()

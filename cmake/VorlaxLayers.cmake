@@ -37,10 +37,11 @@ set(VORLAX_LAYER_SEES platform resources)
 set(VORLAX_GAME_SEES ${VORLAX_LAYER_SEES} game)
 set(VORLAX_APP_SEES ${VORLAX_GAME_SEES} app)
 # A host sees, of the layer, platform/host.h alone: what it provides and what
-# it may call back. Besides that the resources and its own folder. (The root
-# has a name of its own: an older root linked the whole platform folder where
-# this one has a real folder holding one link.)
-set(VORLAX_HOST_SEES platform/host.h resources)
+# it may call back. Besides that the resources, what the hosts share by duty
+# (hosts/common) and its own folder. (The root has a name of its own: an older
+# root linked the whole platform folder where this one has a real folder
+# holding one link.)
+set(VORLAX_HOST_SEES platform/host.h resources hosts/common)
 function(vorlax_host_roots target host)
   vorlax_include_roots(${target} ${host}-host ${VORLAX_HOST_SEES} hosts/${host})
 endfunction()

@@ -230,6 +230,19 @@ void Kob_EndSession();
 // before any other thread exists; constant after.
 HostInstance Kob_ProgramInstance();
 
+// --- the settings store -------------------------------------------------------
+// A host whose store can take a whole save at once (one rewrite of a file,
+// one transaction) hands the layer its commit, any time before the save ends
+// (at each Host_WriteSetting, say). Its Host_WriteSetting then keeps each
+// value (a read gives it back) until the commit, which the layer runs at the
+// end of a save (Kob_CommitSettings): the commit writes them all as one,
+// so the store holds the old set or the new one, never a mix. It returns
+// HOST_SETTING_OK, or another code with the reason left for
+// Host_LastErrorText. A host without one writes each value as it comes.
+// Window thread.
+using HostSettingsCommit = int (*)();
+void Kob_SetSettingsCommit(HostSettingsCommit commit);
+
 // --- the general procedures (window thread) ----------------------------------
 // Hosts deliver every message of a slot's window or dialog here, with the
 // platform's message numbers above (the Windows host through its exported

@@ -15,6 +15,17 @@ const int32_t* mainWindowSlot = nullptr;
 bool exitHookRan = false;
 // The entry's own arguments, which outlive the program's run.
 std::span<const char* const> commandLine;
+const char* programName = "vorlax";
+
+const char* BaseName(const char* path)
+{
+    const char* name = path;
+    for (const char* c = path; *c != '\0'; ++c) {
+        if (*c == '/' || *c == '\\')
+            name = c + 1;
+    }
+    return *name != '\0' ? name : "vorlax";
+}
 
 bool MainWindowExists()
 {
@@ -41,6 +52,11 @@ std::span<const char* const> Kob_CommandLine()
     return commandLine;
 }
 
+const char* Kob_ProgramName()
+{
+    return programName;
+}
+
 const char* Kob_HostName()
 {
     return Host_Name();
@@ -59,6 +75,7 @@ int Kob_RunProgram(HostInstance instance, int argc, const char* const* argv)
 {
     exitHookRan = false;
     kobInstance = instance;
+    programName = argc > 0 && argv != nullptr && argv[0] != nullptr ? BaseName(argv[0]) : "vorlax";
     commandLine = argc > 1 && argv != nullptr
                       ? std::span<const char* const>(argv + 1, static_cast<size_t>(argc - 1))
                       : std::span<const char* const>();

@@ -35,7 +35,10 @@ std::atomic<const Snapshot*> current{nullptr};
 std::atomic<bool> listened[POINT_COUNT];
 // Calls under way on any thread, each counted before it reads the snapshot.
 std::atomic<int> telling{0};
-thread_local int tellingHere = 0;
+// Calls under way on this system thread. A host's fibers share it, rightly:
+// a change made while another fiber of the thread is inside a call cannot
+// wait for that call. Relaxed, so that it orders nothing between them.
+thread_local std::atomic<int> tellingHere{0};
 
 std::mutex changeMutex; // the rest is changed under it
 KobListenToken lastToken = 0;
@@ -77,7 +80,7 @@ void Publish(std::vector<Entry> entries)
     }
     if (old != nullptr)
         retired.push_back(old);
-    if (tellingHere > 0)
+    if (tellingHere.load(std::memory_order_relaxed) > 0)
         return;
     // A call that did not see the new snapshot counted itself before it
     // read the old one: it is waited for here.
@@ -94,11 +97,11 @@ void Tell(Point point, Call call)
     if (!listened[point].load(std::memory_order_relaxed))
         return;
     telling.fetch_add(1);
-    ++tellingHere;
+    tellingHere.fetch_add(1, std::memory_order_relaxed);
     if (const Snapshot* snapshot = current.load())
         for (const Entry& entry : snapshot->entries)
             call(*entry.listener);
-    --tellingHere;
+    tellingHere.fetch_sub(1, std::memory_order_relaxed);
     telling.fetch_sub(1);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/kob_command_line.h"
 #include "platform/kob_settings.h"
 #include "platform/kob_window.h"
 
@@ -50,6 +51,16 @@ void CopyCut(char* buffer, size_t size, const char* text)
     buffer[length] = '\0';
 }
 
+// The layer's own boxes say their text on the standard error stream too: a
+// program started from a terminal, or one whose boxes nobody can see (no
+// display), still tells what went wrong. (The shell's boxes say theirs
+// themselves.)
+void SayOnStandardError(const char* text)
+{
+    std::fprintf(stderr, "%s: %s\n", Kob_ProgramName(), text);
+    std::fflush(stderr);
+}
+
 HostWindow OwnerWindow(int window)
 {
     if (window < 0 || window >= KOB_WINDOW_COUNT)
@@ -70,6 +81,7 @@ int Kob_MessageBox(int window, int stringId, int argument1, int argument2, char 
     // The format is the program's own string resource, never stored data.
     char message[MESSAGE_SIZE];
     std::snprintf(message, sizeof message, format, argument1, argument2);
+    SayOnStandardError(message);
     return Kob_TextBox(window, message, kind);
 }
 
@@ -80,6 +92,16 @@ int Kob_TextBox(int window, const char* text, char kind)
     CopyCut(caption, sizeof caption, chosen.caption);
     Host_MessageBeep(chosen.beep);
     return Host_MessageBox(OwnerWindow(window), text, caption, chosen.style) == HOST_IDOK ? 1 : 0;
+}
+
+void Kob_ShowSystemError()
+{
+    char text[256];
+    text[0] = '\0';
+    Host_LastErrorText(text, sizeof text);
+    text[sizeof text - 1] = '\0';
+    SayOnStandardError(text);
+    Host_MessageBox(nullptr, text, "GetLastError", 0x40);
 }
 
 int Kob_LoadText(int stringId, char* buffer, int size)

@@ -12,6 +12,9 @@ namespace {
 
 constexpr int KEY_PATH_SIZE = 80;
 
+// Set and used on the window thread only, where the settings are written.
+HostSettingsCommit settingsCommit = nullptr;
+
 void BuildKeyPath(const char* subkey, char (&path)[KEY_PATH_SIZE])
 {
     std::snprintf(path, sizeof path, "%s%s", SETTINGS_MAKER_KEY, subkey);
@@ -68,11 +71,17 @@ int Kob_ReadSetting(const char* subkey, const char* name, const char* defaultTex
     return 2;
 }
 
-void Kob_ShowSystemError()
+void Kob_SetSettingsCommit(HostSettingsCommit commit)
 {
-    char text[256];
-    text[0] = '\0';
-    Host_LastErrorText(text, sizeof text);
-    text[sizeof text - 1] = '\0';
-    Host_MessageBox(nullptr, text, "GetLastError", 0x40);
+    settingsCommit = commit;
+}
+
+int Kob_CommitSettings()
+{
+    if (settingsCommit == nullptr)
+        return 0;
+    if (settingsCommit() == HOST_SETTING_OK)
+        return 0;
+    Kob_ShowSystemError();
+    return 2;
 }

@@ -1,13 +1,12 @@
 // vorlax-sim: the game in virtual time, driven by a script (and optionally a
 // built-in player), writing a trace, a screenshot and a settings file.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/safe_file.h"
 #include "game/game.h"
 #include "game/game_lock.h"
 #include "hosts/virtual/dialogs.h"
@@ -24,6 +23,7 @@
 #include "sim/png.h"
 #include "sim/replay.h"
 #include "sim/script.h"
+#include "sim/settings_file.h"
 #include "sim/trace.h"
 
 namespace {
@@ -138,23 +138,6 @@ int ParseCommandLine(int argc, char** argv, Options* options)
     return 0;
 }
 
-bool ReadAll(const char* path, std::string* text)
-{
-    if (std::strcmp(path, "-") == 0) {
-        std::ostringstream in;
-        in << std::cin.rdbuf();
-        *text = in.str();
-        return !std::cin.bad();
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    std::ostringstream in;
-    in << file.rdbuf();
-    *text = in.str();
-    return !file.bad();
-}
-
 void AfterTick()
 {
     // A replay's game is over at its end line, whatever the program does after.
@@ -188,11 +171,14 @@ int main(int argc, char** argv)
     if (parsed != 0)
         return EXIT_BAD_INPUT;
 
+    // A write past a file size limit fails with its reason instead of
+    // ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<VirtualEvent> events;
     if (options.script != nullptr) {
-        std::string text;
-        if (!ReadAll(options.script, &text))
-            return Fail(std::string("cannot read script ") + options.script);
+        std::string text, reason;
+        if (!ReadInputFile(options.script, SCRIPT_LIMIT_BYTES, true, &text, &reason))
+            return Fail(std::string("cannot read script ") + options.script + ": " + reason);
         SimScriptError error;
         if (!SimScript_Parse(text, &events, &error))
             return Fail(std::string(options.script) + ":" + std::to_string(error.line) + ": " +
@@ -209,7 +195,7 @@ int main(int argc, char** argv)
     }
     if (options.settings != nullptr) {
         VirtualSettingsError error;
-        if (!VirtualSettings_Load(options.settings, &error)) {
+        if (!SimSettings_Load(options.settings, &error)) {
             if (error.line > 0)
                 return Fail(std::string(options.settings) + ":" + std::to_string(error.line) +
                             ": " + error.reason);
@@ -217,8 +203,11 @@ int main(int argc, char** argv)
                         error.reason);
         }
     }
-    if (options.trace != nullptr && !SimTrace_Open(options.trace))
-        return Fail(std::string("cannot create trace ") + options.trace);
+    std::string reason;
+    if (options.screenshot != nullptr && !OutputPathUsable(options.screenshot, &reason))
+        return Fail(std::string("cannot write screenshot ") + options.screenshot + ": " + reason);
+    if (options.trace != nullptr && !SimTrace_Open(options.trace, &reason))
+        return Fail(std::string("cannot create trace ") + options.trace + ": " + reason);
 
     // Without an end time the run ends when the script is used up.
     VirtualScheduler_Reset();
@@ -269,18 +258,26 @@ int main(int argc, char** argv)
     Kob_StopAllThreads();
 
     int status = exitCode;
-    if (!SimTrace_Close()) {
-        std::fprintf(stderr, "vorlax-sim: cannot write trace %s\n", options.trace);
+    if (!SimTrace_Close(&reason)) {
+        std::fprintf(stderr, "vorlax-sim: cannot write trace %s: %s\n", options.trace,
+                     reason.c_str());
         status = EXIT_OUTPUT_FAILED;
     }
-    if (options.screenshot != nullptr &&
-        !(haveScreen && SimPng_Write(options.screenshot, screen.pixels.data(), PLAYFIELD_WIDTH,
-                                     PLAYFIELD_HEIGHT))) {
-        std::fprintf(stderr, "vorlax-sim: cannot write screenshot %s\n", options.screenshot);
+    if (options.screenshot != nullptr && !haveScreen) {
+        std::fprintf(stderr, "vorlax-sim: cannot write screenshot %s: no screen was made\n",
+                     options.screenshot);
+        status = EXIT_OUTPUT_FAILED;
+    } else if (options.screenshot != nullptr &&
+               !SimPng_Write(options.screenshot, screen.pixels.data(), PLAYFIELD_WIDTH,
+                             PLAYFIELD_HEIGHT, &reason)) {
+        std::fprintf(stderr, "vorlax-sim: cannot write screenshot %s: %s\n", options.screenshot,
+                     reason.c_str());
         status = EXIT_OUTPUT_FAILED;
     }
-    if (options.settings != nullptr && !VirtualSettings_Save(options.settings)) {
-        std::fprintf(stderr, "vorlax-sim: cannot write settings %s\n", options.settings);
+    // Written whole or not at all: a failed save leaves the old file.
+    if (options.settings != nullptr && !SimSettings_Save(options.settings, &reason)) {
+        std::fprintf(stderr, "vorlax-sim: cannot write settings %s: %s (the file is as it was)\n",
+                     options.settings, reason.c_str());
         status = EXIT_OUTPUT_FAILED;
     }
     if (replayOn) {

@@ -3,9 +3,13 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <vector>
+
+#include "app/safe_file.h"
 
 namespace {
 
@@ -38,19 +42,28 @@ bool WriteRows(FILE* file, const std::vector<png_byte>& rgb, int width, int heig
 
 } // namespace
 
-bool SimPng_Write(const char* path, const uint32_t* pixels, int width, int height)
+bool SimPng_Write(const char* path, const uint32_t* pixels, int width, int height,
+                  std::string* reason)
 {
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0) {
+        *reason = "no picture to write";
         return false;
+    }
     std::vector<png_byte> rgb(static_cast<size_t>(width) * height * 3);
     for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
         rgb[3 * i] = static_cast<png_byte>(pixels[i] & 0xFF);
         rgb[3 * i + 1] = static_cast<png_byte>((pixels[i] >> 8) & 0xFF);
         rgb[3 * i + 2] = static_cast<png_byte>((pixels[i] >> 16) & 0xFF);
     }
-    FILE* file = std::fopen(path, "wb");
+    FILE* file = OpenOutputFile(path, reason);
     if (file == nullptr)
         return false;
+    errno = 0;
     const bool written = WriteRows(file, rgb, width, height);
-    return std::fclose(file) == 0 && written;
+    // libpng's own write stops at the first failed fwrite, whose errno stays.
+    const int writeError = errno;
+    const bool closed = CloseOutputFile(file, reason);
+    if (!written)
+        *reason = std::strerror(writeError != 0 ? writeError : EIO);
+    return closed && written;
 }

@@ -10,6 +10,7 @@
 #include "app/recording_verifier.h"
 #include "game/game.h"
 #include "game/game_lock.h"
+#include "hosts/common/relaxed.h"
 #include "hosts/virtual/settings.h"
 #include "hosts/virtual/threads.h"
 #include "platform/kob_listen.h"
@@ -38,10 +39,13 @@ RecordingFile recording;
 RecordingError refusal;     // why the last file was refused
 std::vector<Planned> plan;  // in the file's order, the end last
 size_t nextPlanned = 0;     // the first not yet handed to the window thread
-int undelivered = 0;        // handed over, not yet delivered
 RecordingVerifier verifier; // under the game lock
 SimReplaySummary summary;
-bool ended = false; // the window thread's, and the tick thread's once it says so
+// The tick thread hands entries over, the window thread delivers them, and
+// either may end the replay: shared as relaxed.h says, so that the replay
+// orders nothing between the game's threads that the game does not.
+Relaxed<int> undelivered{0}; // handed over, not yet delivered
+Relaxed<bool> ended{false};  // the window thread's, and the tick thread's once it says so
 bool endReached = false;
 int focusLossPauses = -1; // as the recording's focus losses say, -1: none came
 KobListenToken listening = 0;
@@ -164,7 +168,7 @@ Due DueIn(const RecordedStamp& entry, const TickStamp& at, bool afterWork)
 void HandOver(Planned& planned, long long ms)
 {
     planned.event.ms = ms;
-    ++undelivered;
+    undelivered = undelivered + 1;
     VirtualEvents_Schedule(planned.event);
 }
 
@@ -239,7 +243,8 @@ void ReachEnd()
     }
     // A recording of the replay ends where the one replayed did.
     StopRecording();
-    ended = endReached = true;
+    ended = true;
+    endReached = true;
     StopGameTick(game.mainWindow);
     InjectClose();
 }
@@ -277,7 +282,8 @@ void SimReplay_Prepare(std::vector<VirtualEvent>* script, long long* untilMs)
     nextPlanned = 0;
     undelivered = 0;
     verifier.Reset(&recording.checks);
-    ended = endReached = false;
+    ended = false;
+    endReached = false;
     // What came before the tick's first sleep is the script at 0 ms, after
     // the start (a version 1 file: everything before the first pass).
     script->clear();
@@ -286,7 +292,7 @@ void SimReplay_Prepare(std::vector<VirtualEvent>* script, long long* untilMs)
         if (at.passes != 0 || (recording.version >= 2 && at.sleeps != 0))
             break;
         plan[nextPlanned].event.ms = 0;
-        ++undelivered;
+        undelivered = undelivered + 1;
         script->push_back(plan[nextPlanned].event);
     }
     *untilMs = NO_END_MS;
@@ -310,7 +316,7 @@ bool SimReplay_AfterEvent(const VirtualEvent& event)
 {
     if (event.line == OWN_EVENT)
         return false; // the replay's own end, traced as the close it is
-    --undelivered;
+    undelivered = undelivered - 1;
     if (event.kind == VIRTUAL_EVENT_MENU && event.first == CMD_NEW) {
         summary.gameTick = TickPasses();
         summary.gameMs = VirtualScheduler_Now();

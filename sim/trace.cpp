@@ -4,9 +4,13 @@
 #include "app/xxh3.h"
 
 #include <bit>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <mutex>
 #include <vector>
 
+#include "app/safe_file.h"
 #include "game/game_lock.h"
 #include "game/game_state.h"
 #include "platform/kob_surface.h"
@@ -15,7 +19,7 @@
 namespace {
 
 FILE* traceFile = nullptr;
-bool writeFailed = false;
+std::string writeFailure; // the first failed write's reason
 
 // A surface's hash as hex digits, empty when it is not in use or not
 // playfield-sized. Most surfaces do not change from one line to the next: a
@@ -49,10 +53,12 @@ const char* SurfaceHash(int16_t surface)
 
 // One line is put together in a buffer kept from line to line and written
 // with one write: the trace is large, and a format string per field, or an
-// allocation per number, would cost more than the game's tick.
+// allocation per number, would cost more than the game's tick. The window
+// thread and the tick thread both write lines: a line holds the buffer from
+// its start until it is written.
 class Line {
 public:
-    Line()
+    Line() : hold_(textMutex_)
     {
         text_.clear();
         text_ += '{';
@@ -107,9 +113,10 @@ public:
     const std::string& Text() const { return text_; }
 
 private:
-    // Reused, one per thread that writes lines: its capacity stays, so a
-    // line costs no allocation.
-    static inline thread_local std::string text_;
+    // Reused: its capacity stays, so a line costs no allocation.
+    static inline std::mutex textMutex_;
+    static inline std::string text_;
+    std::lock_guard<std::mutex> hold_;
 };
 
 template <typename T, int N>
@@ -206,8 +213,8 @@ void Emit(Line& line)
 {
     line.Raw("}\n");
     const std::string& text = line.Text();
-    if (std::fwrite(text.data(), 1, text.size(), traceFile) != text.size())
-        writeFailed = true;
+    if (std::fwrite(text.data(), 1, text.size(), traceFile) != text.size() && writeFailure.empty())
+        writeFailure = std::strerror(errno != 0 ? errno : EIO);
 }
 
 } // namespace
@@ -240,10 +247,10 @@ std::string SimTrace_SurfaceHash(int16_t surface)
     return SurfaceHash(surface);
 }
 
-bool SimTrace_Open(const char* path)
+bool SimTrace_Open(const char* path, std::string* reason)
 {
-    traceFile = std::fopen(path, "wb");
-    writeFailed = false;
+    traceFile = OpenOutputFile(path, reason);
+    writeFailure.clear();
     if (traceFile != nullptr)
         std::setvbuf(traceFile, nullptr, _IOFBF, 1 << 20);
     return traceFile != nullptr;
@@ -287,11 +294,13 @@ void SimTrace_Event(long long ms, const std::string& text, const char* source)
     Emit(line);
 }
 
-bool SimTrace_Close()
+bool SimTrace_Close(std::string* reason)
 {
     if (traceFile == nullptr)
         return true;
-    const bool closed = std::fclose(traceFile) == 0;
+    const bool closed = CloseOutputFile(traceFile, reason);
     traceFile = nullptr;
-    return closed && !writeFailed;
+    if (!writeFailure.empty())
+        *reason = writeFailure;
+    return closed && writeFailure.empty();
 }

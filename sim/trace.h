@@ -15,12 +15,14 @@ uint64_t SimTrace_HashPixels(const HostPixels& pixels);
 // or not playfield-sized.
 std::string SimTrace_SurfaceHash(int16_t surface);
 
-// Starts writing to `path`; false when it cannot be created.
-bool SimTrace_Open(const char* path);
+// Starts writing to `path`; false, and `reason` set, when it cannot be
+// created or is not a file one can write (sim: app/safe_file.h).
+bool SimTrace_Open(const char* path, std::string* reason);
 bool SimTrace_IsOpen();
 // Each takes the game lock to read the record.
 void SimTrace_Tick(long long ms, long long tick);
 // `source` names who made the event when it is not the script (or null).
 void SimTrace_Event(long long ms, const std::string& text, const char* source);
-// Flushes and closes; false when something could not be written.
-bool SimTrace_Close();
+// Flushes and closes; false, and `reason` set (the first failure's), when
+// something could not be written.
+bool SimTrace_Close(std::string* reason);

@@ -94,12 +94,16 @@ step "e2e wine sound" bash tests/e2e/wine/sound.sh build-win32/bin/vorlax.exe
 step "e2e wine window size" env VORLAX_SIM="$PWD/build/bin/vorlax-sim" \
     bash tests/e2e/wine/window_size.sh build-win32/bin/vorlax.exe
 step "e2e wine focus and pause" bash tests/e2e/wine/focus_pause.sh build-win32/bin/vorlax.exe
+step "e2e wine stored values" bash tests/e2e/wine/stored_values.sh build-win32/bin/vorlax.exe
 step "e2e web" bash -c 'tools/web.sh --build >/dev/null && bash tests/e2e/web/page.sh build-web/bin build/bin/vorlax-sim'
 step "e2e qt xvfb" bash tests/e2e/qt/xvfb_screenshot.sh build/bin/vorlax
 step "e2e qt sound" bash tests/e2e/qt/sound.sh build/bin/vorlax
 step "e2e qt session end" bash tests/e2e/qt/session_end.sh build/bin/vorlax
+step "e2e qt outside ends" bash tests/e2e/qt/outside_ends.sh build/bin/vorlax
+step "e2e qt whole save" bash tests/e2e/qt/whole_save.sh build/bin/vorlax 100
 step "e2e qt comfort" env VORLAX_SIM="$PWD/build/bin/vorlax-sim" bash tests/e2e/qt/comfort.sh build/bin/vorlax
 step "e2e qt record and replay" bash tests/e2e/qt/record_replay.sh build/bin/vorlax
+step "e2e qt score server" bash tests/e2e/qt/score_server.sh build/bin/vorlax
 # tools/package.sh's .deb installed here, its programs run, then removed.
 step "packages" bash tests/e2e/package/install.sh
 

@@ -10,8 +10,8 @@
 
 #include <vector>
 
+#include "hosts/common/gamepad_mapping.h"
 #include "hosts/qt/delivery.h"
-#include "hosts/qt/gamepad_mapping.h"
 #include "hosts/qt/window_handles.h"
 #include "platform/host.h"
 #include "resources/ids.h"

@@ -36,6 +36,8 @@ void CopyRect(const HostPixels& from, const QRect& r, QImage* to)
 // The banner's type and box, in game pixels (scaled with the picture).
 constexpr int BANNER_TEXT = 13, BANNER_PAD_X = 10, BANNER_PAD_Y = 6;
 const QColor BANNER_BOX(0, 0, 0, 176);
+// The notice's: smaller, a little below the picture's top edge.
+constexpr int NOTICE_TEXT = 11, NOTICE_PAD_X = 6, NOTICE_PAD_Y = 3, NOTICE_TOP = 4;
 
 } // namespace
 
@@ -63,7 +65,8 @@ void QtPlayfield::SetFullscreen(bool on, int scale)
 {
     fullscreen_ = on;
     fullscreenScale_ = scale < 1 ? 1 : scale;
-    bannerArea_ = BannerArea();
+    bannerArea_ = LineArea(Line::BANNER);
+    noticeArea_ = LineArea(Line::NOTICE);
     update();
 }
 
@@ -205,12 +208,14 @@ void QtPlayfield::paintEvent(QPaintEvent* event)
             }
         }
     }
-    PaintBanner(painter, place);
+    PaintLine(painter, place, Line::BANNER);
+    PaintLine(painter, place, Line::NOTICE);
 }
 
 void QtPlayfield::resizeEvent(QResizeEvent* event)
 {
-    bannerArea_ = BannerArea();
+    bannerArea_ = LineArea(Line::BANNER);
+    noticeArea_ = LineArea(Line::NOTICE);
     QWidget::resizeEvent(event);
 }
 
@@ -240,52 +245,90 @@ void QtPlayfield::SetBanner(const QString& text)
         return;
     update(bannerArea_);
     banner_ = text;
-    bannerArea_ = BannerArea();
+    bannerArea_ = LineArea(Line::BANNER);
     update(bannerArea_);
+}
+
+void QtPlayfield::ShowNotice(const QString& text)
+{
+    if (text == notice_)
+        return;
+    update(noticeArea_);
+    notice_ = text;
+    noticeArea_ = LineArea(Line::NOTICE);
+    update(noticeArea_);
 }
 
 namespace {
 
-QFont BannerFont(const QFont& base, int scale)
+struct LineStyle {
+    int text, padX, padY;
+    bool bold, top;
+};
+constexpr LineStyle BANNER_STYLE{BANNER_TEXT, BANNER_PAD_X, BANNER_PAD_Y, true, false};
+constexpr LineStyle NOTICE_STYLE{NOTICE_TEXT, NOTICE_PAD_X, NOTICE_PAD_Y, false, true};
+
+QFont LineFont(const QFont& base, const LineStyle& style, int scale)
 {
     QFont font(base);
-    font.setPixelSize(BANNER_TEXT * scale);
-    font.setBold(true);
+    font.setPixelSize(style.text * scale);
+    font.setBold(style.bold);
     return font;
 }
 
-// The box around the text, physical pixels, centred on the picture.
-QRect BannerBox(const QFont& font, const QString& text, const QRect& picture, int scale)
+// The text as it fits across the picture.
+QString Fitted(const QFont& font, const QString& text, const LineStyle& style, const QRect& picture,
+               int scale)
+{
+    return QFontMetrics(font).elidedText(text, Qt::ElideRight,
+                                         picture.width() - 4 * style.padX * scale);
+}
+
+// The box around the text, physical pixels: centred on the picture, or
+// centred across its top.
+QRect LineBox(const QFont& font, const QString& text, const LineStyle& style, const QRect& picture,
+              int scale)
 {
     const QFontMetrics metrics(font);
-    const QSize box(metrics.horizontalAdvance(text) + 2 * BANNER_PAD_X * scale,
-                    metrics.height() + 2 * BANNER_PAD_Y * scale);
+    const QSize box(metrics.horizontalAdvance(text) + 2 * style.padX * scale,
+                    metrics.height() + 2 * style.padY * scale);
+    if (style.top)
+        return QRect(
+            QPoint(picture.center().x() - box.width() / 2, picture.top() + NOTICE_TOP * scale),
+            box);
     return QRect(picture.center() - QPoint(box.width() / 2, box.height() / 2), box);
 }
 
 } // namespace
 
-QRect QtPlayfield::BannerArea() const
+QRect QtPlayfield::LineArea(Line line) const
 {
-    if (banner_.isEmpty())
+    const QString& text = line == Line::BANNER ? banner_ : notice_;
+    if (text.isEmpty())
         return QRect();
+    const LineStyle& style = line == Line::BANNER ? BANNER_STYLE : NOTICE_STYLE;
     const Placement place = Place();
     const QRect picture(place.origin, PictureSize() * place.scale);
-    const QRect box = BannerBox(BannerFont(font(), place.scale), banner_, picture, place.scale);
+    const QFont font = LineFont(this->font(), style, place.scale);
+    const QRect box =
+        LineBox(font, Fitted(font, text, style, picture, place.scale), style, picture, place.scale);
     return place.toLogical.mapRect(QRectF(box)).toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
-void QtPlayfield::PaintBanner(QPainter& painter, const Placement& place)
+void QtPlayfield::PaintLine(QPainter& painter, const Placement& place, Line line)
 {
-    if (banner_.isEmpty())
+    const QString& text = line == Line::BANNER ? banner_ : notice_;
+    if (text.isEmpty())
         return;
-    const QFont font = BannerFont(this->font(), place.scale);
+    const LineStyle& style = line == Line::BANNER ? BANNER_STYLE : NOTICE_STYLE;
+    const QFont font = LineFont(this->font(), style, place.scale);
     const QRect picture(place.origin, PictureSize() * place.scale);
-    const QRect box = BannerBox(font, banner_, picture, place.scale);
+    const QString shown = Fitted(font, text, style, picture, place.scale);
+    const QRect box = LineBox(font, shown, style, picture, place.scale);
     painter.fillRect(box, BANNER_BOX);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    painter.drawText(box, Qt::AlignCenter, banner_);
+    painter.drawText(box, Qt::AlignCenter, shown);
 }
 
 void QtPlayfield::PaintFromBuffer(QPainter& painter, const Placement& place)

@@ -27,6 +27,10 @@ public:
     // is copied and the banner's part repainted on the window thread.
     void ShowBanner(const char* text);
     QString Banner() const { return banner_; }
+    // A line of the host's own (the score server's news) at the top of the
+    // picture, apart from the game's banner; empty: none. Window thread.
+    void ShowNotice(const QString& text);
+    QString Notice() const { return notice_; }
 
     // Physical pixels per game pixel in a window.
     int Scale() const { return scale_; }
@@ -56,8 +60,10 @@ private:
     void Take(const QRect& drawn);
     void RepaintTaken();
     void SetBanner(const QString& text);
-    QRect BannerArea() const; // logical
-    void PaintBanner(QPainter& painter, const Placement& place);
+    // The game's banner is centred on the picture, the notice at its top.
+    enum class Line { BANNER, NOTICE };
+    QRect LineArea(Line line) const; // logical
+    void PaintLine(QPainter& painter, const Placement& place, Line line);
     // Before anything was shown: the buffer as it stands, copied under its lock.
     void PaintFromBuffer(QPainter& painter, const Placement& place);
 
@@ -71,6 +77,8 @@ private:
     std::mutex bannerLock_;
     std::string bannerAsked_;
     QRect bannerArea_; // where it was last painted, logical
+    QString notice_;   // window thread
+    QRect noticeArea_; // logical
     // The buffer's pixels as last shown, in the backing store's own format,
     // so a repaint copies them as they are; written with the buffer's lock
     // held, so in the buffer's order. Null until the first show.

@@ -3,13 +3,16 @@
 #include <QWidget>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
 #include "hosts/qt/delivery.h"
 #include "hosts/qt/gamepad.h"
 #include "hosts/qt/program.h"
+#include "hosts/qt/score_server_run.h"
 #include "hosts/qt/session_end.h"
+#include "hosts/qt/settings.h"
 #include "hosts/qt/window_handles.h"
 #include "platform/host.h"
 
@@ -80,14 +83,32 @@ void QtRunProgram(int argc, char** argv, void (*beforeRun)())
     QApplication::setQuitOnLastWindowClosed(false); // the game decides when to end
     QApplication::setApplicationName(QStringLiteral("vorlax"));
     QApplication::setDesktopFileName(QStringLiteral("vorlax"));
+    // A write past a file size limit fails with its reason instead of ending
+    // the program before it could say so.
+    std::signal(SIGXFSZ, SIG_IGN);
     int code = 0;
     {
         // From the start: a request to end that comes early waits for the loop.
         const QtSessionEnd sessionEnd;
         if (beforeRun != nullptr)
             beforeRun();
-        // QApplication took its own options out of argc and argv.
-        code = Kob_RunProgram(nullptr, argc, argv);
+        QString storeFault;
+        if (!QtSettingsFileUsable(&storeFault)) {
+            // Nothing of it is read, and nothing is written over it.
+            const QByteArray text = storeFault.toLocal8Bit();
+            std::fprintf(stderr, "vorlax: %s\n", text.constData());
+            std::fflush(stderr);
+            Host_MessageBox(nullptr, text.constData(), "Erreur", 0x10);
+            code = 2;
+        } else {
+            // QApplication took its own options out of argc and argv, and
+            // the score server's client takes its own before the shell sees
+            // them.
+            code =
+                QtRunWithScoreServer(argc, argv, [](int shellArgc, const char* const* shellArgv) {
+                    return Kob_RunProgram(nullptr, shellArgc, shellArgv);
+                });
+        }
     } // the signals' own handling is back for the last writes
     std::fflush(nullptr);
     std::_Exit(code);

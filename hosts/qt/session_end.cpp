@@ -10,11 +10,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "hosts/qt/message_boxes.h"
 #include "platform/host.h"
 
 namespace {
 
-constexpr int SIGNALS[] = {SIGTERM, SIGHUP};
+// Ctrl+C in a terminal ends the game as a request to terminate does: with
+// the session's scores and options saved.
+constexpr int SIGNALS[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int SIGNAL_COUNT = sizeof SIGNALS / sizeof SIGNALS[0];
 
 // The handler writes a byte to one end of a socket pair; the window thread
@@ -27,6 +30,7 @@ struct sigaction before[SIGNAL_COUNT];
 QtSessionEnd* current = nullptr;
 bool loopRuns = false;
 bool waiting = false; // a request that came while the loop did not run
+bool ending = false;  // a request came: nothing waits for the user any more
 
 bool MakeWakeSockets()
 {
@@ -53,8 +57,13 @@ void OnSignal(int)
 
 void EndRequested()
 {
+    ending = true;
     if (!loopRuns) {
+        // A box up before the loop runs (the usage, a start-up error) or
+        // after it ended (a failed save) is answered, so that the start or
+        // the end goes on; a start that goes on to the loop ends there.
         waiting = true;
+        QtCloseMessageBoxes();
         return;
     }
     Kob_EndSession();
@@ -74,7 +83,7 @@ QtSessionEnd::QtSessionEnd()
         return;
     current = this;
     DrainWakeBytes(); // what a signal wrote as the last run was ending
-    waiting = false;
+    waiting = ending = false;
     notifier_ = new QSocketNotifier(wakeRead, QSocketNotifier::Read);
     QObject::connect(notifier_, &QSocketNotifier::activated, [] {
         DrainWakeBytes();
@@ -103,8 +112,13 @@ QtSessionEnd::~QtSessionEnd()
     for (int i = 0; i < SIGNAL_COUNT; ++i)
         sigaction(SIGNALS[i], &before[i], nullptr);
     delete notifier_;
-    loopRuns = waiting = false;
+    loopRuns = waiting = ending = false;
     current = nullptr;
+}
+
+bool QtSessionEnds()
+{
+    return ending;
 }
 
 void QtSessionEnd::LoopStarts()

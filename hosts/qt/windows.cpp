@@ -10,6 +10,7 @@
 #include "hosts/qt/menu.h"
 #include "hosts/qt/playfield.h"
 #include "hosts/qt/scale.h"
+#include "hosts/qt/score_client.h"
 #include "platform/host.h"
 #include "resources/ids.h"
 
@@ -118,10 +119,16 @@ void Host_ShowPixels(HostWindow window, const HostPixels* pixels, int x, int y, 
         main->Playfield()->TakePixels(pixels, x, y, w, h);
 }
 
-// No score server's client yet.
-void Host_GameBegins(HostWindow) {}
+// The score server's client, when the program has one (hosts/qt/score_client.h).
+void Host_GameBegins(HostWindow window)
+{
+    QtScoreClientGameBegins(window);
+}
 
-void Host_GameOver(HostWindow, const char*, size_t) {}
+void Host_GameOver(HostWindow window, const char* recording, size_t size)
+{
+    QtScoreClientGameOver(window, recording, size);
+}
 
 void Host_ShowBanner(HostWindow window, const char* text)
 {

@@ -2,8 +2,6 @@
 // in the virtual-time host, and its file format.
 #include "hosts/virtual/settings.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -112,6 +110,12 @@ void VirtualSettings_Reset()
     writeFailure = HOST_SETTING_OK;
 }
 
+void VirtualSettings_Empty()
+{
+    std::lock_guard<std::mutex> lock(storeMutex);
+    store = SettingsStore{};
+}
+
 void VirtualSettings_FailWrites(int failure)
 {
     std::lock_guard<std::mutex> lock(storeMutex);
@@ -186,42 +190,4 @@ std::string VirtualSettings_FormatText()
         text += value.name + "=" + bytes + "\n";
     }
     return text;
-}
-
-bool VirtualSettings_Load(const char* path, VirtualSettingsError* error)
-{
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        if (errno == ENOENT) {
-            std::lock_guard<std::mutex> lock(storeMutex);
-            store = SettingsStore{};
-            return true;
-        }
-        if (error)
-            *error = VirtualSettingsError{0, std::strerror(errno)};
-        return false;
-    }
-    std::string text;
-    char chunk[4096];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        text.append(chunk, got);
-    const bool readFailed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (readFailed) {
-        if (error)
-            *error = VirtualSettingsError{0, "read error"};
-        return false;
-    }
-    return VirtualSettings_ParseText(text, error);
-}
-
-bool VirtualSettings_Save(const char* path)
-{
-    const std::string text = VirtualSettings_FormatText();
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr)
-        return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && written;
 }

@@ -1,6 +1,7 @@
 // The virtual-time host's settings store: keys and named values held in
-// memory with the registry's meaning, loaded from and saved to the
-// `--settings` file (one `NAME=VALUE` a line, values under SETTINGS_KEY_PATH).
+// memory with the registry's meaning, and the text of the `--settings` file
+// (one `NAME=VALUE` a line, values under SETTINGS_KEY_PATH), which the
+// simulator reads and writes (sim/settings_file.h).
 #pragma once
 
 #include <string>
@@ -12,6 +13,9 @@ void VirtualSettings_Reset();
 // created or opened) or HOST_SETTING_FAILED (the value cannot be set);
 // HOST_SETTING_OK lets writes succeed again.
 void VirtualSettings_FailWrites(int failure);
+
+// Forgets every key and value, as a missing settings file has none.
+void VirtualSettings_Empty();
 
 // Stores a value's bytes as they are (a NUL is part of them only if given),
 // creating its key.
@@ -40,8 +44,3 @@ bool VirtualSettings_ParseText(const std::string& text, VirtualSettingsError* er
 // The settings file's text for the values under SETTINGS_KEY_PATH, in the
 // order they were first stored; each value without its terminating NUL.
 std::string VirtualSettings_FormatText();
-// Loads the file at `path`: a missing file is an empty store; false (and the
-// store unchanged) when it cannot be read or is malformed.
-bool VirtualSettings_Load(const char* path, VirtualSettingsError* error);
-// Writes the file at `path`; false when it cannot be written.
-bool VirtualSettings_Save(const char* path);

@@ -1,34 +1,45 @@
-// The virtual clock of the simulator host and the scheduler that runs its
-// threads one at a time. Every host thread is a fiber of the window thread's
-// system thread, so only one can run; a sleep switches to whoever is due first.
-// At one ms the window thread's event waits come first, then the threads in
-// the order they were started (the window thread is the first). Work takes
-// no virtual time, so a run depends on nothing but its inputs.
-// A thread the scheduler neither started nor took as the window thread has no
-// place in virtual time: its Host_Sleep returns at once.
+// The simulator's threads: fibers of the window thread's system thread, run
+// one at a time on the virtual clock by the scheduler the browser page shares
+// (hosts/common/virtual_time.h, on the ucontext fibers). The first thread that
+// calls the scheduler is the window thread.
 #pragma once
 
+#include "hosts/common/virtual_time.h"
+
 // The virtual time in ms since the last reset.
-long long VirtualScheduler_Now();
+inline long long VirtualScheduler_Now()
+{
+    return VirtualTime_Now();
+}
 
 // Forgets every thread but the calling one, which becomes the window thread,
 // and sets the clock back to 0 (tests). A thread still running its routine
 // is never scheduled again: it stays suspended where it is.
-void VirtualScheduler_Reset();
+inline void VirtualScheduler_Reset()
+{
+    VirtualTime_Reset();
+}
 
-// The window thread waits for its next event: it is suspended until the
-// clock reaches `ms`, ahead of any thread due at that ms, or until another
-// thread wakes it (VirtualScheduler_WakeWindow). True when woken before `ms`.
-// A time already past is taken as now.
-bool VirtualScheduler_WaitForEvent(long long ms);
+// The window thread waits for its next event: until the clock reaches `ms`,
+// ahead of any thread due at that ms, or until another thread wakes it
+// (VirtualScheduler_WakeWindow). True when woken before `ms`.
+inline bool VirtualScheduler_WaitForEvent(long long ms)
+{
+    return VirtualTime_WaitForEvent(ms);
+}
 
-// Called by the running thread: a window thread waiting for its next event
-// is due now (after the caller's next sleep, since only one thread runs).
-void VirtualScheduler_WakeWindow();
+inline void VirtualScheduler_WakeWindow()
+{
+    VirtualTime_WakeWindow();
+}
 
-// True on the window thread (the first thread that called the scheduler
-// since the last reset).
-bool VirtualScheduler_IsWindowThread();
+inline bool VirtualScheduler_IsWindowThread()
+{
+    return VirtualTime_OnWindowThread();
+}
 
 // Threads started and not yet joined, finished ones included.
-int VirtualScheduler_ThreadCount();
+inline int VirtualScheduler_ThreadCount()
+{
+    return VirtualTime_ThreadCount();
+}

@@ -1,8 +1,12 @@
 // The main window's screen buffer on the page's canvas, and the banner as
 // text over it. A show only marks the picture changed (it runs with the
-// surface locked); the frame copies it under the layer's lock, then draws it.
+// surface locked); the frame copies it under the layer's lock, then draws
+// the rectangle in which it differs from what the canvas shows, nothing when
+// it does not. The browser scales the canvas (CSS, image-rendering:
+// pixelated), never the page.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -11,65 +15,162 @@
 
 namespace {
 
-bool dirty = false;
-HostPicture picture;
-std::vector<uint32_t> rgba;
+bool whole = false;         // the picture is to be looked at whole
+HostPicture latest;         // the window's picture as last shown to the host
+HostPicture onCanvas;       // what the canvas shows
+std::vector<uint32_t> rgba; // the rectangle drawn, rows one after the other
+
+struct Rectangle {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+Rectangle touched; // where `latest` was drawn since the canvas last drew
+
+Rectangle Union(const Rectangle& a, const Rectangle& b)
+{
+    if (a.width == 0)
+        return b;
+    if (b.width == 0)
+        return a;
+    const int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+    return {x, y, std::max(a.x + a.width, b.x + b.width) - x,
+            std::max(a.y + a.height, b.y + b.height) - y};
+}
+
+// Where `now` differs from `before` inside `within` (a different size:
+// everywhere).
+Rectangle Changed(const HostPicture& before, const HostPicture& now, const Rectangle& within)
+{
+    if (before.width != now.width || before.height != now.height)
+        return {0, 0, now.width, now.height};
+    if (within.width == 0)
+        return {};
+    const size_t w = static_cast<size_t>(now.width);
+    int top = now.height, bottom = -1, left = now.width, right = -1;
+    for (int y = within.y; y < within.y + within.height; ++y) {
+        const uint32_t* a = before.pixels.data() + static_cast<size_t>(y) * w;
+        const uint32_t* b = now.pixels.data() + static_cast<size_t>(y) * w;
+        int x = within.x;
+        const int end = within.x + within.width;
+        while (x < end && a[x] == b[x])
+            ++x;
+        if (x == end)
+            continue;
+        int last = end - 1;
+        while (a[last] == b[last])
+            --last;
+        top = std::min(top, y);
+        bottom = y;
+        left = std::min(left, x);
+        right = std::max(right, last);
+    }
+    if (bottom < 0)
+        return {};
+    return {left, top, right - left + 1, bottom - top + 1};
+}
 
 } // namespace
 
 // Bytes R, G, B, A in memory: the layer's 0x00BBGGRR read as little-endian
-// bytes, opaque.
-EM_JS(void, WebPage_DrawPicture, (const uint32_t* pixels, int width, int height), {
-    const canvas = document.getElementById('vorlax-canvas');
-    if (!canvas)
-        return;
-    if (canvas.width != width || canvas.height != height) {
-        canvas.width = width;
-        canvas.height = height;
-        if (Module.vorlaxFit)
-            Module.vorlaxFit();
-    }
-    const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
-    canvas.getContext('2d').putImageData(new ImageData(bytes.slice(), width, height), 0, 0);
-    Module.vorlaxFrames = (Module.vorlaxFrames || 0) + 1;
-});
+// bytes, opaque; `width` x `height` of them go to (x, y) of a canvas of the
+// picture's size.
+EM_JS(void, WebPage_DrawPicture,
+      (const uint32_t* pixels, int x, int y, int width, int height, int pictureWidth,
+       int pictureHeight),
+      {
+          const canvas = document.getElementById('vorlax-canvas');
+          if (!canvas)
+              return;
+          if (canvas.width != pictureWidth || canvas.height != pictureHeight) {
+              canvas.width = pictureWidth;
+              canvas.height = pictureHeight;
+              if (Module.vorlaxFit)
+                  Module.vorlaxFit();
+          }
+          const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
+          // A canvas in memory, not on the GPU: each picture changes a few small
+          // rectangles, which the browser then shows scaled.
+          const context = canvas.getContext('2d');
+          context.putImageData(new ImageData(bytes.slice(), width, height), x, y);
+          Module.vorlaxPictures = (Module.vorlaxPictures || 0) + 1;
+          Module.vorlaxDrawnPixels = (Module.vorlaxDrawnPixels || 0) + width * height;
+          // A test's look at each picture as it is shown.
+          if (Module.vorlaxOnPresent)
+              Module.vorlaxOnPresent(canvas);
+      });
 
+// The shell's banner text; page/banner.js words it for the device.
 EM_JS(void, WebPage_SetBanner, (const char* text), {
-    const banner = document.getElementById('vorlax-banner');
-    if (!banner)
-        return;
-    const shown = text ? UTF8ToString(text) : "";
-    banner.textContent = shown;
-    banner.hidden = shown.length == 0;
+    if (Module.vorlaxBanner)
+        Module.vorlaxBanner.show(text ? UTF8ToString(text) : "");
 });
 
 void WebPage_MarkDirty()
 {
-    dirty = true;
+    whole = true;
 }
 
 void WebPage_Present()
 {
     const HostWindow window = WebWindows_Main();
-    if (!dirty || window == nullptr || !Kob_CopyWindowPicture(window, &picture))
+    if (window == nullptr)
         return;
-    dirty = false;
-    rgba.resize(picture.pixels.size());
-    for (size_t i = 0; i < rgba.size(); ++i)
-        rgba[i] = picture.pixels[i] | 0xFF000000u;
-    WebPage_DrawPicture(rgba.data(), picture.width, picture.height);
+    // A paint, or a show that could not be followed: the whole picture
+    // looked at again.
+    if (whole && Kob_CopyWindowPicture(window, &latest)) {
+        whole = false;
+        touched = {0, 0, latest.width, latest.height};
+    }
+    const Rectangle r = Changed(onCanvas, latest, touched);
+    touched = {};
+    if (r.width == 0)
+        return; // nothing changed: nothing to do
+    if (onCanvas.width != latest.width || onCanvas.height != latest.height)
+        onCanvas = latest;
+    const size_t w = static_cast<size_t>(latest.width);
+    rgba.resize(static_cast<size_t>(r.width) * static_cast<size_t>(r.height));
+    for (int y = 0; y < r.height; ++y) {
+        const size_t at = static_cast<size_t>(r.y + y) * w + static_cast<size_t>(r.x);
+        std::copy_n(latest.pixels.data() + at, r.width, onCanvas.pixels.data() + at);
+        uint32_t* to = rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(r.width);
+        for (int x = 0; x < r.width; ++x)
+            to[x] = latest.pixels[at + static_cast<size_t>(x)] | 0xFF000000u;
+    }
+    WebPage_DrawPicture(rgba.data(), r.x, r.y, r.width, r.height, latest.width, latest.height);
 }
 
-void Host_ShowPixels(HostWindow window, const HostPixels*, int, int, int, int)
+// With the surface locked: the rectangle drawn is copied into the picture
+// the canvas is to show; the next frame draws where it differs from the
+// canvas (a sprite drawn away and back again changes nothing).
+void Host_ShowPixels(HostWindow window, const HostPixels* pixels, int x, int y, int w, int h)
 {
-    if (window == WebWindows_Main())
-        dirty = true;
+    if (window != WebWindows_Main())
+        return;
+    if (pixels == nullptr || pixels->bits == nullptr) {
+        whole = true;
+        return;
+    }
+    if (latest.width != pixels->width || latest.height != pixels->height) {
+        latest.width = pixels->width;
+        latest.height = pixels->height;
+        latest.pixels.assign(static_cast<size_t>(latest.width) * static_cast<size_t>(latest.height),
+                             0);
+        x = y = 0;
+        w = latest.width;
+        h = latest.height;
+    }
+    const int x0 = std::max(0, x), y0 = std::max(0, y);
+    const int x1 = std::min(latest.width, x + w), y1 = std::min(latest.height, y + h);
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    for (int row = y0; row < y1; ++row)
+        std::copy(
+            pixels->bits + static_cast<size_t>(row) * static_cast<size_t>(pixels->stride) + x0,
+            pixels->bits + static_cast<size_t>(row) * static_cast<size_t>(pixels->stride) + x1,
+            latest.pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(latest.width) +
+                x0);
+    touched = Union(touched, {x0, y0, x1 - x0, y1 - y0});
 }
-
-// No score server's client yet.
-void Host_GameBegins(HostWindow) {}
-
-void Host_GameOver(HostWindow, const char*, size_t) {}
 
 void Host_ShowBanner(HostWindow window, const char* text)
 {

@@ -1,5 +1,5 @@
 // The browser program: main makes the window fiber and returns; the page
-// (hosts/web/page.js) calls the functions below from its frame callback and
+// (the scripts in hosts/web/page/) calls the functions below from its frame callback and
 // its event handlers, outside every fiber.
 #include <emscripten.h>
 
@@ -31,16 +31,17 @@ EMSCRIPTEN_KEEPALIVE void WebHost_Frame(double realMs)
     WebPage_Present();
 }
 
-// A key went down (auto-repeat included) or up: its virtual-key code.
+// A key of the keyboard went down (auto-repeat included) or up: its
+// virtual-key code.
 EMSCRIPTEN_KEEPALIVE void WebHost_Key(int virtualKey, int down)
 {
-    WebWindows_QueueMessage(down ? MSG_KEYDOWN : MSG_KEYUP, static_cast<uintptr_t>(virtualKey));
+    WebKeys_Key(WEB_KEYS_KEYBOARD, virtualKey, down != 0);
 }
 
-// The page lost the keyboard (another window, a hidden tab).
+// The page lost the keyboard (another window, a hidden tab, the menu bar).
 EMSCRIPTEN_KEEPALIVE void WebHost_FocusLost()
 {
-    WebWindows_QueueMessage(MSG_KILLFOCUS, 0);
+    WebKeys_LoseKeyboard();
 }
 
 // A command of the page's menu bar, as the desktop's menu sends it.
@@ -76,6 +77,12 @@ EMSCRIPTEN_KEEPALIVE int WebHost_SaveRecording()
     return WebRecordings_SaveSoFar();
 }
 
+// When the page is to run the next frame (page clock, ms), -1: at an event.
+EMSCRIPTEN_KEEPALIVE double WebHost_NextDueMs()
+{
+    return WebScheduler_NextDueMs();
+}
+
 EMSCRIPTEN_KEEPALIVE int WebHost_Ended()
 {
     return WebScheduler_WindowEnded() ? 1 : 0;
@@ -90,6 +97,7 @@ EMSCRIPTEN_KEEPALIVE int WebHost_ExitCode()
 
 int main()
 {
+    WebWindows_Start();
     WebScheduler_Start(RunProgram);
     return 0;
 }

@@ -1,4 +1,4 @@
-// What the browser host asks of the page around it (hosts/web/page.js and
+// What the browser host asks of the page around it (the scripts in hosts/web/page/ and
 // the EM_JS functions beside the C++), and what the page calls back.
 #pragma once
 
@@ -6,6 +6,9 @@
 
 #include "platform/host.h"
 
+// The page is told of its main window's title, menu bar and picture from
+// now on (at start).
+void WebWindows_Start();
 // The main window, whose pictures the canvas shows; null before it exists.
 HostWindow WebWindows_Main();
 // Queues a page event for the main window (any context, no fiber needed).
@@ -26,11 +29,18 @@ void WebWindows_QueueModal(WebModalEvent event, int item);
 // events, the modal's clicks; the other fibers run on meanwhile) until
 // *ended, or until a quit is asked for, which ends every loop.
 void WebWindows_RunModal(const WebModal& modal, const bool* ended);
-// True once a quit was asked for and no loop has ended on it yet.
-bool WebWindows_QuitRequested();
 // A dialog or box takes the keyboard: the main window is told at once.
 // Window fiber.
 void WebWindows_LoseKeyboard();
+
+// Who holds a key: the page's keyboard, a gamepad, the touch controls.
+enum WebKeySource { WEB_KEYS_KEYBOARD, WEB_KEYS_PAD, WEB_KEYS_TOUCH, WEB_KEY_SOURCES };
+// A key of `source` went down (a repeat included) or up: the game gets the
+// key-down, and the key-up once no other source holds the key.
+void WebKeys_Key(WebKeySource source, int virtualKey, bool down);
+// The page lost the keyboard: every source holds nothing any more, and the
+// main window is told.
+void WebKeys_LoseKeyboard();
 
 // Builds the page's menu bar from the shared menu.
 void WebPage_BuildMenu();

@@ -1,13 +1,17 @@
 // Recordings in the page: the shell's --record and --replay on files in
-// emscripten's in-memory file system. page.js says what the start asks for
+// emscripten's in-memory file system. page/recordings.js says what the start asks for
 // (?record, or a recording kept in sessionStorage for a replay; ?help the
 // shell's usage), hands in the recording to replay, and offers the one made
 // as a download at the end. While the game goes on, the recording so far can
 // be saved too: the shell flushes its file at every checkpoint, so the file
 // holds every entry up to the last one, which the copy ends on with an end
 // line of the same hashes (the game's record after that pass), placed right
-// after that pass, as a quit then would have ended it.
+// after that pass, as a quit then would have ended it. A replay's file keeps
+// the name the player chose (in a folder of its own, the working one), so
+// the shell's errors name it.
 #include <emscripten.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,7 +23,9 @@
 namespace {
 
 constexpr const char* RECORDING_PATH = "/vorlax-recording.txt";
-constexpr const char* REPLAY_PATH = "/vorlax-replay.txt";
+constexpr const char* REPLAY_FOLDER = "/replays";
+constexpr const char* REPLAY_FALLBACK_NAME = "recording.txt";
+constexpr int MOST_NAME_BYTES = 256;
 enum StartMode { START_PLAY = 0, START_RECORD = 1, START_REPLAY = 2, START_HELP = 3 };
 
 StartMode mode = START_PLAY;
@@ -72,9 +78,26 @@ std::vector<unsigned char> EndedAtLastCheckpoint(const std::vector<unsigned char
     return out;
 }
 
-bool WriteReplayFile(const std::vector<unsigned char>& bytes)
+// The chosen file's own name, as a name in the replay folder: no folder
+// part, no control characters; none left, a name of the page's.
+std::string ReplayName(const char* chosen)
 {
-    FILE* file = std::fopen(REPLAY_PATH, "wb");
+    std::string name(chosen);
+    const size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos)
+        name.erase(0, slash + 1);
+    std::erase_if(name, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+    if (name.empty() || name == "." || name == "..")
+        name = REPLAY_FALLBACK_NAME;
+    return name;
+}
+
+bool WriteReplayFile(const std::string& name, const std::vector<unsigned char>& bytes)
+{
+    mkdir(REPLAY_FOLDER, 0700);
+    if (chdir(REPLAY_FOLDER) != 0)
+        return false;
+    FILE* file = std::fopen(name.c_str(), "wb");
     if (file == nullptr)
         return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
@@ -86,6 +109,8 @@ bool WriteReplayFile(const std::vector<unsigned char>& bytes)
 EM_JS(int, WebPage_StartMode, (), { return Module.vorlaxRecordings.startMode(); });
 EM_JS(int, WebPage_ReplayLength, (), { return Module.vorlaxRecordings.replayLength(); });
 EM_JS(void, WebPage_ReplayCopy, (unsigned char* to), { Module.vorlaxRecordings.replayCopy(to); });
+EM_JS(void, WebPage_ReplayName, (char* to, int size),
+      { stringToUTF8(Module.vorlaxRecordings.replayName(), to, size); });
 EM_JS(void, WebPage_OfferRecording, (const unsigned char* bytes, int size),
       { Module.vorlaxRecordings.offer(HEAPU8.slice(bytes, bytes + size)); });
 EM_JS(void, WebPage_SaveRecording, (const unsigned char* bytes, int size),
@@ -104,11 +129,16 @@ void WebRecordings_Arguments(std::vector<const char*>* arguments)
         std::vector<unsigned char> bytes(static_cast<size_t>(length > 0 ? length : 0));
         if (!bytes.empty())
             WebPage_ReplayCopy(bytes.data());
+        char chosen[MOST_NAME_BYTES] = "";
+        WebPage_ReplayName(chosen, sizeof chosen);
+        static std::string argument;
+        const std::string name = ReplayName(chosen);
         // A file that cannot be written is replayed all the same: the shell
-        // then says it cannot read it.
-        WriteReplayFile(bytes);
-        arguments->push_back("--replay");
-        arguments->push_back(REPLAY_PATH);
+        // then says it cannot read it. The name is given whole, whatever it
+        // starts with.
+        WriteReplayFile(name, bytes);
+        argument = "--replay=" + name;
+        arguments->push_back(argument.c_str());
     }
 }
 

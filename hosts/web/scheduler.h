@@ -1,12 +1,14 @@
-// The browser's threads: emscripten fibers run one at a time on the
-// virtual-time host's model. A sleep makes the caller's wake time now + ms
-// and hands control back to the scheduler, which runs from the page's frame
-// callback: it moves its clock on to the real time and runs every fiber due
-// by then, earliest first; at one ms the window fiber's wait for events comes
-// first, then the threads in the order they were started (the window fiber is
-// the first). Only a sleep, a join or the window's wait gives control away,
-// and none happens with a lock held, so the layer's mutexes never contend.
+// The browser's threads: fibers run one at a time by the scheduler the
+// simulator shares (hosts/common/virtual_time.h, on emscripten's fibers),
+// paced by the page's frames. The frame callback is the pacer: it moves the
+// clock on to the real time and runs every fiber due by then, earliest first;
+// at one ms the window fiber's wait for events comes first, then the threads
+// in the order they were started (the window fiber is the first). Only a
+// sleep, a join or the window's wait gives control away, and none happens
+// with a lock held, so the layer's mutexes never contend.
 #pragma once
+
+#include "hosts/common/virtual_time.h"
 
 // Makes the window fiber, which runs `entry` once it is first due (at 0 ms).
 void WebScheduler_Start(void (*entry)());
@@ -22,16 +24,45 @@ void WebScheduler_Frame(double realMs);
 // fiber.
 void WebScheduler_RunWindowToIdle();
 
-// The window fiber waits until WebScheduler_WakeWindow; returns at once when
-// it was woken since its last wait. Window fiber only.
-void WebScheduler_WaitForEvent();
+// The window fiber waits until WebScheduler_WakeWindow. Window fiber only.
+inline void WebScheduler_WaitForEvent()
+{
+    VirtualTime_WaitForEvent(VIRTUAL_TIME_NO_LIMIT);
+}
+
 // Something for the window fiber to handle: it is due now. Any context.
-void WebScheduler_WakeWindow();
+inline void WebScheduler_WakeWindow()
+{
+    VirtualTime_WakeWindow();
+}
+
+// When the next fiber is due, on the page's clock (ms); -1 when every fiber
+// waits for an event, 0 before the first frame. Never from a fiber.
+double WebScheduler_NextDueMs();
+
+// When the next fiber is due, on the page's clock (ms); -1 when every fiber
+// waits for an event, 0 before the first frame. Never from a fiber.
+double WebScheduler_NextDueMs();
 
 // The scheduler's clock, ms since the first frame.
-long long WebScheduler_Now();
+inline long long WebScheduler_Now()
+{
+    return VirtualTime_Now();
+}
+
 // True once the window fiber's entry has returned.
-bool WebScheduler_WindowEnded();
+inline bool WebScheduler_WindowEnded()
+{
+    return VirtualTime_WindowEnded();
+}
+
 // True on the window fiber; true on any fiber.
-bool WebScheduler_OnWindowFiber();
-bool WebScheduler_InFiber();
+inline bool WebScheduler_OnWindowFiber()
+{
+    return VirtualTime_OnScheduledThread() && VirtualTime_OnWindowThread();
+}
+
+inline bool WebScheduler_InFiber()
+{
+    return VirtualTime_OnScheduledThread();
+}

@@ -1,6 +1,6 @@
 // Sound in the browser: tones take the speaker path, whose port writes
 // drive the emulated interval timer; each change of the speaker's frequency
-// goes to the page at the scheduler's time, and page.js plays the square
+// goes to the page at the scheduler's time, and page/audio.js plays the square
 // wave through Web Audio at that time (once a key or click allowed sound).
 #include <emscripten.h>
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "hosts/win32/wave_tones.h"
+#include "hosts/win32/wine.h"
 #include "platform/host.h"
 
 namespace {

@@ -1,13 +1,41 @@
-// Worker threads, sleeping and the calendar time.
+// Worker threads, sleeping and the calendar time. The workers (the tick and
+// the tones) run at THREAD_PRIORITY_TIME_CRITICAL, which a process of the
+// normal class may ask for without any privilege: the busy threads of other
+// programs then no longer delay a tick. A sleep waits on a high-resolution
+// waitable timer where the system has one (Windows 10 1803 on), otherwise
+// on Sleep, which the program's timeBeginPeriod(1) makes precise to 1 ms.
+// Under Wine, Sleep is the precise one (10 ms: 10.08 against the timer's
+// 10.1 to 10.5), and the priority changes nothing on Linux.
 #include <windows.h>
 
 #include <atomic>
 #include <ctime>
 
 #include "hosts/win32/handles.h"
+#include "hosts/win32/wine.h"
 #include "platform/host.h"
 
 namespace {
+
+// CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, which headers for older systems lack;
+// a system without it refuses the timer.
+constexpr DWORD HIGH_RESOLUTION_TIMER = 0x00000002;
+
+struct SleepTimer {
+    SleepTimer()
+        : handle(CreateWaitableTimerExW(nullptr, nullptr, HIGH_RESOLUTION_TIMER,
+                                        TIMER_MODIFY_STATE | SYNCHRONIZE))
+    {
+    }
+    ~SleepTimer()
+    {
+        if (handle != nullptr)
+            CloseHandle(handle);
+    }
+    SleepTimer(const SleepTimer&) = delete;
+    SleepTimer& operator=(const SleepTimer&) = delete;
+    const HANDLE handle;
+};
 
 // What a new thread needs until it has started: a fixed table of records,
 // each taken by the starter and given back by the thread as it begins.
@@ -49,9 +77,14 @@ HostThread Host_StartThread(HostThreadRoutine routine, void* parameter, int stac
     start->routine = routine;
     start->parameter = parameter;
     HANDLE thread = CreateThread(nullptr, stackSize > 0 ? static_cast<SIZE_T>(stackSize) : 0,
-                                 ThreadEntry, start, 0, nullptr);
-    if (thread == nullptr)
+                                 ThreadEntry, start, CREATE_SUSPENDED, nullptr);
+    if (thread == nullptr) {
         start->taken.store(false, std::memory_order_release);
+        return nullptr;
+    }
+    // Refused (never for a normal process), it runs at the normal priority.
+    SetThreadPriority(thread, THREAD_PRIORITY_TIME_CRITICAL);
+    ResumeThread(thread);
     return Win32HostThread(thread);
 }
 
@@ -65,7 +98,21 @@ void Host_JoinThread(HostThread thread)
 
 void Host_Sleep(int milliseconds)
 {
-    Sleep(milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0);
+    if (milliseconds <= 0) {
+        Sleep(0);
+        return;
+    }
+    if (!Win32RunsUnderWine()) {
+        // One timer per thread, made at its first sleep and closed with it.
+        static thread_local const SleepTimer sleepTimer;
+        LARGE_INTEGER due;
+        due.QuadPart = -static_cast<LONGLONG>(milliseconds) * 10000; // relative, in 100 ns
+        if (sleepTimer.handle != nullptr &&
+            SetWaitableTimer(sleepTimer.handle, &due, 0, nullptr, nullptr, FALSE) &&
+            WaitForSingleObject(sleepTimer.handle, INFINITE) == WAIT_OBJECT_0)
+            return;
+    }
+    Sleep(static_cast<DWORD>(milliseconds));
 }
 
 // The performance counter: steady, and finer than the tick count.

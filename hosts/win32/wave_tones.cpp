@@ -132,15 +132,6 @@ long long NowMicroseconds()
 
 } // namespace
 
-bool Win32RunsUnderWine()
-{
-    static const bool wine = [] {
-        HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-        return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-    }();
-    return wine;
-}
-
 void Win32PlayWaveTone(int frequency, int duration)
 {
     if (duration <= 0)

@@ -2,9 +2,6 @@
 // the beep service is silent and returns at once (Wine).
 #pragma once
 
-// True when the program runs under Wine, whose ntdll exports its version.
-bool Win32RunsUnderWine();
-
 // Plays `frequency` Hz for `duration` ms (0 Hz: a rest) and returns once that
 // time has passed, as the beep service does. The device is opened on the
 // first tone and kept; without one the tone is silent but takes its time.

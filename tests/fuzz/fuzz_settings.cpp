@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/safe_file.h"
 #include "game/game_state.h"
 #include "hosts/virtual/settings.h"
 #include "platform/kob_settings.h"
+#include "sim/settings_file.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {
@@ -92,22 +94,22 @@ int16_t ExpectedDigit(const std::string* stored, const char* defaultText, int hi
     return static_cast<int16_t>(value >= 0 && value <= hi ? value : fallback);
 }
 
-// Leading white space, a sign, decimal digits; the low 16 bits of the value.
+// A best score or level: white space, the digits of a number the game can
+// make (0..32767), white space; anything else reads as absent, 0.
 int16_t ExpectedNumber(const std::string* stored)
 {
     const std::string text = ReadText(stored, "0", 8);
-    size_t i = text.find_first_not_of(" \t\n\v\f\r");
-    if (i == std::string::npos)
+    const char* const blanks = " \t\n\v\f\r";
+    const size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos)
         return 0;
-    const bool negative = text[i] == '-';
-    if (text[i] == '+' || text[i] == '-')
-        ++i;
+    size_t end = first;
     long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = (value * 10 + (text[i] - '0')) & 0xFFFF;
-    if (negative)
-        value = -value;
-    return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
+    for (; end < text.size() && text[end] >= '0' && text[end] <= '9'; ++end)
+        value = value * 10 + (text[end] - '0');
+    if (end == first || value > 32767 || text.find_first_not_of(blanks, end) != std::string::npos)
+        return 0;
+    return static_cast<int16_t>(value);
 }
 
 int LineCount(const std::string& text)
@@ -145,7 +147,7 @@ bool ReadFileText(const std::string& text, bool throughFile, VirtualSettingsErro
     FUZZ_CHECK(file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size(),
                "scratch file not written");
     std::fclose(file);
-    return VirtualSettings_Load(ScratchFile(), error);
+    return SimSettings_Load(ScratchFile(), error);
 }
 
 void FuzzFile(const std::string& text, bool throughFile)
@@ -153,9 +155,12 @@ void FuzzFile(const std::string& text, bool throughFile)
     VirtualSettings_Put(SETTINGS_KEY_PATH, "FUZZKEEP", std::string("kept", 5));
     VirtualSettingsError error;
     if (!ReadFileText(text, throughFile, &error)) {
-        const int lines = LineCount(text);
-        FUZZ_CHECK(error.line >= 1 && error.line <= lines, "error on line %d of %d", error.line,
-                   lines);
+        // A file past the limit is refused whole, before any line.
+        const bool tooLong = throughFile && text.size() > SETTINGS_LIMIT_BYTES;
+        FUZZ_CHECK(!tooLong || error.line == 0, "a file past the limit refused on a line");
+        const int lines = tooLong ? 0 : LineCount(text);
+        FUZZ_CHECK(tooLong || (error.line >= 1 && error.line <= lines), "error on line %d of %d",
+                   error.line, lines);
         FUZZ_CHECK(!error.reason.empty(), "error on line %d without a reason", error.line);
         std::string kept;
         FUZZ_CHECK(VirtualSettings_Get(SETTINGS_KEY_PATH, "FUZZKEEP", &kept) &&
@@ -166,8 +171,9 @@ void FuzzFile(const std::string& text, bool throughFile)
     // The file the store writes reads back as the same store.
     const std::string written = VirtualSettings_FormatText();
     if (throughFile)
-        FUZZ_CHECK(VirtualSettings_Save(ScratchFile()), "store not saved");
-    FUZZ_CHECK(throughFile ? VirtualSettings_Load(ScratchFile(), &error)
+        FUZZ_CHECK(SimSettings_Save(ScratchFile(), &error.reason), "store not saved: %s",
+                   error.reason.c_str());
+    FUZZ_CHECK(throughFile ? SimSettings_Load(ScratchFile(), &error)
                            : VirtualSettings_ParseText(written, &error),
                "own file refused on line %d: %s", error.line, error.reason.c_str());
     FUZZ_CHECK(VirtualSettings_FormatText() == written, "own file read back differently");

@@ -12,10 +12,12 @@
 #include "game/game_state.h"
 #include "hosts/qt/delivery.h"
 #include "hosts/qt/main_window.h"
+#include "hosts/qt/score_server_run.h"
 #include "platform/kob_thread.h"
 #include "platform/kob_window.h"
 
-int QtRunProgramWith(std::vector<QtRunStep> steps, int guardMs)
+int QtRunProgramWith(std::vector<QtRunStep> steps, int guardMs,
+                     const std::vector<std::string>& arguments)
 {
     constexpr int LOOK_AGAIN_MS = 5;
     auto script = std::make_shared<std::vector<QtRunStep>>(std::move(steps));
@@ -53,7 +55,13 @@ int QtRunProgramWith(std::vector<QtRunStep> steps, int guardMs)
         Host_PostQuit(99);
     });
     guard.start(guardMs);
-    const int code = Kob_RunProgram(nullptr);
+    std::vector<const char*> argv = {"vorlax"};
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
+    const int code = QtRunWithScoreServer(static_cast<int>(argv.size()), argv.data(),
+                                          [](int shellArgc, const char* const* shellArgv) {
+                                              return Kob_RunProgram(nullptr, shellArgc, shellArgv);
+                                          });
     next.reset();
     // As a program's end would: the tick thread, and the tone thread that
     // returned by itself but keeps its slot, so that runs never fill the table.

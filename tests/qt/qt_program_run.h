@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class QtMainWindow;
@@ -21,8 +22,10 @@ struct QtRunStep {
 // hangs is ended after `guardMs` with code 99, and the step it waited at and
 // what for told. The guard is a last resort that only a fault reaches.
 // Every worker of the run has ended and its window is gone on return, so the
-// next run starts as the first did.
-int QtRunProgramWith(std::vector<QtRunStep> steps, int guardMs = 30000);
+// next run starts as the first did. `arguments` are the command line's after
+// the program's name, taken as the program takes them (the host's own first).
+int QtRunProgramWith(std::vector<QtRunStep> steps, int guardMs = 30000,
+                     const std::vector<std::string>& arguments = {});
 
 // The run's main window, null outside a run.
 QtMainWindow* QtRunMainWindow();

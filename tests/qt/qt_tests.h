@@ -6,3 +6,6 @@ int RunQtWindowTests(int argc, char** argv);
 int RunQtProgramTests(int argc, char** argv);
 int RunQtGamepadTests(int argc, char** argv);
 int RunQtComfortTests(int argc, char** argv);
+int RunQtStoreTests(int argc, char** argv);
+int RunQtScoreUnitsTests(int argc, char** argv);
+int RunQtScoresTests(int argc, char** argv);

@@ -22,9 +22,14 @@ struct Group {
     int (*run)(int argc, char** argv);
 };
 const Group GROUPS[] = {
-    {"QtUnitsTest", RunQtUnitTests},      {"QtWindowTest", RunQtWindowTests},
-    {"QtProgramTest", RunQtProgramTests}, {"QtGamepadTest", RunQtGamepadTests},
+    {"QtUnitsTest", RunQtUnitTests},
+    {"QtWindowTest", RunQtWindowTests},
+    {"QtProgramTest", RunQtProgramTests},
+    {"QtGamepadTest", RunQtGamepadTests},
     {"QtComfortTest", RunQtComfortTests},
+    {"QtStoreTest", RunQtStoreTests},
+    {"QtScoreUnitsTest", RunQtScoreUnitsTests},
+    {"QtScoresTest", RunQtScoresTests},
 };
 
 } // namespace

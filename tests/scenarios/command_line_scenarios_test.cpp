@@ -3,6 +3,11 @@
 // --tick-log records every tick pass.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -81,11 +86,31 @@ std::ostream& operator<<(std::ostream& out, const BadStart& b)
 }
 
 const std::string missingFolder = ::testing::TempDir() + "vorlax-no-such-folder/ticks.log";
+const std::string folder = ::testing::TempDir();
+// A FIFO with nobody at its other end: opening it to write would wait for good.
+struct TemporaryFifo {
+    TemporaryFifo()
+        : path(::testing::TempDir() + "vorlax-tick-log-fifo-" + std::to_string(getpid()))
+    {
+        mkfifo(path.c_str(), 0600);
+    }
+    ~TemporaryFifo() { unlink(path.c_str()); }
+    const std::string path;
+};
+const TemporaryFifo fifoFile;
+const std::string& fifo = fifoFile.path;
 
 const BadStart badStarts[] = {
     {{"--frobnicate"}, std::string("unknown option \"--frobnicate\"") + USAGE},
     {{"--tick-log"}, std::string("option --tick-log needs a FILE") + USAGE},
-    {{"--tick-log", missingFolder.c_str()}, "cannot create the tick log \"" + missingFolder + "\""},
+    {{"--tick-log", missingFolder.c_str()},
+     "cannot create the tick log \"" + missingFolder + "\": No such file or directory"},
+    {{"--tick-log", folder.c_str()},
+     "cannot create the tick log \"" + folder + "\": a directory, not a regular file"},
+    {{"--tick-log", fifo.c_str()},
+     "cannot create the tick log \"" + fifo + "\": a FIFO, not a regular file"},
+    {{"--tick-log", "/dev/full"},
+     "cannot write the tick log \"/dev/full\": No space left on device"},
 };
 
 class BadStartTest : public CommandLineScenarioTest,
@@ -110,6 +135,35 @@ TEST_P(BadStartTest, SaysWhyOnStderrAndInABoxAndEndsWithCode2BeforeTheGameStarts
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, BadStartTest, ::testing::ValuesIn(badStarts));
+
+// A tick log that fills up as the game goes on (a file size limit here, a
+// full disk elsewhere) is said once at the end, with the system's reason;
+// the game is not disturbed by it.
+TEST_F(CommandLineScenarioTest, ATickLogThatCannotBeWrittenIsSaidOnceAtTheEnd)
+{
+    const std::string path = ::testing::TempDir() + "vorlax-command-line-full-ticks.log";
+    std::remove(path.c_str());
+    rlimit before;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    // Room for the header and a few lines: the flush at the hundredth tick fails.
+    const rlimit small{200, before.rlim_max};
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    ::testing::internal::CaptureStderr();
+    const int code = Run({"--tick-log", path.c_str()}, 3000);
+    const std::string stderrText = ::testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(code, 0);
+    const std::string message = "cannot write the tick log \"" + path + "\": File too large";
+    EXPECT_EQ(stderrText, "vorlax: " + message + "\n");
+    const std::vector<VirtualMessageBoxRecord> boxes = VirtualMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, message);
+    EXPECT_FALSE(VirtualSettings_Writes().empty()) << "the settings were not saved";
+    std::remove(path.c_str());
+}
 
 // --help shows the usage, --version the program's name and version, on the
 // standard output and in a box (a program started from a desktop has no

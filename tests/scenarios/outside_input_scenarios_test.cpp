@@ -4,6 +4,7 @@
 // end of the session.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "app/app.h"
 #include "app/pause.h"
 #include "game/game.h"
+#include "game/game_lock.h"
 #include "game/game_state.h"
 #include "hosts/virtual/dialogs.h"
 #include "hosts/virtual/events.h"
@@ -40,10 +42,18 @@ void RunStep(const VirtualEvent& event)
         step->second();
 }
 
-long long passes = 0;
+// Counted on the tick thread, read on the window thread.
+std::atomic<long long> passes{0};
 void CountPass()
 {
     ++passes;
+}
+
+// The speed as a dialog sets it, under the game lock (the tick reads it).
+void SetSpeed(int16_t speed)
+{
+    GameLock lock(GameMutex());
+    game.speed = speed;
 }
 
 // What a driven dialog does once it is up; reset by each test.
@@ -277,10 +287,10 @@ TEST_F(OutsideInputTest, TheEndOfTheSessionSavesOnce)
     };
     VirtualDialogs_SetNextAction(VIRTUAL_DIALOG_CLOSE, 0, 0);
     steps[200] = [&] {
-        game.speed = 2;
+        SetSpeed(2);
         Kob_EndSession();
         writesAtEnd = VirtualSettings_Writes().size();
-        game.speed = 0;
+        SetSpeed(0);
         Kob_EndSession();
     };
     ASSERT_EQ(Run(400), 0);

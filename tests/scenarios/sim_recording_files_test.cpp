@@ -101,17 +101,20 @@ TEST_P(SimHostileRecordingFile, IsRefusedAtOnceSayingWhy)
 INSTANTIATE_TEST_SUITE_P(
     Files, SimHostileRecordingFile,
     ::testing::Values(
-        HostileFile{"ReplayOfAFifo", "--replay", Fifo, 2, ": not a regular file"},
-        HostileFile{"ReplayOfADirectory", "--replay", Directory, 2, ": a directory"},
-        HostileFile{"ReplayOfADevice", "--replay", Zeros, 2, ": not a regular file"},
+        HostileFile{"ReplayOfAFifo", "--replay", Fifo, 2, ": a FIFO, not a regular file"},
+        HostileFile{"ReplayOfADirectory", "--replay", Directory, 2,
+                    ": a directory, not a regular file"},
+        HostileFile{"ReplayOfADevice", "--replay", Zeros, 2,
+                    ": a character device, not a regular file"},
         HostileFile{"ReplayOfASparse2GbFile", "--replay", Sparse, 2,
                     ": larger than 16 MiB, the most a recording may be"},
         HostileFile{"ReplayOfAnEndlessLine", "--replay", LongLine, 2,
                     ":2: a line longer than 1024 characters"},
         HostileFile{"ReplayOfMoreThan16MiB", "--replay", Oversized, 2,
                     ": larger than 16 MiB, the most a recording may be"},
-        HostileFile{"RecordIntoAFifo", "--record", Fifo, 0, "\" (not a regular file)"},
-        HostileFile{"RecordIntoADirectory", "--record", Directory, 0, "\" (a directory)"}),
+        HostileFile{"RecordIntoAFifo", "--record", Fifo, 0, "\" (a FIFO, not a regular file)"},
+        HostileFile{"RecordIntoADirectory", "--record", Directory, 0,
+                    "\" (a directory, not a regular file)"}),
     [](const ::testing::TestParamInfo<HostileFile>& test) { return test.param.name; });
 
 } // namespace

@@ -198,7 +198,7 @@ TEST(SimReplay, TheSummaryTellsTheVerdictTheGameAndTheFile)
     EXPECT_EQ(error["verdict"], "refused");
     EXPECT_TRUE(error["file"].is_null());
     EXPECT_EQ(error["error"]["line"], 0);
-    EXPECT_EQ(error["error"]["reason"], "a directory, not a recording");
+    EXPECT_EQ(error["error"]["reason"], "a directory, not a regular file");
 }
 
 // A replay recorded again: the same file, byte for byte, sessions and all.

@@ -44,6 +44,23 @@ TEST(SimSettingsBestScores, FirstPlaceSurvivesAQuitAndTheNextStart)
     EXPECT_EQ(line.Ints("bestLevel"), (std::vector<long long>{3, 0, 0}));
 }
 
+// Stored entries the game could not have made are written back as what they
+// read as, the default, and the sound entries beside them stay.
+TEST(SimSettingsBestScores, ValuesTheGameCannotMakeAreWrittenBackAsAbsent)
+{
+    SimRunner runner;
+    const SimResult run = runner.Run(QuitAtOnce("BSTSCR0=   1500\nBSTLVL0=      3\n"
+                                                "BSTSCR1=  70000\nBSTLVL1= -32768\n"
+                                                "BSTSCR2=     -5\nBSTLVL2=abc\n"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.Events().size(), 1u);
+    EXPECT_EQ(run.Events()[0].Ints("bestScore"), (std::vector<long long>{1500, 0, 0}));
+    EXPECT_EQ(run.Events()[0].Ints("bestLevel"), (std::vector<long long>{3, 0, 0}));
+    for (const char* line : {"BSTSCR0=   1500", "BSTLVL0=      3", "BSTSCR1=      0",
+                             "BSTLVL1=      0", "BSTSCR2=      0", "BSTLVL2=      0"})
+        EXPECT_TRUE(run.SettingsLine(line)) << line << " in\n" << run.settings;
+}
+
 struct StoredValue {
     const char* name;
     const char* settings;
@@ -76,11 +93,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StoredValue{"NothingStoredGivesNormal", "", "speed", 0, 1},
         StoredValue{"NothingStoredGivesSoundOff", "", "soundOn", 0, 0},
-        StoredValue{"ScoreKeepsItsLow16Bits", "BSTSCR0=70000\n", "bestScore", 0, 4464},
-        StoredValue{"ScoreWithoutDigitsIsZero", "BSTSCR1=abc\n", "bestScore", 1, 0},
+        StoredValue{"ScorePastWhatTheGameMakesIsAbsent", "BSTSCR0=  70000\n", "bestScore", 0, 0},
+        StoredValue{"NegativeScoreIsAbsent", "BSTSCR0=     -5\n", "bestScore", 0, 0},
+        StoredValue{"NegativeLevelIsAbsent", "BSTLVL0= -32768\n", "bestLevel", 0, 0},
+        StoredValue{"ScoreWithoutDigitsIsAbsent", "BSTSCR1=abc\n", "bestScore", 1, 0},
+        StoredValue{"HighestScore", "BSTSCR0=  32767\n", "bestScore", 0, 32767},
         StoredValue{"ScoreTooLongForItsBufferGivesTheDefault", "BSTSCR0=12345678\n", "bestScore", 0,
                     0},
-        StoredValue{"LevelAfterBlanksAndSign", "BSTLVL2=  +12x\n", "bestLevel", 2, 12},
+        StoredValue{"LevelAfterBlanks", "BSTLVL2=     12\n", "bestLevel", 2, 12},
+        StoredValue{"LevelWithOtherCharactersIsAbsent", "BSTLVL2=  +12x\n", "bestLevel", 2, 0},
         StoredValue{"TurboSpeed", "SPEED=2\n", "speed", 0, 2},
         StoredValue{"TwoCharacterSpeedGivesTheDefault", "SPEED=22\n", "speed", 0, 1},
         StoredValue{"SpeedOutsideTheTableLoadsAsNormal", "SPEED=7\n", "speed", 0, 1},

@@ -81,11 +81,15 @@ TEST_P(StoredNumberTest, LoadsIntoEveryBestScoreAndLevel)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, StoredNumberTest,
-    ::testing::Values(StoredNumberCase{"   1500", 1500}, StoredNumberCase{"70000", 4464},
+    // What the game could not have written reads as absent: 0.
+    ::testing::Values(StoredNumberCase{"   1500", 1500}, StoredNumberCase{"1500", 1500},
+                      StoredNumberCase{"  32767", 32767}, StoredNumberCase{"1500 ", 1500},
+                      StoredNumberCase{"  70000", 0}, StoredNumberCase{"  32768", 0},
                       StoredNumberCase{"abc", 0}, StoredNumberCase{"", 0},
-                      StoredNumberCase{" -250", -250}, StoredNumberCase{"+12x4", 12},
+                      StoredNumberCase{"     -5", 0}, StoredNumberCase{" -32768", 0},
+                      StoredNumberCase{"+12", 0}, StoredNumberCase{"12x4", 0},
+                      StoredNumberCase{"9999999", 0},
                       // 7 characters and the NUL fill the buffer; 8 do not fit.
-                      StoredNumberCase{"9999999", static_cast<int16_t>(9999999 & 0xFFFF)},
                       StoredNumberCase{"12345678", 0}));
 
 struct ParseCase {
@@ -172,7 +176,7 @@ TEST_F(SettingsStoreTest, SavedValuesLoadBackOnTheNextRun)
     LoadAll();
     game.speed = 0;
     game.soundOn = 1;
-    const int16_t scores[BEST_COUNT] = {32767, 1500, -5};
+    const int16_t scores[BEST_COUNT] = {32767, 1500, 10};
     const int16_t levels[BEST_COUNT] = {12, 3, 1};
     for (int i = 0; i < BEST_COUNT; ++i) {
         game.bestScore[i] = scores[i];

@@ -17,6 +17,7 @@
 #include "platform/kob_thread.h"
 #include "platform/kob_window.h"
 #include "tests/listening.h"
+#include "tests/shared_log.h"
 #include "tests/unit/game_fixture.h"
 
 namespace {
@@ -30,12 +31,14 @@ void Append(std::string& to, const Pieces&... pieces)
 }
 
 // "A@20 B@20 ...": who was told, at which virtual ms.
-std::string calls;
+SharedText calls;
 
 template <char Name>
 void Told()
 {
-    Append(calls, std::string(1, Name), "@", std::to_string(VirtualScheduler_Now()), " ");
+    std::string told;
+    Append(told, std::string(1, Name), "@", std::to_string(VirtualScheduler_Now()), " ");
+    calls.Append(told);
 }
 
 KobListenToken selfToken = 0;
@@ -54,7 +57,7 @@ protected:
         GameFixture::SetUp();
         VirtualScheduler_Reset();
         Kob_ResetThreads();
-        calls.clear();
+        calls.Clear();
         TakeTickPause();
         StartPlaying();
         for (Bomb& b : game.bombs)
@@ -79,19 +82,19 @@ TEST_F(ListenTest, EveryListenerIsToldAfterEachPassInTheOrderItBeganToListen)
     const KobListenToken third = Kob_Listen(&b);
     ASSERT_EQ(StartGameTick(0), 0);
     Kob_Sleep(50);
-    EXPECT_EQ(calls, "C@20 A@20 B@20 C@40 A@40 B@40 ");
+    EXPECT_EQ(calls.Text(), "C@20 A@20 B@20 C@40 A@40 B@40 ");
 
     // Stopped between passes: the next pass tells the others only.
-    calls.clear();
+    calls.Clear();
     Kob_StopListening(second);
     Kob_Sleep(20);
-    EXPECT_EQ(calls, "C@60 B@60 ");
+    EXPECT_EQ(calls.Text(), "C@60 B@60 ");
 
     // Listening again, it comes after the ones still there.
-    calls.clear();
+    calls.Clear();
     second = Kob_Listen(&a);
     Kob_Sleep(20);
-    EXPECT_EQ(calls, "C@80 B@80 A@80 ");
+    EXPECT_EQ(calls.Text(), "C@80 B@80 A@80 ");
     for (KobListenToken token : {first, second, third})
         Kob_StopListening(token);
     Kob_StopListening(second); // stopped already: nothing happens
@@ -106,7 +109,7 @@ TEST_F(ListenTest, AListenerMayStopItselfDuringACall)
     const Listening b(AfterEachPass(Told<'B'>));
     ASSERT_EQ(StartGameTick(0), 0);
     Kob_Sleep(50);
-    EXPECT_EQ(calls, "A@20 S@20 B@20 A@40 B@40 ");
+    EXPECT_EQ(calls.Text(), "A@20 S@20 B@20 A@40 B@40 ");
 }
 
 // No bound to fill: a recording, a replay, a tick log, a trace and a test's
@@ -117,11 +120,11 @@ TEST_F(ListenTest, AnyNumberListenAtOnce)
     for (int i = 0; i < 40; ++i)
         many.push_back(std::make_unique<Listening>(AfterEachPass(Told<'x'>)));
     Kob_TellAfterPass();
-    EXPECT_EQ(calls.size(), 40u * 4);
+    EXPECT_EQ(calls.Text().size(), 40u * 4);
     many.clear();
-    calls.clear();
+    calls.Clear();
     Kob_TellAfterPass();
-    EXPECT_EQ(calls, "");
+    EXPECT_EQ(calls.Text(), "");
 }
 
 // The points of a pass and of the sleeps around it: a blast frame's pass

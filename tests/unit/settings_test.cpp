@@ -13,6 +13,7 @@
 #include "platform/kob_settings.h"
 #include "platform/kob_window.h"
 #include "resources/ui_resources.h"
+#include "sim/settings_file.h"
 
 namespace {
 
@@ -282,16 +283,17 @@ TEST_F(SettingsTest, FileRoundTripKeepsValuesByteForByte)
     VirtualSettingsError error{};
     // A missing file is an empty store.
     VirtualSettings_Put(SETTINGS_KEY_PATH, "OLD", "x\0"s);
-    ASSERT_TRUE(VirtualSettings_Load(path.c_str(), &error));
+    ASSERT_TRUE(SimSettings_Load(path.c_str(), &error));
     EXPECT_EQ(Stored("OLD"), "<none>");
 
     ASSERT_EQ(Kob_WriteSetting(SETTINGS_PROGRAM, "SPEED", "2"), 0);
     ASSERT_EQ(Kob_WriteSetting(SETTINGS_PROGRAM, "BSTSCR0", "   1500"), 0);
-    ASSERT_TRUE(VirtualSettings_Save(path.c_str()));
+    std::string reason;
+    ASSERT_TRUE(SimSettings_Save(path.c_str(), &reason)) << reason;
     EXPECT_EQ(VirtualSettings_FormatText(), "SPEED=2\nBSTSCR0=   1500\n");
 
     VirtualSettings_Reset();
-    ASSERT_TRUE(VirtualSettings_Load(path.c_str(), &error));
+    ASSERT_TRUE(SimSettings_Load(path.c_str(), &error));
     char buffer[8];
     EXPECT_EQ(Kob_ReadSetting(SETTINGS_PROGRAM, "BSTSCR0", "0", buffer, sizeof buffer), 0);
     EXPECT_STREQ(buffer, "   1500");
@@ -301,7 +303,7 @@ TEST_F(SettingsTest, FileRoundTripKeepsValuesByteForByte)
     EXPECT_STREQ(buffer, "1");
 
     // A directory cannot be read as a settings file.
-    EXPECT_FALSE(VirtualSettings_Load(::testing::TempDir().c_str(), &error));
+    EXPECT_FALSE(SimSettings_Load(::testing::TempDir().c_str(), &error));
     EXPECT_EQ(error.line, 0);
     std::remove(path.c_str());
 }

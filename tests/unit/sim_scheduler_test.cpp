@@ -10,15 +10,16 @@
 
 #include "hosts/virtual/threads.h"
 #include "platform/host.h"
+#include "tests/shared_log.h"
 
 namespace {
 
 // What the threads did, in the order they did it: "name@ms".
-std::vector<std::string> journal;
+SharedLog<std::string> journal;
 
 void Note(const std::string& name)
 {
-    journal.push_back(name + "@" + std::to_string(VirtualScheduler_Now()));
+    journal.Add(name + "@" + std::to_string(VirtualScheduler_Now()));
 }
 
 struct Sleeper {
@@ -42,7 +43,7 @@ protected:
     void SetUp() override
     {
         VirtualScheduler_Reset();
-        journal.clear();
+        journal.Clear();
     }
     void TearDown() override
     {
@@ -89,7 +90,7 @@ TEST_P(SimSchedulerOrder, ThreadsRunByWakeTimeThenByStartOrderWindowFirst)
     for (HostThread thread : started_)
         Host_JoinThread(thread);
     started_.clear();
-    EXPECT_EQ(journal, c.expected);
+    EXPECT_EQ(journal.Entries(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -127,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A sleep's length is what it was when it began: a worker that reads its
 // delay before each sleep sees a change only at its next sleep.
-int workerDelay = 0;
+std::atomic<int> workerDelay{0};
 unsigned DelayReader(void*)
 {
     for (int i = 0; i < 3; ++i) {
@@ -144,7 +145,7 @@ TEST_F(SimSchedulerTest, SleepLengthIsFixedWhenItBegins)
     Host_Sleep(5);
     workerDelay = 10; // during the worker's first sleep
     Host_Sleep(100);
-    EXPECT_EQ(journal, (std::vector<std::string>{"tick@30", "tick@40", "tick@50"}));
+    EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"tick@30", "tick@40", "tick@50"}));
 }
 
 TEST_F(SimSchedulerTest, JoinWaitsInVirtualTimeAndAFinishedThreadJoinsAtOnce)
@@ -153,13 +154,13 @@ TEST_F(SimSchedulerTest, JoinWaitsInVirtualTimeAndAFinishedThreadJoinsAtOnce)
     HostThread thread = Host_StartThread(SleeperRoutine, const_cast<Sleeper*>(&slow), 4096);
     Host_JoinThread(thread);
     EXPECT_EQ(VirtualScheduler_Now(), 75);
-    EXPECT_EQ(journal.back(), "slow@75");
+    EXPECT_EQ(journal.Entries().back(), "slow@75");
     EXPECT_EQ(VirtualScheduler_ThreadCount(), 0);
 
     static const Sleeper quick{"quick", {}};
     thread = Host_StartThread(SleeperRoutine, const_cast<Sleeper*>(&quick), 4096);
     Host_Sleep(10);
-    EXPECT_EQ(journal.back(), "quick starts@75");
+    EXPECT_EQ(journal.Entries().back(), "quick starts@75");
     Host_JoinThread(thread);
     EXPECT_EQ(VirtualScheduler_Now(), 85);
 }
@@ -193,8 +194,8 @@ TEST_F(SimSchedulerTest, WakingTheWindowEndsItsEventWaitAtThatMs)
     Note("window");
     EXPECT_FALSE(VirtualScheduler_WaitForEvent(20));
     Note("window");
-    EXPECT_EQ(journal, (std::vector<std::string>{"woke the window@12", "window@12", "after@13",
-                                                 "window@20"}));
+    EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"woke the window@12", "window@12",
+                                                           "after@13", "window@20"}));
 }
 
 // Whether a turn is short or takes a real millisecond, one thread runs at a
@@ -249,7 +250,7 @@ TEST_F(SimSchedulerTest, HandOffsRunOneThreadAtATimeWhetherTheBatonReturnsSoonOr
         Host_JoinThread(thread);
     started_.clear();
     EXPECT_EQ(overlaps.load(), 0);
-    EXPECT_EQ(journal, expected);
+    EXPECT_EQ(journal.Entries(), expected);
 }
 
 } // namespace

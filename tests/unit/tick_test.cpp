@@ -9,6 +9,7 @@
 #include "platform/kob_settings.h"
 #include "platform/kob_thread.h"
 #include "tests/listening.h"
+#include "tests/shared_log.h"
 #include "tests/unit/game_fixture.h"
 
 namespace {
@@ -263,10 +264,16 @@ TEST_F(TickTest, AFailedStartShowsTheErrorBoxAndLeavesNoThreadToStop)
 
 namespace {
 
-std::vector<long long> observedTicks;
+SharedLog<long long> observedTicks;
+int16_t FleetX()
+{
+    GameLock lock(GameMutex());
+    return game.fleetX;
+}
+
 void ObserveTick()
 {
-    observedTicks.push_back(VirtualScheduler_Now());
+    observedTicks.Add(VirtualScheduler_Now());
 }
 
 } // namespace
@@ -279,7 +286,7 @@ protected:
         GameFixture::SetUp();
         VirtualScheduler_Reset();
         Kob_ResetThreads();
-        observedTicks.clear();
+        observedTicks.Clear();
         observing = std::make_unique<Listening>(AfterEachPass(ObserveTick));
         TakeTickPause();
     }
@@ -302,19 +309,19 @@ TEST_F(TickThreadTest, SleepsTheSpeedsDelayAndStopsBetweenTicks)
     game.speed = 1;
     ASSERT_EQ(StartGameTick(0), 0);
     Kob_Sleep(90);
-    EXPECT_EQ(observedTicks, (std::vector<long long>{20, 40, 60, 80}));
+    EXPECT_EQ(observedTicks.Entries(), (std::vector<long long>{20, 40, 60, 80}));
     {
         GameLock lock(GameMutex());
         game.speed = 2; // the sleep under way keeps its length
     }
     Kob_Sleep(40);
-    EXPECT_EQ(observedTicks, (std::vector<long long>{20, 40, 60, 80, 100, 110, 120}));
-    const int16_t fleetX = game.fleetX;
+    EXPECT_EQ(observedTicks.Entries(), (std::vector<long long>{20, 40, 60, 80, 100, 110, 120}));
+    const int16_t fleetX = FleetX();
     // The tick due now sees the stop after its sleep and does no more work.
     EXPECT_EQ(StopGameTick(0), 0);
     Kob_Sleep(100);
-    EXPECT_EQ(observedTicks.size(), 7u);
-    EXPECT_EQ(game.fleetX, fleetX);
+    EXPECT_EQ(observedTicks.Entries().size(), 7u);
+    EXPECT_EQ(FleetX(), fleetX);
     EXPECT_EQ(StopGameTick(0), KOB_THREAD_UNUSED);
 }
 
@@ -325,12 +332,16 @@ TEST_F(TickThreadTest, TheExplosionsPauseFollowsTheWorkOutsideTheLock)
     CannonHit();
     ASSERT_EQ(StartGameTick(0), 0);
     Kob_Sleep(50); // the first frame was drawn at 20; its pause runs to 120
-    EXPECT_EQ(game.blastFrame, 451);
-    EXPECT_TRUE(observedTicks.empty()) << "the pass ends after its pause";
+    {
+        GameLock lock(GameMutex());
+        EXPECT_EQ(game.blastFrame, 451);
+    }
+    EXPECT_TRUE(observedTicks.Entries().empty()) << "the pass ends after its pause";
     ASSERT_TRUE(GameMutex().try_lock()) << "the lock was held through the pause";
     GameMutex().unlock();
     Kob_Sleep(680);
-    EXPECT_EQ(observedTicks, (std::vector<long long>{120, 240, 360, 480, 600, 720}));
+    EXPECT_EQ(observedTicks.Entries(), (std::vector<long long>{120, 240, 360, 480, 600, 720}));
+    GameLock lock(GameMutex());
     EXPECT_EQ(game.playState, PLAY_WAIT);
     EXPECT_EQ(game.lives, 2);
 }

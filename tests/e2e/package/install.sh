@@ -143,7 +143,10 @@ if [ "$code" = 0 ] && [ "$text" = "vorlax $version" ]; then e2e_pass "the zip's 
 else e2e_fail "the zip's vorlax.exe --version printed '$text' (exit status $code)"; fi
 
 # --- the web folder: the page, and each copy the same bytes ------------------------------
-for file in vorlax.html vorlax.js vorlax.wasm; do
+# The script and the program carry the build's version in their names; the page names them.
+page_files=(vorlax.html $(sed -n "s/.*vorlaxFiles = {script: '\([^']*\)', wasm: '\([^']*\)'}.*/\1 \2/p" "$web/vorlax.html" 2>/dev/null))
+[ ${#page_files[@]} -eq 3 ] || e2e_fail "the web folder's page names no script and program"
+for file in "${page_files[@]}"; do
     [ -f "$web/$file" ] || e2e_fail "the web folder lacks $file"
 done
 bad=()
@@ -157,7 +160,7 @@ for copy in "$web"/*.gz "$web"/*.br; do
         *.br) brotli -dc "$copy" | cmp -s - "$original" || bad+=("$(basename "$copy")") ;;
     esac
 done
-for file in "$web"/vorlax.html "$web"/vorlax.js "$web"/vorlax.wasm; do
+for file in "${page_files[@]/#/$web/}"; do
     [ -f "$file.gz" ] && [ -f "$file.br" ] || bad+=("no copies of $(basename "$file")")
 done
 if [ ${#bad[@]} -eq 0 ]; then e2e_pass "the web folder's $copies precompressed copies hold its files"

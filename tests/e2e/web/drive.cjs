@@ -36,6 +36,52 @@ async function canvasPixels(page) {
     return {width: encoded[0], height: encoded[1], bytes: Buffer.from(encoded[2], 'base64')};
 }
 
+// The picture the simulator's `--until 0` ends on, in the page: the start at
+// 0 ms, then the SIM_TICKS tick passes its exit hook plays (it waits 100 ms
+// for the tone thread), each SIM_TICK_MS apart. The page's clock is the
+// driver's until then: held at 0 for the start, then moved to the last of
+// those passes, so the picture is taken with no pass after it (later frames
+// move the fleet's legs); then it follows real time on from there. Later
+// loads in the tab run on the real clock.
+const SIM_TICKS = 4;
+const SIM_TICK_MS = 20;
+async function holdClockAtStart(page) {
+    await page.evaluateOnNewDocument(() => {
+        // Only the tab's first load of the page (window.name outlives a reload).
+        if (location.protocol === 'about:' || window.name === 'vorlax-clock-held')
+            return;
+        window.name = 'vorlax-clock-held';
+        const realNow = performance.now.bind(performance);
+        let held = 0;      // the page's clock while the driver holds it, or null
+        let behind = 0;    // real time minus the page's, once let go
+        performance.now = () => (held !== null ? held : realNow() - behind);
+        window.vorlaxClock = {
+            set(ms) { held = ms; },
+            release() { behind = realNow() - held; held = null; },
+        };
+        window.Module = {vorlaxOnPresent() {
+            if (window.vorlaxFirstPresentMs === undefined)
+                window.vorlaxFirstPresentMs = realNow();
+        }};
+    });
+}
+
+// The canvas once the page's clock reached the simulator's last pass, then
+// the clock let go.
+async function pictureAtSimEnd(page) {
+    await page.waitForFunction('window.Module && Module.vorlaxFrames > 0', {timeout: WAIT_MS});
+    await page.evaluate(logSleeps);
+    const endMs = SIM_TICKS * SIM_TICK_MS;
+    await page.evaluate(`vorlaxClock.set(${endMs})`);
+    // The tick fiber's sleep after its last pass begins at that ms, inside
+    // the frame callback that then draws: once it is seen, the canvas has it.
+    await page.waitForFunction(`${tickSleeps}.some((e) => e[2] === ${endMs})`, {timeout: WAIT_MS});
+    const picture = await canvasPixels(page);
+    const passes = await page.evaluate(`${tickSleeps}.filter((e) => e[2] > 0 && e[2] <= ${endMs}).length`);
+    await page.evaluate('vorlaxClock.release()');
+    return {picture, passes};
+}
+
 async function saveCanvas(page, name) {
     const data = await page.evaluate(() => document.getElementById('vorlax-canvas').toDataURL('image/png'));
     fs.writeFileSync(path.join(outDir, name), Buffer.from(data.split(',')[1], 'base64'));
@@ -229,6 +275,8 @@ async function checkFullscreenAndPad(browser) {
     await page.bringToFront();
     await page.waitForFunction('window.Module && Module.vorlaxFrames > 0', {timeout: WAIT_MS});
     await page.waitForFunction(`${cannonLeftInPage} >= 0`, {timeout: WAIT_MS});
+    // The scripted pad plugged in, as the browser tells of a real one.
+    await page.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
 
     // Fullscreen: the button, a user gesture, puts the stage alone on the
     // screen at the largest whole factor; leaving gives the layout back.
@@ -324,6 +372,100 @@ async function checkFullscreenAndPad(browser) {
     check(`unplugging the pad while it holds right stops the cannon (${before} -> ${stoppedAt}, then ${laterAt})`,
           moving && letGo && laterAt === stoppedAt);
     check(`no script error with fullscreen or the pad${errors.length ? ': ' + errors.join('; ') : ''}`, errors.length === 0);
+    await context.close();
+}
+
+// Each way the start can fail, in a context of its own: the page says what
+// went wrong and what to do, and hides the buttons that cannot work.
+const START_FAILURES = [
+    {name: 'file', says: ['opened from a file', 'tools/web.sh', 'static server']},
+    {name: 'no-webassembly', gone: 'WebAssembly', says: ['cannot run WebAssembly', 'browser that runs WebAssembly']},
+    {name: 'wasm-missing', answer: {file: /vorlax[^/]*\.wasm$/, status: 404}, says: ['.wasm is not on the server', '404', 'whole folder']},
+    {name: 'wasm-corrupt', answer: {file: /vorlax[^/]*\.wasm$/, status: 200, body: 'this is not a program'},
+     says: ['.wasm is damaged', '21 bytes', 'same build']},
+    {name: 'script-missing', answer: {file: /vorlax[^/]*\.js$/, status: 404}, says: ['.js did not load', 'whole folder']},
+];
+const failureInPage = `(() => {
+    const box = document.getElementById('vorlax-failure');
+    if (!box || box.hidden)
+        return null;
+    const shown = (id) => { const e = document.getElementById(id); return e !== null && !e.hidden && e.offsetParent !== null; };
+    return {kind: Module.vorlaxStartFailure, text: box.innerText,
+            buttons: ['vorlax-record', 'vorlax-replay', 'vorlax-fullscreen', 'vorlax-recording-save'].filter(shown)};
+})()`;
+async function checkStartFailures(browser) {
+    const pageDir = process.env.VORLAX_WEB_PAGE_DIR;
+    for (const failure of START_FAILURES) {
+        const context = await browser.createBrowserContext();
+        const page = await context.newPage();
+        await page.setViewport({width: 1000, height: 840});
+        if (failure.gone)
+            await page.evaluateOnNewDocument((name) => { delete window[name]; }, failure.gone);
+        if (failure.answer) {
+            await page.setRequestInterception(true);
+            page.on('request', (request) => {
+                if (failure.answer.file.test(new URL(request.url()).pathname))
+                    request.respond({status: failure.answer.status, contentType: 'application/octet-stream',
+                                     body: failure.answer.body || ''});
+                else
+                    request.continue();
+            });
+        }
+        const target = failure.name === 'file' ? 'file://' + path.resolve(pageDir, 'vorlax.html') : url;
+        await page.goto(target, {waitUntil: 'load'});
+        const told = await waitOr(page, `${failureInPage} !== null`);
+        const shown = told ? await page.evaluate(failureInPage) : null;
+        const shot = `page-fail-${failure.name}.png`;
+        await page.screenshot({path: path.join(outDir, shot)});
+        check(`a start that fails (${failure.name}) says why and what to do, the buttons hidden ` +
+              `(${shown ? JSON.stringify(shown) : 'nothing shown'}; ${shot})`,
+              shown !== null && shown.kind === failure.name && shown.text.startsWith('Vorlax cannot start') &&
+              failure.says.every((w) => shown.text.includes(w)) && shown.buttons.length === 0);
+        await context.close();
+    }
+}
+
+// A script error while playing (a drawing that throws, planted) stops the
+// game with a box: the frame callback is not called again.
+async function checkStopOnScriptError(browser) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport({width: 1000, height: 840});
+    await page.evaluateOnNewDocument(() => {
+        const put = CanvasRenderingContext2D.prototype.putImageData;
+        CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+            if (window.vorlaxPlantedFault && this.canvas.id === 'vorlax-canvas')
+                throw new Error('planted drawing fault');
+            return put.apply(this, args);
+        };
+    });
+    await page.goto(url, {waitUntil: 'load'});
+    await page.waitForFunction('window.Module && Module.vorlaxFrames > 0', {timeout: WAIT_MS});
+    await page.keyboard.down('ArrowRight');
+    await page.evaluate('window.vorlaxPlantedFault = true');
+    const stopped = await waitOr(page, `document.querySelector('dialog.vorlax-box[open]') !== null && Module.vorlaxStopped !== undefined`);
+    await page.keyboard.up('ArrowRight');
+    const text = await page.evaluate(() => {
+        const box = document.querySelector('dialog.vorlax-box[open] .vorlax-box-text');
+        return box ? box.textContent : '';
+    });
+    // The page's own frames go on; the game's are never asked for again.
+    const calls = await page.evaluate(() => {
+        window.vorlaxFrameCalls = 0;
+        const frame = Module._WebHost_Frame;
+        Module._WebHost_Frame = (...args) => { ++window.vorlaxFrameCalls; return frame(...args); };
+        return new Promise((resolve) => {
+            let left = 30;
+            const tick = () => (--left > 0 ? requestAnimationFrame(tick) : resolve(window.vorlaxFrameCalls));
+            requestAnimationFrame(tick);
+        });
+    });
+    const banner = await page.evaluate(bannerText);
+    await page.screenshot({path: path.join(outDir, 'page-fail-script-error.png')});
+    check(`a script error while playing stops the game with a box ("${text}"; banner "${banner}"; ` +
+          `${calls} frames of the game after it)`,
+          stopped && text.startsWith('The game stopped') && text.includes('planted drawing fault') && calls === 0 &&
+          banner.includes('stopped'));
     await context.close();
 }
 
@@ -439,11 +581,11 @@ async function main() {
         page.on('pageerror', (e) => errors.push(e.message));
         page.on('dialog', (d) => { errors.push('dialog: ' + d.message()); d.dismiss(); });
 
-        // (a) the first frame is the simulator's picture at 0 ms.
+        // (a) the page's start is the simulator's picture at `--until 0`.
+        await holdClockAtStart(page);
         await page.goto(url, {waitUntil: 'load'});
-        await page.waitForFunction('window.Module && Module.vorlaxFrames > 0', {timeout: WAIT_MS});
-        const firstFrameMs = await page.evaluate('Module.vorlaxFirstFrameMs');
-        const first = await canvasPixels(page);
+        const {picture: first, passes: firstPasses} = await pictureAtSimEnd(page);
+        const firstFrameMs = await page.evaluate('window.vorlaxFirstPresentMs');
         await saveCanvas(page, 'first-frame.png');
         await page.screenshot({path: path.join(outDir, 'page-start.png')});
         console.log(`MEASURE: navigation to first frame ${Math.round(firstFrameMs)} ms`);
@@ -452,9 +594,9 @@ async function main() {
             fail(`the canvas is ${first.width} x ${first.height}, not ${WIDTH} x ${HEIGHT}`);
         } else {
             const rows = differingRows(first.bytes, sim, WIDTH);
-            check(rows.length === 0 ? 'the first frame equals vorlax-sim --until 0 pixel for pixel'
-                                    : `the first frame differs from vorlax-sim --until 0 in rows ${ranges(rows)}`,
-                  rows.length === 0);
+            check(rows.length === 0 ? `the page's start (0 ms and the ${firstPasses} passes to ${SIM_TICKS * SIM_TICK_MS} ms) equals vorlax-sim --until 0 pixel for pixel`
+                                    : `the page's start differs from vorlax-sim --until 0 in rows ${ranges(rows)} (${firstPasses} passes)`,
+                  rows.length === 0 && firstPasses === SIM_TICKS);
         }
         check(`the title is the game's ("${await page.title()}")`, (await page.title()).startsWith('Vorlax'));
         const openAtStart = await page.evaluate(() => document.querySelectorAll('dialog[open]').length);
@@ -686,9 +828,9 @@ async function main() {
                 get() { throw new DOMException('storage is off', 'SecurityError'); },
             });
         });
+        await holdClockAtStart(refusing);
         await refusing.goto(url, {waitUntil: 'load'});
-        await refusing.waitForFunction('window.Module && Module.vorlaxFrames > 0', {timeout: WAIT_MS});
-        const refusedFirst = await canvasPixels(refusing);
+        const {picture: refusedFirst} = await pictureAtSimEnd(refusing);
         const refusedRows = differingRows(refusedFirst.bytes, sim, WIDTH);
         await refusing.screenshot({path: path.join(outDir, 'page-no-storage.png')});
         check(`with storage refused the page starts with the defaults (rows differing: ${ranges(refusedRows) || 'none'}${refusedErrors.length ? '; ' + refusedErrors.join('; ') : ''})`,
@@ -730,6 +872,24 @@ async function main() {
 
         // Fullscreen and a gamepad, in a page of their own.
         await checkFullscreenAndPad(browser);
+        await checkStartFailures(browser);
+        await checkStopOnScriptError(browser);
+        if (process.env.VORLAX_WEB_PAGE_DIR)
+            await require('./offline.cjs').checkOffline(browser, {
+                outDir, check, waitOr, cannonLeftInPage, downloadsBase, pageDir: process.env.VORLAX_WEB_PAGE_DIR});
+        if (simPath && process.env.VORLAX_WEB_SCORES)
+            await require('./scores.cjs').checkScores(browser, {
+                outDir, check, waitOr, cannonLeftInPage, bannerText, downloadsBase, simPath,
+                pageDir: process.env.VORLAX_WEB_PAGE_DIR, scoresProgram: process.env.VORLAX_WEB_SCORES});
+        if (simPath && process.env.VORLAX_WEB_TOUCH !== '0')
+            await require('./touch.cjs').checkTouch(browser, {
+                url, outDir, WIDTH, HEIGHT, check, waitOr, cannonLeftInPage, bannerText, downloaded, replayIn,
+                downloadDir() {
+                    const dir = fs.mkdtempSync(path.join(downloadsBase, 'downloads-'));
+                    downloadDirs.push(dir);
+                    return dir;
+                },
+            });
 
         // A recording made in the page (?record, a few seconds of keys, Game >
         // Quit), downloaded, verified by vorlax-sim, and replayed in the page.
@@ -799,14 +959,40 @@ async function main() {
                   status === 0 && /replay verified/.test(verified));
             if (file) {
                 fs.copyFileSync(file, path.join(outDir, 'page-recording.txt'));
-                await recorder.goto(url, {waitUntil: 'load'});
-                const chooser = await recorder.$('#vorlax-replay-file');
-                await Promise.all([recorder.waitForNavigation({waitUntil: 'load'}), chooser.uploadFile(file)]);
-                const ended = await waitOr(recorder, `document.title.includes('replay ended')`);
-                await recorder.screenshot({path: path.join(outDir, 'page-replay-ended.png')});
-                const title = await recorder.title();
-                check(`the page replays the recording loaded from the file ("${title}")`,
-                      ended && title.includes('verified') && !title.includes('not'));
+                // The recording as it is, one checkpoint's hash changed, and
+                // one the reader refuses, each under a name of the player's:
+                // the verdict or the error in a box of the page, naming it.
+                const lines = fs.readFileSync(file, 'utf8').split('\n');
+                const check100 = lines.findIndex((l) => /^100 check /.test(l));
+                const tampered = lines.map((l, i) => (i === check100 ? l.replace(/ check [0-9a-f]/, (m) => m.slice(0, -1) + (m.endsWith('0') ? '1' : '0')) : l));
+                const replays = [
+                    {name: 'my game.txt', text: lines.join('\n'), title: 'replay ended, verified',
+                     box: ['my game.txt', 'verified']},
+                    {name: 'changed.rec', text: tampered.join('\n'), title: 'replay ended, differs at tick 100',
+                     box: ['changed.rec', 'differs at tick 100']},
+                    {name: '-broken.txt', text: 'vorlax-recording 9\n', title: null,
+                     box: ['-broken.txt:1:']},
+                ];
+                for (const replay of replays) {
+                    const chosen = path.join(downloads, replay.name);
+                    fs.writeFileSync(chosen, replay.text);
+                    await recorder.goto(url, {waitUntil: 'load'});
+                    const chooser = await recorder.$('#vorlax-replay-file');
+                    await Promise.all([recorder.waitForNavigation({waitUntil: 'load'}), chooser.uploadFile(chosen)]);
+                    const ended = replay.title === null || await waitOr(recorder, `document.title.includes(${JSON.stringify(replay.title)})`);
+                    const boxed = await waitOr(recorder, `(() => {
+                        const box = document.querySelector('dialog.vorlax-box[open] .vorlax-box-text');
+                        return box !== null && ${JSON.stringify(replay.box)}.every((w) => box.textContent.includes(w));
+                    })()`);
+                    const shown = await recorder.evaluate(() => {
+                        const box = document.querySelector('dialog.vorlax-box[open] .vorlax-box-text');
+                        return box ? box.textContent : '';
+                    });
+                    const shot = `page-replay-${replay.name.replace(/[^a-z]+/g, '-')}.png`;
+                    await recorder.screenshot({path: path.join(outDir, shot)});
+                    check(`the page replays "${replay.name}" ("${await recorder.title()}") and says so in its own box ("${shown}", ${shot})`,
+                          ended && boxed && !shown.includes('/vorlax-replay') && !shown.includes('/replays'));
+                }
             }
             check(`no script error while recording or replaying${recordErrors.length ? ': ' + recordErrors.join('; ') : ''}`,
                   recordErrors.length === 0);

@@ -26,7 +26,7 @@ modules=${VORLAX_WEB_NODE_MODULES:-build-web/e2e}
 puppeteer_version=24.10.2 # the last that runs on Node 20 and drives Chromium 156
 
 e2e_init web-page
-e2e_limit_run 300
+e2e_limit_run 600
 [ -f "$page_dir/vorlax.html" ] || e2e_die "no page in $page_dir (tools/web.sh --build)"
 [ -x "$sim" ] || e2e_die "no simulator at $sim"
 command -v chromium >/dev/null || e2e_die "no chromium (tools/install-deps.sh web)"
@@ -52,7 +52,27 @@ server_ready() { [ -n "$(server_port)" ]; }
 e2e_wait_for 30 server_ready || e2e_die "the server did not start"
 port=$(server_port)
 
-HOME="$E2E_WORK" VORLAX_WEB_DOWNLOADS="$E2E_WORK/downloads" \
+# A rebuild of the page for the offline check: the build's own assembler run
+# again on what emcc emitted, with a page that differs by a comment, so a new
+# version replaces the one in the folder it is given.
+emitted="$page_dir/../hosts/web/emitted"
+rebuild=
+if [ -f "$emitted/vorlax.wasm" ]; then
+    rebuild="$E2E_WORK/rebuild.sh"
+    cat >"$rebuild" <<EOF
+set -e
+{ cat "$PWD/hosts/web/vorlax.html"; echo "<!-- rebuilt \$(date +%s%N) -->"; } >"$E2E_WORK/rebuilt.html"
+cmake -DSHELL="$E2E_WORK/rebuilt.html" -DBOOT="$PWD/hosts/web/page/boot.js" \\
+    -DWORKER="$PWD/hosts/web/page/service_worker.js" -DMANIFEST="$PWD/hosts/web/page/manifest.webmanifest" \\
+    -DEMITTED_DIR="$emitted" -DOUT_DIR="\$1" -P "$PWD/hosts/web/assemble.cmake" >/dev/null
+EOF
+fi
+
+# The score server beside the simulator, when it was built: the page served by it.
+scores_program=$(dirname "$sim")/vorlax-scores
+[ -x "$scores_program" ] || scores_program=
+
+HOME="$E2E_WORK" VORLAX_WEB_SCORES="$scores_program" VORLAX_WEB_REBUILD="$rebuild" VORLAX_WEB_DOWNLOADS="$E2E_WORK/downloads" VORLAX_WEB_PAGE_DIR="$page_dir" \
     node tests/e2e/web/drive.cjs "$modules" "http://127.0.0.1:$port/vorlax.html" \
     "$E2E_WORK/sim.rgba" "$shots" "$sim" >"$E2E_WORK/drive.log" 2>&1
 status=$?

@@ -1,4 +1,4 @@
-#include "hosts/qt/gamepad_mapping.h"
+#include "hosts/common/gamepad_mapping.h"
 
 #include "resources/ids.h"
 

@@ -1,8 +1,14 @@
 // Fibers on ucontext, with the sanitizers' fiber annotations where built in.
-#include "hosts/virtual/fiber.h"
+// The thread sanitizer is told of each switch without a synchronisation: a
+// switch orders nothing between two threads of the program, as a real
+// system's scheduler orders nothing, so a lock missing between them shows as
+// a race.
+#include <cstdint>
 
 #include <sys/mman.h>
 #include <unistd.h>
+
+#include "hosts/common/fiber.h"
 
 // GCC names the sanitizers with macros, clang with __has_feature.
 #if defined(__has_feature)
@@ -34,13 +40,11 @@ namespace {
 // touches are ever backed by memory.
 constexpr size_t STACK_BYTES = 8u << 20;
 
+#if VORLAX_FIBER_ASAN
 // The fiber being switched from, for the one arriving to record where that
 // one's stack is (the address sanitizer reports it only on arrival).
 thread_local Fiber* leaving = nullptr;
-// What a fiber switched to for the first time runs: set just before that
-// switch, read first thing on the new stack.
-thread_local FiberMain startingMain = nullptr;
-thread_local void* startingParameter = nullptr;
+#endif
 
 // The address sanitizer's own swapcontext warns on its first use (on
 // standard error, which tests read); the annotations tell it all it needs.
@@ -59,20 +63,15 @@ int SwapContext(ucontext_t* from, const ucontext_t* to)
     return swapcontext(from, to);
 }
 
-void BeforeSwitch([[maybe_unused]] void** fakeStack, Fiber* from, Fiber* to)
+void BeforeSwitch([[maybe_unused]] void** fakeStack, [[maybe_unused]] Fiber* from,
+                  [[maybe_unused]] Fiber* to)
 {
-    leaving = from;
-    // A created fiber's first switch carries what it runs to its new stack.
-    if (to->main != nullptr && !to->started) {
-        to->started = true;
-        startingMain = to->main;
-        startingParameter = to->parameter;
-    }
-#if VORLAX_FIBER_TSAN
-    __tsan_switch_to_fiber(to->sanitizerFiber, 0);
-#endif
 #if VORLAX_FIBER_ASAN
+    leaving = from;
     __sanitizer_start_switch_fiber(fakeStack, to->stackBottom, to->stackSize);
+#endif
+#if VORLAX_FIBER_TSAN
+    __tsan_switch_to_fiber(to->sanitizerFiber, __tsan_switch_to_fiber_no_sync);
 #endif
 }
 
@@ -90,12 +89,17 @@ void AfterSwitch([[maybe_unused]] void* fakeStack)
 #endif
 }
 
-void Start()
+// A created fiber's first code: its record comes as the two halves of its
+// address (makecontext passes int arguments), written before the fiber was
+// made, so that the fiber reads what its creator wrote, not what the fiber
+// that first switched to it left anywhere.
+void Start(unsigned high, unsigned low)
 {
-    const FiberMain main = startingMain;
-    void* const parameter = startingParameter;
+    Fiber* const fiber =
+        reinterpret_cast<Fiber*>(static_cast<uintptr_t>(high) << 32 | static_cast<uintptr_t>(low));
     AfterSwitch(nullptr);
-    main(parameter);
+    const FiberMain main = fiber->main;
+    main(fiber->parameter);
     // A fiber's main leaves through Fiber_Leave; returning would end the thread.
     __builtin_trap();
 }
@@ -104,17 +108,26 @@ void Start()
 
 void Fiber_Adopt(Fiber* fiber)
 {
-    *fiber = Fiber{};
+    fiber->mapping = nullptr;
+    fiber->mappingSize = 0;
+    fiber->stackBottom = nullptr;
+    fiber->stackSize = 0;
+    fiber->main = nullptr;
+    fiber->parameter = nullptr;
 #if VORLAX_FIBER_TSAN
     fiber->sanitizerFiber = __tsan_get_current_fiber();
+#else
+    fiber->sanitizerFiber = nullptr;
 #endif
 }
 
-bool Fiber_Create(Fiber* fiber, FiberMain main, void* parameter)
+bool Fiber_Create(Fiber* fiber, FiberMain main, void* parameter, int stackBytes)
 {
-    *fiber = Fiber{};
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    const size_t size = STACK_BYTES + page;
+    size_t stack = STACK_BYTES;
+    if (stackBytes > 0 && static_cast<size_t>(stackBytes) > stack)
+        stack = (static_cast<size_t>(stackBytes) + page - 1) / page * page;
+    const size_t size = stack + page;
     void* mapping = mmap(nullptr, size, PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
     if (mapping == MAP_FAILED)
@@ -129,16 +142,21 @@ bool Fiber_Create(Fiber* fiber, FiberMain main, void* parameter)
     fiber->mapping = mapping;
     fiber->mappingSize = size;
     fiber->stackBottom = static_cast<char*>(mapping) + page;
-    fiber->stackSize = STACK_BYTES;
-    fiber->context.uc_stack.ss_sp = static_cast<char*>(mapping) + page;
-    fiber->context.uc_stack.ss_size = STACK_BYTES;
-    fiber->context.uc_link = nullptr;
-    makecontext(&fiber->context, Start, 0);
-#if VORLAX_FIBER_TSAN
-    fiber->sanitizerFiber = __tsan_create_fiber(0);
-#endif
+    fiber->stackSize = stack;
     fiber->main = main;
     fiber->parameter = parameter;
+    fiber->context.uc_stack.ss_sp = static_cast<char*>(mapping) + page;
+    fiber->context.uc_stack.ss_size = stack;
+    fiber->context.uc_link = nullptr;
+    const uintptr_t address = reinterpret_cast<uintptr_t>(fiber);
+    makecontext(&fiber->context, reinterpret_cast<void (*)()>(Start), 2,
+                static_cast<unsigned>(address >> 32), static_cast<unsigned>(address));
+#if VORLAX_FIBER_TSAN
+    // Last: the new fiber starts after everything written above.
+    fiber->sanitizerFiber = __tsan_create_fiber(0);
+#else
+    fiber->sanitizerFiber = nullptr;
+#endif
     return true;
 }
 
@@ -160,17 +178,19 @@ void Fiber_Leave(Fiber* from, Fiber* to)
 
 void Fiber_Free(Fiber* fiber)
 {
+    void* const mapping = fiber->mapping;
+    if (mapping == nullptr)
+        return;
 #if VORLAX_FIBER_TSAN
-    if (fiber->mapping != nullptr && fiber->sanitizerFiber != nullptr)
+    if (fiber->sanitizerFiber != nullptr)
         __tsan_destroy_fiber(fiber->sanitizerFiber);
 #endif
-    if (fiber->mapping != nullptr) {
 #if VORLAX_FIBER_ASAN
-        // Frames the fiber left behind stay poisoned in the shadow, which a
-        // later mapping at the same address would inherit.
-        __asan_unpoison_memory_region(fiber->mapping, fiber->mappingSize);
+    // Frames the fiber left behind stay poisoned in the shadow, which a
+    // later mapping at the same address would inherit.
+    __asan_unpoison_memory_region(mapping, fiber->mappingSize);
 #endif
-        munmap(fiber->mapping, fiber->mappingSize);
-    }
-    *fiber = Fiber{};
+    munmap(mapping, fiber->mappingSize);
+    fiber->mapping = nullptr;
+    fiber->sanitizerFiber = nullptr;
 }

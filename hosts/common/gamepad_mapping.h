@@ -1,6 +1,8 @@
 // What a gamepad asks of the game, worked out from the pad's state alone (no
-// SDL, no Qt): the stick's direction, the keys a change of state presses and
-// lets go, and the fire button's auto-repeat.
+// SDL, no Qt, no browser): the stick's direction, the keys a change of state
+// presses and lets go, and the fire button's auto-repeat. The Qt program
+// (SDL's game controllers) and the browser page (the Gamepad API, and its
+// touch controls' buttons) both call it.
 #pragma once
 
 #include <vector>
