@@ -148,6 +148,7 @@ int Serve(const ScoresOptions& options)
                           if (api)
                               api->VerdictStored(id);
                       });
+        const ScoreStoreListening listening(*store);
 
         HttpLimits limits;
         limits.largestBody = apiConfig.largestRecording;
@@ -180,6 +181,7 @@ int Serve(const ScoresOptions& options)
         context.run();
         for (std::thread& thread : pool)
             thread.join();
+        store->StopListening();
         queue.Stop();
         api.reset();
     } catch (const std::exception& error) {
@@ -214,12 +216,14 @@ int Work(const ScoresOptions& options)
         const VerifierConfig config = MakeVerifierConfig(options, workDir, Cores());
         VerifyQueue queue(*store, config, nullptr);
         store->Listen([&queue] { queue.Wake(); }, nullptr);
+        const ScoreStoreListening listening(*store);
         queue.Start();
         std::printf("worker %s verifying from %s with %d verifiers\n", config.holder.c_str(),
                     ScoresRedactDatabase(options.db).c_str(), config.workers);
         std::fflush(stdout);
         int heard = 0;
         while (sigwait(&stops, &heard) != 0) {}
+        store->StopListening();
         queue.Stop();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "vorlax-scores: %s\n", error.what());

@@ -120,6 +120,13 @@ PostgresScoreStore::PostgresScoreStore(const std::string& url, const std::string
 
 PostgresScoreStore::~PostgresScoreStore()
 {
+    StopListening();
+    if (stopFd_ >= 0)
+        close(stopFd_);
+}
+
+void PostgresScoreStore::StopListening()
+{
     stopping_ = true;
     if (stopFd_ >= 0) {
         const uint64_t one = 1;
@@ -127,8 +134,6 @@ PostgresScoreStore::~PostgresScoreStore()
     }
     if (listener_.joinable())
         listener_.join();
-    if (stopFd_ >= 0)
-        close(stopFd_);
 }
 
 std::unique_ptr<PgConnection> PostgresScoreStore::Connect()

@@ -53,6 +53,7 @@ public:
                    int* retryAfterSeconds) override;
     long long ChangeCount() override;
     void Listen(std::function<void()> queued, std::function<void(long long id)> verdict) override;
+    void StopListening() override;
 
     // The URL as it may be shown.
     const std::string& Shown() const { return shown_; }

@@ -150,4 +150,19 @@ public:
     {
         (void)queued, (void)verdict;
     }
+    // No callback of Listen's is called once this returns.
+    virtual void StopListening() {}
+};
+
+// Stops a store's listening when it goes out of scope: declared after what
+// the callbacks reach, it ends them first.
+class ScoreStoreListening {
+public:
+    explicit ScoreStoreListening(ScoreStore& store) : store_(store) {}
+    ~ScoreStoreListening() { store_.StopListening(); }
+    ScoreStoreListening(const ScoreStoreListening&) = delete;
+    ScoreStoreListening& operator=(const ScoreStoreListening&) = delete;
+
+private:
+    ScoreStore& store_;
 };

@@ -31,6 +31,7 @@ import time
 import unittest
 import urllib.parse
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pg_cluster import (PostgresCluster, ScoresCluster, Server, Worker,  # noqa: E402
                         shifted_clock, wait_for)
