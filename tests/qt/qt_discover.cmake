@@ -2,7 +2,11 @@
 # each group, and every data row of those with rows, and writes one ctest
 # entry for each, so that they run side by side, each in a process of its own
 # (its own settings directory, its own runs of the program).
-#   cmake -DEXECUTABLE=... -DOUTPUT=... -DTIMEOUT=... -P qt_discover.cmake
+# The groups named in SLOW (those that talk to a real score server) are
+# labelled slow: the full lane runs them, the quick one leaves them out.
+#   cmake -DEXECUTABLE=... -DOUTPUT=... -DTIMEOUT=... [-DSLOW=G1,G2] -P qt_discover.cmake
+cmake_policy(SET CMP0057 NEW) # if(... IN_LIST ...)
+
 function(list_of what result) # what: the program's arguments
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen "${EXECUTABLE}" ${what}
@@ -21,6 +25,7 @@ function(list_of what result) # what: the program's arguments
 endfunction()
 
 list_of(--groups groups)
+string(REPLACE "," ";" slow_groups "${SLOW}")
 set(entries "")
 foreach(group IN LISTS groups)
   if(group STREQUAL "")
@@ -43,10 +48,14 @@ foreach(group IN LISTS groups)
       set(selector "${function}:${tag}")
     endif()
     math(EXPR found "${found} + 1")
+    set(labels qt)
+    if(group IN_LIST slow_groups)
+      set(labels "qt;slow")
+    endif()
     string(APPEND entries
       "add_test([=[${name}]=] [=[${EXECUTABLE}]=] ${group} [=[${selector}]=])\n"
       "set_tests_properties([=[${name}]=] PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen "
-      "LABELS qt TIMEOUT ${TIMEOUT} SKIP_REGULAR_EXPRESSION [=[SKIP   : Qt[A-Za-z]+::]=])\n")
+      "LABELS [=[${labels}]=] TIMEOUT ${TIMEOUT} SKIP_REGULAR_EXPRESSION [=[SKIP   : Qt[A-Za-z]+::]=])\n")
   endforeach()
   if(found EQUAL 0)
     message(FATAL_ERROR "${EXECUTABLE} ${group} lists no test function")
