@@ -7,19 +7,24 @@
 #include <filesystem>
 #include <set>
 
+#include "scores/database_url.h"
 #include "scores/url.h"
 
 const char* const SCORES_USAGE =
-    "usage: vorlax-scores serve [--db FILE] [--listen HOST:PORT] [--web DIR] [--sim PROGRAM]\n"
+    "usage: vorlax-scores serve [--db FILE|URL] [--listen HOST:PORT] [--web DIR] [--sim PROGRAM]\n"
     "                           [--verifiers N] [--threads N] [--max-connections N]\n"
     "                           [--submit-rate N] [--request-timeout MS] [--max-recording BYTES]\n"
     "                           [--replay-seconds N] [--replay-memory MB] [--max-uploads N]\n"
+    "                           [--lease-seconds N]\n"
+    "       vorlax-scores worker --db URL [--sim PROGRAM] [--verifiers N] [--replay-seconds N]\n"
+    "                            [--replay-memory MB] [--lease-seconds N]\n"
     "       vorlax-scores submit FILE --name NAME --server URL\n"
-    "       vorlax-scores remove ID [--db FILE]\n"
-    "       vorlax-scores reverify [--db FILE] [--sim PROGRAM] [--verifiers N] [--replay-seconds "
-    "N]\n"
-    "                              [--replay-memory MB]\n"
-    "       vorlax-scores --help | --version";
+    "       vorlax-scores remove ID [--db FILE|URL]\n"
+    "       vorlax-scores reverify [--db FILE|URL] [--sim PROGRAM] [--verifiers N]\n"
+    "                              [--replay-seconds N] [--replay-memory MB] [--lease-seconds N]\n"
+    "       vorlax-scores --help | --version\n"
+    "A URL (postgresql://[USER@]HOST[:PORT]/DBNAME) names a PostgreSQL database that servers\n"
+    "and workers on any machines share; anything else names a SQLite file.";
 
 namespace {
 
@@ -40,9 +45,10 @@ bool ScoresParseCommandLine(int argc, char** argv, ScoresOptions* options, std::
         return false;
     }
     options->command = argv[1];
-    static const std::set<std::string> COMMANDS = {"serve", "submit", "remove", "reverify"};
+    static const std::set<std::string> COMMANDS = {"serve", "worker", "submit", "remove",
+                                                   "reverify"};
     if (COMMANDS.count(options->command) == 0) {
-        *error = "unknown command \"" + options->command + "\"";
+        *error = "unknown command \"" + ScoresRedactDatabase(options->command) + "\"";
         return false;
     }
     // Which options each command takes.
@@ -58,12 +64,16 @@ bool ScoresParseCommandLine(int argc, char** argv, ScoresOptions* options, std::
                                                 "--max-recording",
                                                 "--replay-seconds",
                                                 "--replay-memory",
-                                                "--max-uploads"};
+                                                "--max-uploads",
+                                                "--lease-seconds"};
+    static const std::set<std::string> WORKER = {
+        "--db", "--sim", "--verifiers", "--replay-seconds", "--replay-memory", "--lease-seconds"};
     static const std::set<std::string> SUBMIT = {"--name", "--server"};
     static const std::set<std::string> REMOVE = {"--db"};
-    static const std::set<std::string> REVERIFY = {"--db", "--sim", "--verifiers",
-                                                   "--replay-seconds", "--replay-memory"};
+    static const std::set<std::string> REVERIFY = {
+        "--db", "--sim", "--verifiers", "--replay-seconds", "--replay-memory", "--lease-seconds"};
     const std::set<std::string>& allowed = options->command == "serve"    ? SERVE
+                                           : options->command == "worker" ? WORKER
                                            : options->command == "submit" ? SUBMIT
                                            : options->command == "remove" ? REMOVE
                                                                           : REVERIFY;
@@ -120,6 +130,9 @@ bool ScoresParseCommandLine(int argc, char** argv, ScoresOptions* options, std::
         else if (option == "--replay-memory")
             good = Number(value, 64, 1 << 20, &number),
             options->replayMemoryMb = static_cast<int>(number);
+        else if (option == "--lease-seconds")
+            good = Number(value, 1, 86400, &number),
+            options->leaseSeconds = static_cast<int>(number);
         else if (option == "--max-recording")
             good = Number(value, 1024, 1LL << 30, &number), options->largestRecording = number;
         if (!good) {
@@ -141,9 +154,14 @@ bool ScoresParseCommandLine(int argc, char** argv, ScoresOptions* options, std::
             return false;
         }
     }
+    if (options->command == "worker" && !ScoresIsPostgresUrl(options->db)) {
+        *error = "worker takes its runs from a PostgreSQL database (--db postgresql://...); a "
+                 "server on a SQLite file verifies its own";
+        return false;
+    }
     if (options->command == "remove" &&
         !Number(positional, 1, 999'999'999'999'999LL, &options->runId)) {
-        *error = "\"" + positional + "\" is not a run's id";
+        *error = "\"" + ScoresRedactDatabase(positional) + "\" is not a run's id";
         return false;
     }
     return true;

@@ -18,6 +18,7 @@ struct ScoresOptions {
     long long largestRecording = 4 * 1024 * 1024;
     int replaySeconds = 10;         // a replay's processor time; its wall-clock time is twice that
     int replayMemoryMb = 1024;      // a replay's address space
+    int leaseSeconds = 30;          // a verifier's hold on a run, renewed while it replays
     std::string file, name, server; // submit
     long long runId = 0;            // remove
 };

@@ -1,5 +1,6 @@
-// vorlax-scores: the score server (serve), its client (submit) and its
-// administration (remove, reverify).
+// vorlax-scores: the score server (serve), its verifiers on other machines
+// (worker), its client (submit) and its administration (remove, reverify).
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -17,9 +18,10 @@
 #include <vector>
 
 #include "scores/command_line.h"
+#include "scores/database_url.h"
 #include "scores/http_server.h"
+#include "scores/open_store.h"
 #include "scores/scores_api.h"
-#include "scores/sqlite_store.h"
 #include "scores/submit_client.h"
 #include "scores/verify_queue.h"
 
@@ -68,16 +70,19 @@ bool ParseListen(const std::string& text, tcp::endpoint* endpoint)
     return true;
 }
 
-VerifierConfig MakeVerifierConfig(const ScoresOptions& options, const std::string& workDir)
+VerifierConfig MakeVerifierConfig(const ScoresOptions& options, const std::string& workDir,
+                                  int defaultVerifiers)
 {
     VerifierConfig config;
     config.simProgram =
         options.sim.empty() ? ScoresDefaultSim() : std::filesystem::absolute(options.sim).string();
     config.workDir = workDir;
-    config.workers = options.verifiers > 0 ? options.verifiers : Cores();
+    config.workers = options.verifiers > 0 ? options.verifiers : defaultVerifiers;
     config.limits.cpuSeconds = options.replaySeconds;
     config.limits.wallMs = 2000 * options.replaySeconds;
     config.limits.addressSpaceBytes = static_cast<long long>(options.replayMemoryMb) << 20;
+    config.holder = ScoresVerifierName();
+    config.leaseMs = 1000LL * options.leaseSeconds;
     return config;
 }
 
@@ -103,9 +108,13 @@ int Serve(const ScoresOptions& options)
     }
     int status = 0;
     try {
-        SqliteScoreStore store(DatabasePath(options));
-        // One server on its own file: what a killed one held is queued again.
-        store.ReleaseLeases();
+        const std::string db = DatabasePath(options);
+        const bool shared = ScoresIsPostgresUrl(db);
+        const std::unique_ptr<ScoreStore> store = ScoresOpenStore(db, "serve");
+        // One server on its own file: what a killed one held is queued
+        // again. A shared database's leases are its workers'.
+        if (!shared)
+            store->ReleaseLeases();
 
         // One event loop a thread (connections are spread over them); the
         // first also listens, and keeps the timers of awaited verdicts.
@@ -118,7 +127,9 @@ int Serve(const ScoresOptions& options)
         }
         net::io_context& context = *loops.front();
         std::unique_ptr<ScoresApi> api;
-        VerifyQueue queue(store, MakeVerifierConfig(options, workDir),
+        // On a shared database the workers verify; this server does too
+        // only when given --verifiers.
+        VerifyQueue queue(*store, MakeVerifierConfig(options, workDir, shared ? 0 : Cores()),
                           [&api](long long id, const Verdict&) {
                               if (api)
                                   api->VerdictStored(id);
@@ -128,7 +139,16 @@ int Serve(const ScoresOptions& options)
         apiConfig.largestRecording = static_cast<size_t>(options.largestRecording);
         apiConfig.submitPerMinute = options.submitRate;
         apiConfig.submitBurst = std::max(1, options.submitRate / 3);
-        api = std::make_unique<ScoresApi>(context, store, apiConfig, [&queue] { queue.Wake(); });
+        apiConfig.heldBytesMost =
+            static_cast<size_t>(options.maxUploads) * apiConfig.largestRecording;
+        api = std::make_unique<ScoresApi>(context, *store, apiConfig, [&queue] { queue.Wake(); });
+        // Verdicts the workers store, wherever they run.
+        store->Listen([&queue] { queue.Wake(); },
+                      [&api](long long id) {
+                          if (api)
+                              api->VerdictStored(id);
+                      });
+        const ScoreStoreListening listening(*store);
 
         HttpLimits limits;
         limits.largestBody = apiConfig.largestRecording;
@@ -161,8 +181,50 @@ int Serve(const ScoresOptions& options)
         context.run();
         for (std::thread& thread : pool)
             thread.join();
+        store->StopListening();
         queue.Stop();
         api.reset();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "vorlax-scores: %s\n", error.what());
+        status = EXIT_FAILED;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(workDir, ignored);
+    return status;
+}
+
+// Takes queued runs from a shared database and verifies them, until told to
+// stop (SIGINT, SIGTERM), once the replays in hand are stored.
+int Work(const ScoresOptions& options)
+{
+    // The signals are waited for by this thread alone: every thread made
+    // after this inherits them blocked.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    const std::string workDir = ScoresMakeWorkDir();
+    if (workDir.empty()) {
+        std::perror("vorlax-scores: cannot make a work folder");
+        return EXIT_FAILED;
+    }
+    int status = 0;
+    try {
+        const std::unique_ptr<ScoreStore> store = ScoresOpenStore(options.db, "worker");
+        const VerifierConfig config = MakeVerifierConfig(options, workDir, Cores());
+        VerifyQueue queue(*store, config, nullptr);
+        store->Listen([&queue] { queue.Wake(); }, nullptr);
+        const ScoreStoreListening listening(*store);
+        queue.Start();
+        std::printf("worker %s verifying from %s with %d verifiers\n", config.holder.c_str(),
+                    ScoresRedactDatabase(options.db).c_str(), config.workers);
+        std::fflush(stdout);
+        int heard = 0;
+        while (sigwait(&stops, &heard) != 0) {}
+        store->StopListening();
+        queue.Stop();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "vorlax-scores: %s\n", error.what());
         status = EXIT_FAILED;
@@ -175,8 +237,8 @@ int Serve(const ScoresOptions& options)
 int Remove(const ScoresOptions& options)
 {
     try {
-        SqliteScoreStore store(DatabasePath(options));
-        if (!store.RemoveRun(options.runId)) {
+        const std::unique_ptr<ScoreStore> store = ScoresOpenStore(DatabasePath(options), "remove");
+        if (!store->RemoveRun(options.runId)) {
             std::fprintf(stderr, "vorlax-scores: no run %lld\n", options.runId);
             return EXIT_FAILED;
         }
@@ -208,13 +270,15 @@ int Reverify(const ScoresOptions& options)
     }
     int status = 0;
     try {
-        SqliteScoreStore store(DatabasePath(options));
+        const std::unique_ptr<ScoreStore> owned =
+            ScoresOpenStore(DatabasePath(options), "reverify");
+        ScoreStore& store = *owned;
         std::map<long long, std::string> before;
         for (const long long id : store.RunIds())
             if (const auto run = store.FindRun(id))
                 before[id] = Describe(*run);
         store.RequeueAll();
-        VerifyQueue queue(store, MakeVerifierConfig(options, workDir), nullptr);
+        VerifyQueue queue(store, MakeVerifierConfig(options, workDir, Cores()), nullptr);
         queue.Drain();
         // A server on the same file may hold some of them: wait for its
         // verdicts, or for its leases to end and take the runs back.
@@ -262,12 +326,20 @@ int main(int argc, char** argv)
     }
     ScoresOptions options;
     std::string error;
-    if (!ScoresParseCommandLine(argc, argv, &options, &error)) {
+    const bool parsed = ScoresParseCommandLine(argc, argv, &options, &error);
+    // The options are copied: from now on the process list shows no
+    // password of a database URL.
+    for (int i = 1; i < argc; ++i)
+        if (ScoresIsPostgresUrl(argv[i]))
+            ScoresHidePasswordInArgument(argv[i]);
+    if (!parsed) {
         std::fprintf(stderr, "vorlax-scores: %s\n%s\n", error.c_str(), SCORES_USAGE);
         return EXIT_BAD_USAGE;
     }
     if (options.command == "serve")
         return Serve(options);
+    if (options.command == "worker")
+        return Work(options);
     if (options.command == "submit")
         return ScoresSubmit(options.file, options.name, options.server);
     if (options.command == "remove")

@@ -46,6 +46,23 @@ CREATE INDEX runs_board ON runs (speed, board, state, score DESC, level DESC, re
 CREATE INDEX runs_queue ON runs (queued, id);
 CREATE INDEX runs_lapsed ON runs (lapsed, speed);
 )"},
+    // For verifiers on other machines: a lease names its holder, and each
+    // claim counts, so that a verdict is written only by the claim that
+    // holds the run now (lease_holder and attempts as it left them), once.
+    // rate_limits holds the per-address buckets of a store that several
+    // servers share; a SQLite store's one server keeps its own in memory.
+    {2, "lease holders, claims and verdicts counted, shared rate limits",
+     R"(
+ALTER TABLE runs ADD COLUMN lease_holder TEXT;
+ALTER TABLE runs ADD COLUMN attempts INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE runs ADD COLUMN verdicts INTEGER NOT NULL DEFAULT 0;
+UPDATE runs SET verdicts = 1 WHERE state <> 'queued';
+CREATE TABLE rate_limits (
+    bucket TEXT PRIMARY KEY,
+    tokens DOUBLE PRECISION NOT NULL,
+    at_ms BIGINT NOT NULL
+);
+)"},
 };
 
 void Replace(std::string* text, const std::string& from, const std::string& to)

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -34,9 +35,15 @@ struct Pipe {
 
 // In the child between fork and exec: only async-signal-safe calls.
 [[noreturn]] void ExecChild(const char* program, char* const argv[], char* const envp[], int nullFd,
-                            int outFd, int errFd, int statusFd, const ReplayLimits& limits)
+                            int outFd, int errFd, int statusFd, const ReplayLimits& limits,
+                            pid_t parent)
 {
     setpgid(0, 0);
+    // A verifier killed outright (kill -9) takes its replay with it: the run
+    // passes to another verifier, and nothing is left replaying for no one.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(127);
     dup2(nullFd, 0);
     dup2(outFd, 1);
     dup2(errFd, 2);
@@ -94,10 +101,11 @@ ReplayOutcome ScoresRunReplay(const std::string& simProgram, const std::string& 
             close(nullFd);
         return outcome;
     }
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0)
         ExecChild(simProgram.c_str(), argv.data(), envp, nullFd, out.write, err.write, status.write,
-                  limits);
+                  limits, parent);
     close(nullFd);
     out.CloseWrite();
     err.CloseWrite();

@@ -1,19 +1,38 @@
 // Where the runs, the sessions, the verification queue and the board live.
-// The SQLite store is the embedded default; the schema is made by the
-// numbered migrations of migrations.h, which another engine's store shares.
+// The SQLite store is the embedded default, the PostgreSQL store the one
+// several servers and verifiers on other machines share; both are made by
+// the numbered migrations of migrations.h.
+//
+// Times are the store's own clock: the server's for SQLite, the database
+// server's (now()) for PostgreSQL, whatever the clocks of the machines that
+// serve and verify say. Nobody else's clock stamps a session, a submission
+// or a lease.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "scores/verdict.h"
 
+class StoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The database could not be reached, for longer than the store waits for it
+// to come back: the same operation later may well succeed.
+class StoreUnavailable : public StoreError {
+public:
+    using StoreError::StoreError;
+};
+
 struct NewRun {
     std::string sha256; // of the recording's bytes: the run's identity
     std::string name;
     std::string address; // the submitter's
-    long long receivedMs = 0;
     std::string recording;
 };
 
@@ -46,6 +65,10 @@ struct RunRecord {
     long long errorLine = 0;
     std::string errorReason;
     bool lapsed = false;
+    // Kept for the operators, not shown by the API: how often the run was
+    // claimed by a verifier, how often a verdict was written (once, and once
+    // more each reverify).
+    long long attempts = 0, verdicts = 0;
 };
 
 struct BoardEntry {
@@ -60,35 +83,86 @@ struct Board {
     std::vector<BoardEntry> live, offline, lapsed;
 };
 
+// A run claimed for verification: held by one verifier (its holder name)
+// until its lease ends; attempt tells this claim from any earlier one.
 struct QueuedRun {
     long long id = 0;
+    long long attempt = 0;
     std::string recording;
+};
+
+enum VerdictWrite {
+    VERDICT_STORED,     // by this claim (now, or by an earlier try of the same write)
+    VERDICT_LEASE_LOST, // the run passed to another claim, or was queued again
+    VERDICT_RUN_GONE,   // removed meanwhile
 };
 
 class ScoreStore {
 public:
     virtual ~ScoreStore() = default;
 
-    virtual void AddSession(const std::string& id, long long createdMs,
-                            const std::string& address) = 0;
-    // Stores a run as queued, or finds the one with the same bytes.
+    // Stores a session the server gives; answers the time it was given.
+    virtual long long AddSession(const std::string& id, const std::string& address) = 0;
+    // Stores a run as queued, stamped received now, or finds the one with
+    // the same bytes.
     virtual AddedRun AddRun(const NewRun& run) = 0;
     virtual std::optional<RunRecord> FindRun(long long id) = 0;
     virtual std::optional<std::string> FindRecording(long long id) = 0;
-    // The oldest queued run no one holds, held now until nowMs + leaseMs.
-    virtual std::optional<QueuedRun> ClaimQueued(long long nowMs, long long leaseMs) = 0;
+
+    // The oldest queued run whose lease has ended (or that none held), held
+    // now by `holder` for leaseMs.
+    virtual std::optional<QueuedRun> ClaimQueued(const std::string& holder, long long leaseMs) = 0;
+    // Holds the given claims for leaseMs more, those still the holder's.
+    virtual void RenewLeases(const std::string& holder, const std::vector<QueuedRun>& claims,
+                             long long leaseMs) = 0;
+    // Lets go of a claim that gave no verdict, for another verifier.
+    virtual void ReleaseLease(const std::string& holder, const QueuedRun& claim) = 0;
     // The verdict, the board it goes on and its session's use, in one
-    // transaction. False when the run was removed meanwhile.
-    virtual bool StoreVerdict(long long id, const Verdict& verdict, long long nowMs) = 0;
-    // Lets go of every lease: a single server starting on its own file.
+    // transaction, written only while the claim holds the run.
+    virtual VerdictWrite StoreVerdict(const std::string& holder, const QueuedRun& claim,
+                                      const Verdict& verdict) = 0;
+    // How long until the first lease of a queued run ends (0: a run can be
+    // claimed now), or nullopt when nothing is queued.
+    virtual std::optional<long long> NextLeaseEndsInMs() = 0;
+    // Lets go of every lease: only for a single server starting on a store
+    // no other process verifies from (what a killed predecessor held).
     virtual void ReleaseLeases() = 0;
+
     virtual Board ReadBoard(int speed, int limit) = 0;
     virtual bool RemoveRun(long long id) = 0;
-    // Every stored run queued again (its last verdict stands meanwhile).
+    // Every stored run queued again (its last verdict stands meanwhile; a
+    // verdict on its way from an earlier claim is no longer taken).
     virtual long long RequeueAll() = 0;
     virtual long long QueuedCount() = 0;
     virtual std::vector<long long> RunIds() = 0;
+
+    // A token of the bucket (one per limit and address): burst at once,
+    // then perMinute. False when there is none, with the seconds to wait.
+    virtual bool TakeToken(const std::string& bucket, int perMinute, int burst,
+                           int* retryAfterSeconds) = 0;
+
     // Rises whenever the stored data changes, by this process or another;
     // caches of the board compare it.
     virtual long long ChangeCount() = 0;
+    // What other processes do, as it happens: a run queued, a verdict
+    // stored (or a run removed). A store one process owns calls neither.
+    virtual void Listen(std::function<void()> queued, std::function<void(long long id)> verdict)
+    {
+        (void)queued, (void)verdict;
+    }
+    // No callback of Listen's is called once this returns.
+    virtual void StopListening() {}
+};
+
+// Stops a store's listening when it goes out of scope: declared after what
+// the callbacks reach, it ends them first.
+class ScoreStoreListening {
+public:
+    explicit ScoreStoreListening(ScoreStore& store) : store_(store) {}
+    ~ScoreStoreListening() { store_.StopListening(); }
+    ScoreStoreListening(const ScoreStoreListening&) = delete;
+    ScoreStoreListening& operator=(const ScoreStoreListening&) = delete;
+
+private:
+    ScoreStore& store_;
 };

@@ -58,9 +58,7 @@ struct ScoresApi::PendingAnswer {
 ScoresApi::ScoresApi(net::io_context& context, ScoreStore& store, ApiConfig config,
                      std::function<void()> wakeVerifiers)
     : context_(context), store_(store), config_(std::move(config)),
-      wakeVerifiers_(std::move(wakeVerifiers)), storePool_(config_.storeThreads),
-      submitLimit_(config_.submitPerMinute, config_.submitBurst),
-      sessionLimit_(config_.sessionPerMinute, config_.sessionBurst)
+      wakeVerifiers_(std::move(wakeVerifiers)), storePool_(config_.storeThreads)
 {
     if (!config_.webDir.empty())
         web_.emplace(config_.webDir);
@@ -161,6 +159,14 @@ void ScoresApi::OnStorePool(std::function<void()> work, HttpRespond respond)
     net::post(storePool_, [work = std::move(work), respond = std::move(respond)] {
         try {
             work();
+        } catch (const StoreUnavailable& error) {
+            // The database did not answer within its retries (a restart
+            // taking long): nothing was stored that the client is not told
+            // of, and the same request again is safe.
+            std::fprintf(stderr, "vorlax-scores: %s\n", error.what());
+            HttpResponse response = Error(503, "the database is not answering; try again");
+            response.headers.emplace_back("Retry-After", "1");
+            respond(std::move(response));
         } catch (const std::exception& error) {
             std::fprintf(stderr, "vorlax-scores: %s\n", error.what());
             respond(Error(500, "the store failed"));
@@ -168,21 +174,25 @@ void ScoresApi::OnStorePool(std::function<void()> work, HttpRespond respond)
     });
 }
 
+HttpResponse ScoresApi::TooMany(const char* what, int retryAfter)
+{
+    HttpResponse response = Error(429, std::string("too many ") + what + " from this address");
+    response.headers.emplace_back("Retry-After", std::to_string(retryAfter));
+    return response;
+}
+
 void ScoresApi::StartSession(const HttpRequest& request, HttpRespond respond)
 {
-    int retryAfter = 0;
-    if (!sessionLimit_.Take(ScoresRateKey(request.address), &retryAfter)) {
-        HttpResponse response = Error(429, "too many sessions from this address");
-        response.headers.emplace_back("Retry-After", std::to_string(retryAfter));
-        return respond(std::move(response));
-    }
     const std::string address = request.address;
     OnStorePool(
         [this, address, respond] {
+            int retryAfter = 0;
+            if (!store_.TakeToken("session " + ScoresRateKey(address), config_.sessionPerMinute,
+                                  config_.sessionBurst, &retryAfter))
+                return respond(TooMany("sessions", retryAfter));
             const std::string id = ScoresNewSessionId();
-            const long long now = ScoresNowMs();
-            store_.AddSession(id, now, address);
-            respond(Json(201, ScoresSessionJson(id, now)));
+            const long long given = store_.AddSession(id, address);
+            respond(Json(201, ScoresSessionJson(id, given)));
         },
         respond);
 }
@@ -198,21 +208,35 @@ void ScoresApi::Submit(HttpRequest request, const std::map<std::string, std::str
         return respond(Error(400, reason));
     if (request.body.empty())
         return respond(Error(400, "the body is empty: the recording is expected"));
-    int retryAfter = 0;
-    if (!submitLimit_.Take(ScoresRateKey(request.address), &retryAfter)) {
-        HttpResponse response = Error(429, "too many submissions from this address");
-        response.headers.emplace_back("Retry-After", std::to_string(retryAfter));
+    // The recordings on their way to the store are held in memory, so
+    // there is a ceiling on them: past it a flood waits at its clients,
+    // while what is stored waits in the queue, on the disk.
+    const size_t size = request.body.size();
+    if (heldBytes_.fetch_add(size) + size > config_.heldBytesMost) {
+        heldBytes_.fetch_sub(size);
+        HttpResponse response = Error(503, "the server is busy storing submissions; try again");
+        response.headers.emplace_back("Retry-After", "1");
         return respond(std::move(response));
     }
     auto run = std::make_shared<NewRun>();
     run->name = name->second;
     run->address = request.address;
-    run->receivedMs = ScoresNowMs(); // the server's clock, before anything else is done
     run->recording = std::move(request.body);
     OnStorePool(
-        [this, run, respond] {
+        [this, run, size, respond] {
+            struct Release {
+                std::atomic<size_t>& held;
+                size_t size;
+                ~Release() { held.fetch_sub(size); }
+            } release{heldBytes_, size};
+            int retryAfter = 0;
+            if (!store_.TakeToken("submit " + ScoresRateKey(run->address), config_.submitPerMinute,
+                                  config_.submitBurst, &retryAfter))
+                return respond(TooMany("submissions", retryAfter));
             run->sha256 = ScoresSha256(run->recording);
             const AddedRun added = store_.AddRun(*run);
+            run->recording.clear();
+            run->recording.shrink_to_fit();
             if (added.created)
                 wakeVerifiers_();
             AwaitVerdict(added.id, added.created, respond);
@@ -282,16 +306,30 @@ void ScoresApi::Answer(const std::shared_ptr<PendingAnswer>& pending)
         pending->respond);
 }
 
-std::shared_ptr<const std::string> ScoresApi::CachedBody(CacheSlot& slot,
-                                                         const std::function<std::string()>& make)
+void ScoresApi::AnswerCached(CacheSlot& slot, std::function<std::string()> make,
+                             HttpResponse response, HttpRespond respond)
 {
     const long long version = store_.ChangeCount();
-    std::lock_guard<std::mutex> lock(slot.mutex);
-    if (slot.cached.version != version || !slot.cached.body) {
-        slot.cached.body = std::make_shared<const std::string>(make());
-        slot.cached.version = version;
+    {
+        std::lock_guard<std::mutex> lock(slot.mutex);
+        if (slot.cached.version == version && slot.cached.body) {
+            response.body = slot.cached.body;
+            return respond(std::move(response));
+        }
     }
-    return slot.cached.body;
+    // Made afresh off the event loop: the store may be a database across a
+    // network, or one that is restarting.
+    OnStorePool(
+        [this, &slot, version, make = std::move(make), response, respond]() mutable {
+            std::lock_guard<std::mutex> lock(slot.mutex);
+            if (slot.cached.version != version || !slot.cached.body) {
+                slot.cached.body = std::make_shared<const std::string>(make());
+                slot.cached.version = version;
+            }
+            response.body = slot.cached.body;
+            respond(std::move(response));
+        },
+        respond);
 }
 
 void ScoresApi::Scores(const std::map<std::string, std::string>& query, HttpRespond respond)
@@ -311,26 +349,28 @@ void ScoresApi::Scores(const std::map<std::string, std::string>& query, HttpResp
     }
     const int s = static_cast<int>(speed), n = static_cast<int>(limit);
     HttpResponse response;
-    response.body = CachedBody(boardCache_[s][n],
-                               [this, s, n] { return ScoresBoardJson(s, store_.ReadBoard(s, n)); });
     response.headers.emplace_back("Cache-Control", "no-cache");
-    respond(std::move(response));
+    AnswerCached(
+        boardCache_[s][n], [this, s, n] { return ScoresBoardJson(s, store_.ReadBoard(s, n)); },
+        std::move(response), std::move(respond));
 }
 
 void ScoresApi::Page(HttpRespond respond)
 {
     HttpResponse response;
     response.contentType = "text/html; charset=utf-8";
-    response.body = CachedBody(pageCache_, [this] {
-        std::array<Board, SPEED_COUNT> boards;
-        for (int speed = 0; speed < SPEED_COUNT; ++speed)
-            boards[speed] = store_.ReadBoard(speed, BOARD_PAGE_ROWS);
-        return ScoresBoardPage(boards, web_.has_value());
-    });
     response.headers.emplace_back("Content-Security-Policy", BOARD_PAGE_POLICY);
     response.headers.emplace_back("X-Content-Type-Options", "nosniff");
     response.headers.emplace_back("Cache-Control", "no-cache");
-    respond(std::move(response));
+    AnswerCached(
+        pageCache_,
+        [this] {
+            std::array<Board, SPEED_COUNT> boards;
+            for (int speed = 0; speed < SPEED_COUNT; ++speed)
+                boards[speed] = store_.ReadBoard(speed, BOARD_PAGE_ROWS);
+            return ScoresBoardPage(boards, web_.has_value());
+        },
+        std::move(response), std::move(respond));
 }
 
 void ScoresApi::Run(long long id, bool recording, HttpRespond respond)

@@ -1,9 +1,12 @@
 // What the server answers: the board page, the API and the browser build.
 // Work that touches the database runs on a pool of its own, never on the
-// HTTP event loop; the board is answered from a copy made once per change.
+// HTTP event loop; the board is answered from a copy made once per change
+// (for PostgreSQL, once per verdict a NOTIFY tells of), so it is answered
+// at once however far behind the verifiers are.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <chrono>
@@ -28,6 +31,8 @@ struct ApiConfig {
     int sessionPerMinute = 120, sessionBurst = 30;
     std::chrono::milliseconds verdictWait{2000};
     int storeThreads = 8;
+    // Recordings received and not stored yet, at most.
+    size_t heldBytesMost = 256 * 1024 * 1024;
 };
 
 constexpr size_t API_SMALL_BODY = 4096;
@@ -66,8 +71,11 @@ private:
     void Page(HttpRespond respond);
     void Run(long long id, bool recording, HttpRespond respond);
     void OnStorePool(std::function<void()> work, HttpRespond respond);
-    std::shared_ptr<const std::string> CachedBody(CacheSlot& slot,
-                                                  const std::function<std::string()>& make);
+    static HttpResponse TooMany(const char* what, int retryAfter);
+    // The body made for the store as it is now, from the cache when it is
+    // as fresh.
+    void AnswerCached(CacheSlot& slot, std::function<std::string()> make, HttpResponse response,
+                      HttpRespond respond);
 
     boost::asio::io_context& context_;
     ScoreStore& store_;
@@ -75,7 +83,7 @@ private:
     std::function<void()> wakeVerifiers_;
     std::optional<StaticFiles> web_;
     boost::asio::thread_pool storePool_;
-    RateLimit submitLimit_, sessionLimit_;
+    std::atomic<size_t> heldBytes_{0};
     std::array<std::array<CacheSlot, BOARD_LIMIT_MOST + 1>, SPEED_COUNT> boardCache_;
     CacheSlot pageCache_;
     std::mutex waitersMutex_;

@@ -4,14 +4,13 @@
 
 #include <chrono>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 
+#include "scores/clock.h"
 #include "scores/live_rule.h"
 #include "scores/migrations.h"
+#include "scores/run_columns.h"
 
 namespace {
-
-using nlohmann::json;
 
 constexpr int BUSY_TIMEOUT_MS = 10000;
 constexpr auto WATCH_PERIOD = std::chrono::milliseconds(200);
@@ -75,9 +74,9 @@ public:
             Throw(db_, "SQLite step");
         return false;
     }
-    bool IsNull(int column) { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
-    long long Int(int column) { return sqlite3_column_int64(statement_, column); }
-    std::string Text(int column)
+    bool IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+    long long Int(int column) const { return sqlite3_column_int64(statement_, column); }
+    std::string Text(int column) const
     {
         const auto* text = sqlite3_column_blob(statement_, column);
         const int size = sqlite3_column_bytes(statement_, column);
@@ -115,84 +114,11 @@ private:
     bool done_ = false;
 };
 
-RunState StateFromName(const std::string& name)
-{
-    if (name == "verified")
-        return RUN_VERIFIED;
-    if (name == "diverged")
-        return RUN_DIVERGED;
-    if (name == "refused")
-        return RUN_REFUSED;
-    return RUN_QUEUED;
-}
-
-constexpr const char* RUN_COLUMNS =
-    "id, name, state, received_ms, bytes, sha256, score, level, ticks, ms, speed, speeds, host, "
-    "over, board, offline_reason, differs, error, lapsed";
-
-RunRecord ReadRun(Statement& row)
-{
-    RunRecord run;
-    run.id = row.Int(0);
-    run.name = row.Text(1);
-    run.state = StateFromName(row.Text(2));
-    run.receivedMs = row.Int(3);
-    run.bytes = row.Int(4);
-    run.sha256 = row.Text(5);
-    run.hasScore = !row.IsNull(6);
-    if (run.hasScore) {
-        run.score = row.Int(6);
-        run.level = row.Int(7);
-        run.ticks = row.Int(8);
-        run.ms = row.Int(9);
-        run.speed = static_cast<int>(row.Int(10));
-        const json speeds = json::parse(row.Text(11), nullptr, false);
-        if (speeds.is_array())
-            for (const auto& speed : speeds)
-                if (speed.is_number_integer())
-                    run.speeds.push_back(speed.get<int>());
-        run.host = row.Text(12);
-        run.over = row.Int(13) != 0;
-    }
-    if (run.state == RUN_VERIFIED) {
-        run.board = row.Text(14);
-        run.offlineReason = row.Text(15);
-    }
-    if (run.state == RUN_DIVERGED && !row.IsNull(16)) {
-        const json differs = json::parse(row.Text(16), nullptr, false);
-        if (differs.is_object()) {
-            run.hasDiffers = true;
-            run.differsTick = differs.value("tick", 0LL);
-            run.differsLine = differs.value("line", 0LL);
-            run.differsParts = differs.value("parts", std::vector<std::string>());
-            run.differsReason = differs.value("reason", std::string());
-        }
-    }
-    if (run.state == RUN_REFUSED && !row.IsNull(17)) {
-        const json error = json::parse(row.Text(17), nullptr, false);
-        if (error.is_object()) {
-            run.hasError = true;
-            run.errorLine = error.value("line", 0LL);
-            run.errorReason = error.value("reason", std::string());
-        }
-    }
-    run.lapsed = row.Int(18) != 0;
-    return run;
-}
-
 std::vector<BoardEntry> ReadEntries(Statement& rows)
 {
     std::vector<BoardEntry> entries;
-    while (rows.Step()) {
-        BoardEntry entry;
-        entry.id = rows.Int(0);
-        entry.name = rows.Text(1);
-        entry.score = rows.Int(2);
-        entry.level = rows.Int(3);
-        entry.host = rows.Text(4);
-        entry.receivedMs = rows.Int(5);
-        entries.push_back(std::move(entry));
-    }
+    while (rows.Step())
+        entries.push_back(ScoresReadEntry(rows));
     return entries;
 }
 
@@ -327,12 +253,13 @@ long long SqliteScoreStore::ChangeCount()
     return changes_.load();
 }
 
-void SqliteScoreStore::AddSession(const std::string& id, long long createdMs,
-                                  const std::string& address)
+long long SqliteScoreStore::AddSession(const std::string& id, const std::string& address)
 {
     Lease db(*this);
+    const long long now = ScoresNowMs();
     Statement insert(*db, "INSERT INTO sessions (id, created_ms, address) VALUES (?, ?, ?)");
-    insert.Bind(id).Bind(createdMs).Bind(address).Step();
+    insert.Bind(id).Bind(now).Bind(address).Step();
+    return now;
 }
 
 AddedRun SqliteScoreStore::AddRun(const NewRun& run)
@@ -346,7 +273,7 @@ AddedRun SqliteScoreStore::AddRun(const NewRun& run)
     Statement insert(*db, "INSERT INTO runs (sha256, name, address, received_ms, bytes, state, "
                           "queued, lease_until_ms, lapsed) VALUES (?, ?, ?, ?, ?, 'queued', 1, 0, "
                           "0) RETURNING id");
-    insert.Bind(run.sha256).Bind(run.name).Bind(run.address).Bind(run.receivedMs);
+    insert.Bind(run.sha256).Bind(run.name).Bind(run.address).Bind(ScoresNowMs());
     insert.Bind(static_cast<long long>(run.recording.size()));
     if (!insert.Step())
         Throw(*db, "SQLite insert");
@@ -367,7 +294,7 @@ std::optional<RunRecord> SqliteScoreStore::FindRun(long long id)
     select.Bind(id);
     if (!select.Step())
         return std::nullopt;
-    return ReadRun(select);
+    return ScoresReadRun(select);
 }
 
 std::optional<std::string> SqliteScoreStore::FindRecording(long long id)
@@ -380,18 +307,21 @@ std::optional<std::string> SqliteScoreStore::FindRecording(long long id)
     return select.Text(0);
 }
 
-std::optional<QueuedRun> SqliteScoreStore::ClaimQueued(long long nowMs, long long leaseMs)
+std::optional<QueuedRun> SqliteScoreStore::ClaimQueued(const std::string& holder, long long leaseMs)
 {
     Lease db(*this);
     Transaction transaction(*db);
-    Statement claim(*db,
-                    "UPDATE runs SET lease_until_ms = ? WHERE id = (SELECT id FROM runs "
-                    "WHERE queued = 1 AND lease_until_ms < ? ORDER BY id LIMIT 1) RETURNING id");
-    claim.Bind(nowMs + leaseMs).Bind(nowMs);
+    const long long now = ScoresNowMs();
+    Statement claim(*db, "UPDATE runs SET lease_until_ms = ?, lease_holder = ?, "
+                         "attempts = attempts + 1 WHERE id = (SELECT id FROM runs WHERE "
+                         "queued = 1 AND lease_until_ms < ? ORDER BY id LIMIT 1) "
+                         "RETURNING id, attempts");
+    claim.Bind(now + leaseMs).Bind(holder).Bind(now);
     if (!claim.Step())
         return std::nullopt;
     QueuedRun run;
     run.id = claim.Int(0);
+    run.attempt = claim.Int(1);
     while (claim.Step()) {}
     Statement bytes(*db, "SELECT bytes FROM recordings WHERE run_id = ?");
     bytes.Bind(run.id);
@@ -401,17 +331,48 @@ std::optional<QueuedRun> SqliteScoreStore::ClaimQueued(long long nowMs, long lon
     return run;
 }
 
-bool SqliteScoreStore::StoreVerdict(long long id, const Verdict& verdict, long long nowMs)
+void SqliteScoreStore::RenewLeases(const std::string& holder, const std::vector<QueuedRun>& claims,
+                                   long long leaseMs)
 {
     Lease db(*this);
     Transaction transaction(*db);
-    Statement current(*db, "SELECT state, received_ms, score IS NOT NULL FROM runs WHERE id = ?");
-    current.Bind(id);
+    const long long until = ScoresNowMs() + leaseMs;
+    for (const QueuedRun& claim : claims) {
+        Statement renew(*db, "UPDATE runs SET lease_until_ms = ? WHERE id = ? AND queued = 1 "
+                             "AND lease_holder = ? AND attempts = ?");
+        renew.Bind(until).Bind(claim.id).Bind(holder).Bind(claim.attempt).Step();
+    }
+    transaction.Commit();
+}
+
+void SqliteScoreStore::ReleaseLease(const std::string& holder, const QueuedRun& claim)
+{
+    Lease db(*this);
+    Statement release(*db, "UPDATE runs SET lease_until_ms = 0 WHERE id = ? AND queued = 1 AND "
+                           "lease_holder = ? AND attempts = ?");
+    release.Bind(claim.id).Bind(holder).Bind(claim.attempt).Step();
+}
+
+VerdictWrite SqliteScoreStore::StoreVerdict(const std::string& holder, const QueuedRun& claim,
+                                            const Verdict& verdict)
+{
+    Lease db(*this);
+    Transaction transaction(*db);
+    const long long id = claim.id;
+    Statement current(*db, "SELECT state, received_ms, score IS NOT NULL, queued, "
+                           "lease_holder IS ? AND attempts = ? FROM runs WHERE id = ?");
+    current.Bind(holder).Bind(claim.attempt).Bind(id);
     if (!current.Step())
-        return false;
-    const bool wasVerified = StateFromName(current.Text(0)) == RUN_VERIFIED;
+        return VERDICT_RUN_GONE;
+    const bool ours = current.Int(4) != 0;
+    if (!ours)
+        return VERDICT_LEASE_LOST;
+    if (current.Int(3) == 0)
+        return VERDICT_STORED; // this claim's verdict is in already
+    const bool wasVerified = ScoresStateFromName(current.Text(0)) == RUN_VERIFIED;
     const bool hadScore = current.Int(2) != 0;
     const long long receivedMs = current.Int(1);
+    const long long nowMs = ScoresNowMs();
 
     if (verdict.state == RUN_VERIFIED) {
         std::optional<SessionFacts> session;
@@ -429,16 +390,16 @@ bool SqliteScoreStore::StoreVerdict(long long id, const Verdict& verdict, long l
             Statement take(*db, "UPDATE sessions SET ranked_run = ? WHERE id = ?");
             take.Bind(id).Bind(verdict.session->id).Step();
         }
-        json speeds = verdict.speeds;
         Statement update(*db,
                          "UPDATE runs SET state = 'verified', queued = 0, lease_until_ms = 0, "
+                         "verdicts = verdicts + 1, "
                          "verified_ms = ?, score = ?, level = ?, ticks = ?, ms = ?, speed = ?, "
                          "speeds = ?, host = ?, over = ?, session_id = ?, board = ?, "
                          "offline_reason = ?, differs = NULL, error = NULL, lapsed = 0 "
                          "WHERE id = ?");
         update.Bind(nowMs).Bind(verdict.score).Bind(verdict.level).Bind(verdict.ticks);
         update.Bind(verdict.ms).Bind(static_cast<long long>(verdict.BoardSpeed()));
-        update.Bind(speeds.dump()).Bind(verdict.host).Bind(verdict.over ? 1LL : 0LL);
+        update.Bind(ScoresSpeedsColumn(verdict)).Bind(verdict.host).Bind(verdict.over ? 1LL : 0LL);
         if (verdict.session)
             update.Bind(verdict.session->id);
         else
@@ -452,37 +413,41 @@ bool SqliteScoreStore::StoreVerdict(long long id, const Verdict& verdict, long l
     } else {
         // A run that verified once keeps its last score, marked lapsed, so
         // that the board can say which runs no longer verify.
-        json differs = nullptr, error = nullptr;
-        if (verdict.state == RUN_DIVERGED)
-            differs = {{"tick", verdict.differsTick},
-                       {"line", verdict.differsLine},
-                       {"parts", verdict.differsParts},
-                       {"reason", verdict.differsReason}};
-        else
-            error = {{"line", verdict.errorLine}, {"reason", verdict.errorReason}};
+        const std::string differs = ScoresDiffersColumn(verdict);
+        const std::string error = ScoresErrorColumn(verdict);
         Statement update(*db, "UPDATE runs SET state = ?, queued = 0, lease_until_ms = 0, "
+                              "verdicts = verdicts + 1, "
                               "verified_ms = ?, board = NULL, offline_reason = NULL, differs = ?, "
                               "error = ?, lapsed = ? WHERE id = ?");
         update.Bind(std::string(ScoresRunStateName(verdict.state))).Bind(nowMs);
-        if (differs.is_null())
+        if (differs.empty())
             update.BindNull();
         else
-            update.Bind(differs.dump());
-        if (error.is_null())
+            update.Bind(differs);
+        if (error.empty())
             update.BindNull();
         else
-            update.Bind(error.dump());
+            update.Bind(error);
         update.Bind((wasVerified || hadScore) ? 1LL : 0LL).Bind(id).Step();
     }
     transaction.Commit();
     Changed();
-    return true;
+    return VERDICT_STORED;
+}
+
+std::optional<long long> SqliteScoreStore::NextLeaseEndsInMs()
+{
+    Lease db(*this);
+    Statement first(*db, "SELECT MIN(lease_until_ms) FROM runs WHERE queued = 1");
+    if (!first.Step() || first.IsNull(0))
+        return std::nullopt;
+    return std::max(0LL, first.Int(0) - ScoresNowMs());
 }
 
 void SqliteScoreStore::ReleaseLeases()
 {
     Lease db(*this);
-    Exec(*db, "UPDATE runs SET lease_until_ms = 0 WHERE queued = 1");
+    Exec(*db, "UPDATE runs SET lease_until_ms = 0, lease_holder = NULL WHERE queued = 1");
 }
 
 Board SqliteScoreStore::ReadBoard(int speed, int limit)
@@ -528,7 +493,7 @@ bool SqliteScoreStore::RemoveRun(long long id)
 long long SqliteScoreStore::RequeueAll()
 {
     Lease db(*this);
-    Exec(*db, "UPDATE runs SET queued = 1, lease_until_ms = 0");
+    Exec(*db, "UPDATE runs SET queued = 1, lease_until_ms = 0, lease_holder = NULL");
     Changed();
     return sqlite3_changes(*db);
 }
@@ -549,4 +514,18 @@ std::vector<long long> SqliteScoreStore::RunIds()
     while (select.Step())
         ids.push_back(select.Int(0));
     return ids;
+}
+
+bool SqliteScoreStore::TakeToken(const std::string& bucket, int perMinute, int burst,
+                                 int* retryAfterSeconds)
+{
+    RateLimit* limit = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(limitsMutex_);
+        auto& slot = limits_[std::to_string(perMinute) + "/" + std::to_string(burst)];
+        if (!slot)
+            slot = std::make_unique<RateLimit>(perMinute, burst);
+        limit = slot.get();
+    }
+    return limit->Take(bucket, retryAfterSeconds);
 }

@@ -3,21 +3,17 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "scores/rate_limit.h"
 #include "scores/score_store.h"
 
 struct sqlite3;
-
-class StoreError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 class SqliteScoreStore : public ScoreStore {
 public:
@@ -26,19 +22,26 @@ public:
     explicit SqliteScoreStore(const std::string& path);
     ~SqliteScoreStore() override;
 
-    void AddSession(const std::string& id, long long createdMs,
-                    const std::string& address) override;
+    long long AddSession(const std::string& id, const std::string& address) override;
     AddedRun AddRun(const NewRun& run) override;
     std::optional<RunRecord> FindRun(long long id) override;
     std::optional<std::string> FindRecording(long long id) override;
-    std::optional<QueuedRun> ClaimQueued(long long nowMs, long long leaseMs) override;
-    bool StoreVerdict(long long id, const Verdict& verdict, long long nowMs) override;
+    std::optional<QueuedRun> ClaimQueued(const std::string& holder, long long leaseMs) override;
+    void RenewLeases(const std::string& holder, const std::vector<QueuedRun>& claims,
+                     long long leaseMs) override;
+    void ReleaseLease(const std::string& holder, const QueuedRun& claim) override;
+    VerdictWrite StoreVerdict(const std::string& holder, const QueuedRun& claim,
+                              const Verdict& verdict) override;
+    std::optional<long long> NextLeaseEndsInMs() override;
     void ReleaseLeases() override;
     Board ReadBoard(int speed, int limit) override;
     bool RemoveRun(long long id) override;
     long long RequeueAll() override;
     long long QueuedCount() override;
     std::vector<long long> RunIds() override;
+    // In memory: one server owns the file (a limit needs no disk write).
+    bool TakeToken(const std::string& bucket, int perMinute, int burst,
+                   int* retryAfterSeconds) override;
     long long ChangeCount() override;
 
 private:
@@ -57,4 +60,6 @@ private:
     std::atomic<bool> stopping_{false};
     sqlite3* watchDb_ = nullptr;
     std::thread watcher_;
+    std::mutex limitsMutex_;
+    std::map<std::string, std::unique_ptr<RateLimit>> limits_; // by rule: "perMinute/burst"
 };

@@ -3,21 +3,23 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
-#include "scores/clock.h"
+#include "scores/digests.h"
 #include "scores/replay_summary.h"
 
 namespace {
 
-// Longer than a replay may take: a lease outlives only a dead verifier.
-constexpr long long LEASE_MS = 60000;
-// Another process may queue runs too (reverify); and a run another verifier
-// held comes free when its lease ends.
-constexpr auto IDLE_LOOK = std::chrono::seconds(1);
+// The slow look of an idle verifier, in case a wake was missed (a
+// notification lost with a connection): runs are queued with a wake.
+constexpr auto IDLE_LOOK = std::chrono::seconds(10);
+// An idle verifier looks again just after the first lease ends: the run of
+// a verifier that died is taken up at once.
+constexpr auto PAST_LEASE = std::chrono::milliseconds(50);
 // A verifier that cannot start the simulator waits before trying again.
 constexpr auto START_FAILED_PAUSE = std::chrono::seconds(5);
 
@@ -44,11 +46,18 @@ VerifyQueue::VerifyQueue(ScoreStore& store, VerifierConfig config,
                          std::function<void(long long, const Verdict&)> onVerdict)
     : store_(store), config_(std::move(config)), onVerdict_(std::move(onVerdict))
 {
+    keeper_ = std::thread([this] { KeepLeases(); });
 }
 
 VerifyQueue::~VerifyQueue()
 {
     Stop();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        keeperStopping_ = true;
+    }
+    keeperWake_.notify_all();
+    keeper_.join();
 }
 
 void VerifyQueue::Start()
@@ -59,11 +68,14 @@ void VerifyQueue::Start()
 
 void VerifyQueue::Wake()
 {
+    // One verifier a wake, not all: one that claims a run wakes the next,
+    // so a burst of runs is taken up by as many as it needs, while a single
+    // run sets no crowd of verifiers (of every worker) on one row.
     {
         std::lock_guard<std::mutex> lock(mutex_);
         ++wakes_;
     }
-    wake_.notify_all();
+    wake_.notify_one();
 }
 
 void VerifyQueue::Stop()
@@ -101,8 +113,11 @@ void VerifyQueue::Work(int index)
             seen = wakes_;
         }
         Step step = VERIFY_FAILED;
+        std::chrono::milliseconds idle = IDLE_LOOK;
         try {
             step = VerifyOne(index);
+            if (step == VERIFY_NOTHING_QUEUED)
+                idle = IdleWait();
         } catch (const std::exception& error) {
             std::fprintf(stderr, "vorlax-scores: verifier: %s\n", error.what());
         }
@@ -112,15 +127,65 @@ void VerifyQueue::Work(int index)
         if (step == VERIFY_FAILED)
             wake_.wait_for(lock, START_FAILED_PAUSE, [&] { return stopping_; });
         else
-            wake_.wait_for(lock, IDLE_LOOK, [&] { return stopping_ || wakes_ != seen; });
+            wake_.wait_for(lock, idle, [&] { return stopping_ || wakes_ != seen; });
+    }
+}
+
+std::chrono::milliseconds VerifyQueue::IdleWait()
+{
+    const std::optional<long long> leaseEnds = store_.NextLeaseEndsInMs();
+    if (!leaseEnds)
+        return IDLE_LOOK;
+    return std::min<std::chrono::milliseconds>(IDLE_LOOK,
+                                               std::chrono::milliseconds(*leaseEnds) + PAST_LEASE);
+}
+
+void VerifyQueue::Hold(const QueuedRun& claim)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_[claim.id] = QueuedRun{claim.id, claim.attempt, std::string()};
+}
+
+void VerifyQueue::LetGo(const QueuedRun& claim)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_.erase(claim.id);
+}
+
+void VerifyQueue::KeepLeases()
+{
+    const auto period = std::chrono::milliseconds(std::max(1LL, config_.leaseMs / 3));
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!keeperWake_.wait_for(lock, period, [&] { return keeperStopping_; })) {
+        if (held_.empty())
+            continue;
+        std::vector<QueuedRun> claims;
+        for (const auto& [id, claim] : held_)
+            claims.push_back(claim);
+        lock.unlock();
+        try {
+            store_.RenewLeases(config_.holder, claims, config_.leaseMs);
+        } catch (const std::exception& error) {
+            // Not renewed in time, a run passes to another verifier, and
+            // only one verdict of the two is taken.
+            std::fprintf(stderr, "vorlax-scores: cannot renew leases: %s\n", error.what());
+        }
+        lock.lock();
     }
 }
 
 VerifyQueue::Step VerifyQueue::VerifyOne(int index)
 {
-    const std::optional<QueuedRun> run = store_.ClaimQueued(ScoresNowMs(), LEASE_MS);
+    const std::optional<QueuedRun> run = store_.ClaimQueued(config_.holder, config_.leaseMs);
     if (!run)
         return VERIFY_NOTHING_QUEUED;
+    Wake(); // there may be more
+    Hold(*run);
+    struct Held {
+        VerifyQueue& queue;
+        const QueuedRun& claim;
+        ~Held() { queue.LetGo(claim); }
+    } held{*this, *run};
     const std::string path =
         config_.workDir + "/run-" + std::to_string(run->id) + "-" + std::to_string(index) + ".rec";
     std::optional<Verdict> verdict;
@@ -133,13 +198,27 @@ VerifyQueue::Step VerifyQueue::VerifyOne(int index)
     }
     unlink(path.c_str());
     if (!verdict) {
-        // No verdict is no fault of the run's: it stays queued for later.
+        // No verdict is no fault of the run's: it stays queued, for another
+        // verifier at once, or for this one later.
         std::fprintf(stderr, "vorlax-scores: cannot verify run %lld: %s\n", run->id,
                      problem.c_str());
+        store_.ReleaseLease(config_.holder, *run);
         return VERIFY_FAILED;
     }
-    if (store_.StoreVerdict(run->id, *verdict, ScoresNowMs()) && onVerdict_)
-        onVerdict_(run->id, *verdict);
+    switch (store_.StoreVerdict(config_.holder, *run, *verdict)) {
+    case VERDICT_STORED:
+        if (onVerdict_)
+            onVerdict_(run->id, *verdict);
+        break;
+    case VERDICT_LEASE_LOST:
+        std::fprintf(stderr,
+                     "vorlax-scores: run %lld passed to another verifier (its lease ended or it "
+                     "was queued again); this verdict is dropped\n",
+                     run->id);
+        break;
+    case VERDICT_RUN_GONE:
+        break;
+    }
     return VERIFY_DONE;
 }
 
@@ -151,4 +230,15 @@ std::string ScoresMakeWorkDir()
     if (mkdtemp(pattern.data()) == nullptr)
         return std::string();
     return pattern;
+}
+
+std::string ScoresVerifierName()
+{
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0 || host[0] == '\0')
+        std::snprintf(host, sizeof host, "localhost");
+    // Six characters of a fresh session id: a process id taken again after
+    // a restart, or on another machine of the same name, is another name.
+    return std::string(host) + ":" + std::to_string(getpid()) + ":" +
+           ScoresNewSessionId().substr(0, 6);
 }

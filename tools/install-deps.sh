@@ -4,8 +4,9 @@
 # windows (the cross-built vorlax.exe and its Wine tests), web (the browser page,
 # its build and its test in headless Chromium), package (tools/package.sh's
 # tools: the .deb's checks, the zip, the precompressed copies), scores (the
-# score server vorlax-scores and its tests, built by default), scores-bench
-# (wrk and nginx for tools/scores-bench.sh, not in all), all.
+# score server vorlax-scores and its tests, built by default), scores-cluster
+# (PostgreSQL 15 and faketime for its tests on a cluster), scores-bench (wrk
+# and nginx for tools/scores-bench.sh, not in all), all.
 # As root it installs what is missing; otherwise it prints the command to run.
 set -euo pipefail
 
@@ -21,9 +22,12 @@ windows=(g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
 # missing), compares pictures with ImageMagick.
 web=(emscripten node-acorn chromium python3 nodejs imagemagick)
 package=(dpkg-dev lintian man-db zip unzip brotli)
-# The score server: Boost.Beast (headers), nlohmann-json, SQLite, OpenSSL's
-# SHA-256; its tests are a Python script against the real server.
-scores=(libboost-dev nlohmann-json3-dev libsqlite3-dev libssl-dev python3)
+# The score server: Boost.Beast (headers), nlohmann-json, SQLite, libpq,
+# OpenSSL's SHA-256; its tests are a Python script against the real server.
+scores=(libboost-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libssl-dev python3)
+# Its tests on PostgreSQL: a cluster of its own (the server, psql), a worker
+# under a clock set off (faketime).
+scores_cluster=(postgresql-15 postgresql-client-15 faketime)
 # Its measurement against nginx, run by hand (nginx's service is kept from
 # starting when it is installed: see below).
 scores_bench=(wrk nginx-light sqlite3)
@@ -37,9 +41,10 @@ for group in "${@:-core}"; do
         web) wanted+=("${core[@]}" "${web[@]}") ;;
         package) wanted+=("${core[@]}" "${package[@]}") ;;
         scores) wanted+=("${core[@]}" "${scores[@]}") ;;
-        scores-bench) wanted+=("${core[@]}" "${scores[@]}" "${scores_bench[@]}") ;;
-        all) wanted+=("${core[@]}" "${qt[@]}" "${windows[@]}" "${web[@]}" "${package[@]}" "${scores[@]}") ;;
-        *) echo "install-deps: unknown group '$group' (core, qt, windows, web, package, scores, scores-bench, all)" >&2; exit 2 ;;
+        scores-cluster) wanted+=("${core[@]}" "${scores[@]}" "${scores_cluster[@]}") ;;
+        scores-bench) wanted+=("${core[@]}" "${scores[@]}" "${scores_cluster[@]}" "${scores_bench[@]}") ;;
+        all) wanted+=("${core[@]}" "${qt[@]}" "${windows[@]}" "${web[@]}" "${package[@]}" "${scores[@]}" "${scores_cluster[@]}") ;;
+        *) echo "install-deps: unknown group '$group' (core, qt, windows, web, package, scores, scores-cluster, scores-bench, all)" >&2; exit 2 ;;
     esac
 done
 

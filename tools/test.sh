@@ -6,7 +6,8 @@
 # Windows program under Wine, of the Linux program under Xvfb and of the
 # browser page in headless Chromium, and the packages (tools/package.sh). The
 # score server's tests (ctest's label "scores": the real server on the loopback
-# address) run in both lanes.
+# address) run in both lanes, those on PostgreSQL clusters (label
+# "scores-cluster") in the full one.
 #   tools/test.sh            the full run
 #   tools/test.sh --quick    the everyday lane: build, unit suites, scenarios,
 #                            the Qt host's tests and a short soak (ctest's default)
@@ -71,6 +72,9 @@ fi
 
 step "build" build full
 step "tests" ctest --preset full -j "$jobs"
+# The score server on PostgreSQL: each case a cluster of its own, started
+# and removed by the test.
+step "scores cluster" ctest --preset scores-cluster -j "$jobs"
 
 step "build asan+ubsan" build asan
 # The soak's ten million ticks run here too, beside the simulator suites.
