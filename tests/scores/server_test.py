@@ -29,19 +29,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 WORK = None
 GAMES = {}  # name -> (path, the simulator's own summary)
 
-STATE_WAIT_S = 60  # the longest any state is waited for
-
-
-def wait_for(what, check, timeout=STATE_WAIT_S):
-    """Polls check() until it gives something true; fails after timeout."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = check()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError("timed out waiting for " + what)
-        time.sleep(0.02)
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from state_wait import STATE_WAIT_S, wait_for  # noqa: E402,F401
 
 
 def run_sim(*args):
