@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <thread>
@@ -91,6 +92,28 @@ std::string DatabasePath(const ScoresOptions& options)
     return options.db.empty() ? ScoresDefaultDatabase() : options.db;
 }
 
+// Runs `body` with a work folder of its own for the replays, removed after
+// it; an exception from it is said and fails the command.
+int WithWorkDir(const std::function<int(const std::string& workDir)>& body)
+{
+    signal(SIGPIPE, SIG_IGN);
+    const std::string workDir = ScoresMakeWorkDir();
+    if (workDir.empty()) {
+        std::perror("vorlax-scores: cannot make a work folder");
+        return EXIT_FAILED;
+    }
+    int status = 0;
+    try {
+        status = body(workDir);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "vorlax-scores: %s\n", error.what());
+        status = EXIT_FAILED;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(workDir, ignored);
+    return status;
+}
+
 int Serve(const ScoresOptions& options)
 {
     tcp::endpoint endpoint;
@@ -100,14 +123,7 @@ int Serve(const ScoresOptions& options)
         return EXIT_BAD_USAGE;
     }
     RaiseDescriptorLimit();
-    signal(SIGPIPE, SIG_IGN);
-    const std::string workDir = ScoresMakeWorkDir();
-    if (workDir.empty()) {
-        std::perror("vorlax-scores: cannot make a work folder");
-        return EXIT_FAILED;
-    }
-    int status = 0;
-    try {
+    return WithWorkDir([&](const std::string& workDir) {
         const std::string db = DatabasePath(options);
         const bool shared = ScoresIsPostgresUrl(db);
         const std::unique_ptr<ScoreStore> store = ScoresOpenStore(db, "serve");
@@ -184,13 +200,8 @@ int Serve(const ScoresOptions& options)
         store->StopListening();
         queue.Stop();
         api.reset();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "vorlax-scores: %s\n", error.what());
-        status = EXIT_FAILED;
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(workDir, ignored);
-    return status;
+        return 0;
+    });
 }
 
 // Takes queued runs from a shared database and verifies them, until told to
@@ -204,14 +215,7 @@ int Work(const ScoresOptions& options)
     sigaddset(&stops, SIGINT);
     sigaddset(&stops, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stops, nullptr);
-    signal(SIGPIPE, SIG_IGN);
-    const std::string workDir = ScoresMakeWorkDir();
-    if (workDir.empty()) {
-        std::perror("vorlax-scores: cannot make a work folder");
-        return EXIT_FAILED;
-    }
-    int status = 0;
-    try {
+    return WithWorkDir([&](const std::string& workDir) {
         const std::unique_ptr<ScoreStore> store = ScoresOpenStore(options.db, "worker");
         const VerifierConfig config = MakeVerifierConfig(options, workDir, Cores());
         VerifyQueue queue(*store, config, nullptr);
@@ -225,13 +229,8 @@ int Work(const ScoresOptions& options)
         while (sigwait(&stops, &heard) != 0) {}
         store->StopListening();
         queue.Stop();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "vorlax-scores: %s\n", error.what());
-        status = EXIT_FAILED;
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(workDir, ignored);
-    return status;
+        return 0;
+    });
 }
 
 int Remove(const ScoresOptions& options)
