@@ -8,6 +8,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
+const {VirtualClock} = require('./virtual_clock.cjs');
 
 const DEVICES = [
     {name: 'phone-portrait', width: 390, height: 844, scale: 3},
@@ -37,10 +38,13 @@ const AIM_TOLERANCE = 6;
 const CHASE_PX_PER_TICK = 2, AMBUSH_FROM = 140, AMBUSH_TO = 340;
 // Looks at a steered cannon that does not move before the game counts as over.
 const STUCK_LOOKS = 60;
+// The game's time the script has for a wave (several games' worth), and
+// the real time, should looks be very slow.
+const WAVE_GAME_MS = 240000;
 const WAVE_MS = Number(process.env.VORLAX_WEB_WAVE_MS || 75000);
 
-// Touch points through the protocol: every event carries the points still
-// down; one let go while others stay is a move of the others.
+// Touch points through the protocol: a press or a move carries the points
+// down.
 class Fingers {
     constructor(cdp) {
         this.cdp = cdp;
@@ -58,10 +62,18 @@ class Fingers {
         this.points.set(id, at);
         await this.send('touchMove');
     }
+    // A finger let go while others stay is a touch end with that finger
+    // alone (a move without it would leave it down).
     async up(id) {
+        const at = this.points.get(id);
         if (!this.points.delete(id))
             return;
-        await this.send(this.points.size ? 'touchMove' : 'touchEnd');
+        if (this.points.size === 0) {
+            await this.send('touchEnd');
+            return;
+        }
+        await this.cdp.send('Input.dispatchTouchEvent',
+                            {type: 'touchEnd', touchPoints: [{x: at.x, y: at.y, id, radiusX: 4, radiusY: 4, force: 1}]});
     }
     async tap(id, at) {
         await this.down(id, at);
@@ -343,14 +355,21 @@ async function playByTouch(browser, h) {
         await fingers.tap(5, at.pause); // the dialog paused the game
         h.check('Options by taps: Slow chosen, OK', slow && await h.waitOr(page, `(${h.bannerText}) === ''`));
     }
+    // The page's time stands still while the script looks and decides, and
+    // goes on a tick between looks (longer only while the browser is slow to
+    // hand the touches over): the script sees every tick, on a loaded machine
+    // as on an idle one.
+    const clock = new VirtualClock(cdp);
+    await clock.hold();
     const startLevel = await page.evaluate(levelDigits);
     const end = Date.now() + WAVE_MS;
-    let steering = null, cleared = false, looks = 0, standing = null, games = 1, stuck = 0;
+    let steering = null, firing = false, cleared = false, looks = 0, standing = null, games = 1, stuck = 0, gameMs = 0;
+    let lateLooks = 0; // looks more than a tick after the last
     // The fleet's sideways march, from how its columns moved between looks,
     // so a shot is aimed where a column will be when it gets there.
     let previous = null, fleetX = 0;
     const track = [];
-    while (Date.now() < end) {
+    while (gameMs < WAVE_GAME_MS && Date.now() < end) {
         const seen = await page.evaluate(sight);
         if (seen.level !== startLevel) {
             cleared = true;
@@ -361,10 +380,14 @@ async function playByTouch(browser, h) {
         stuck = steering !== null && seen.cannon !== null && seen.cannon === standing ? stuck + 1 : 0;
         if (seen.lives === 0 || stuck > STUCK_LOOKS) {
             stuck = 0;
+            clock.follow(); // the menu's waits are for states the page reaches in its own time
+            await fingers.up(3);
             await fingers.up(4);
             steering = null;
+            firing = false;
             await tapMenu(page, fingers, h, 'Game', 'New');
             await h.waitOr(page, `${lit(LIVES.x, LIVES.y, LIVES.w, LIVES.h)} > 0`);
+            await clock.hold();
             ++games;
             continue;
         }
@@ -433,26 +456,48 @@ async function playByTouch(browser, h) {
         // Fire only standing under the target (a shot leaves where the
         // cannon is, and a moving cannon's shots miss), with a tap each look
         // so a shot leaves as soon as the last one is gone.
-        if (aligned && wanted === null && (steering === null || seen.cannon === standing))
-            await fingers.tap(3, at.fire);
+        // Fire pressed for a tick and let go for the next (a touch a look at
+        // most: the browser hands over about one a frame), only with the
+        // steering finger up: standing still, and one finger down at a time
+        // (a second finger's touches reach the page late with the clock held).
+        const fire = !firing && aligned && wanted === null && steering === null;
+        const letGo = firing;
+        firing = fire;
+        const was = steering;
         standing = seen.cannon;
-        if (wanted !== steering) {
+        steering = wanted;
+        // The touches in the order given, while the page's time goes on a
+        // tick (with real time until the browser has handed them over).
+        const touches = (async () => {
+            if (fire)
+                await fingers.down(3, at.fire);
+            else if (letGo)
+                await fingers.up(3);
+            if (wanted === was)
+                return;
             if (wanted === null)
                 await fingers.up(4);
-            else if (steering === null)
+            else if (was === null)
                 await fingers.down(4, at[wanted]);
             else
                 await fingers.move(4, at[wanted]); // the finger slides to the other arrow
-            steering = wanted;
-        }
-        await page.evaluate(() => new Promise((r) => requestAnimationFrame(r)));
+        })();
+        const went = await clock.run(TICK_MS, touches);
+        await touches;
+        gameMs += went;
+        if (went > TICK_MS)
+            ++lateLooks;
     }
+    clock.follow(); // the rest goes in real time
+    await fingers.up(3);
     await fingers.up(4);
+    const realMs = WAVE_MS - (end - Date.now());
     await page.screenshot({path: path.join(h.outDir, 'page-touch-wave-cleared.png')});
-    // Not yet a check: the script clears 29-31 of the 32 invaders before the
-    // fleet lands, not the wave (see the report); what it did is printed.
-    console.log(`MEASURE: a script of touches ${cleared ? 'cleared a wave' : 'did not clear a wave'} ` +
-                `(game ${games}; ${looks} looks at the canvas; page-touch-wave-cleared.png)`);
+    // Not yet a check: seeing every tick, the script still loses the fleet's
+    // last, fast invaders (see the report); what it did is printed.
+    console.log(`MEASURE: a script of touches ${cleared ? 'cleared a wave' : 'did not clear a wave'} (game ${games}; ` +
+                `${looks} looks at the canvas, one a tick (${lateLooks} later), over ${(gameMs / 1000).toFixed(1)} s ` +
+                `of the game's time and ${(realMs / 1000).toFixed(1)} s of real time; page-touch-wave-cleared.png)`);
 
     // Game > Quit by taps ends the recording, offered by a tap.
     await tapMenu(page, fingers, h, 'Game', 'Quit');
@@ -478,6 +523,7 @@ async function playByTouch(browser, h) {
             `(${downs} fire key-downs; ${typed} keys typed)`,
             replay.status === 0 && /replay verified/.test(replay.text) && typed === 0);
     h.check(`no script error while playing by touch${errors.length ? ': ' + errors.join('; ') : ''}`, errors.length === 0);
+    await clock.close();
     await context.close();
 }
 
