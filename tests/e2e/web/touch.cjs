@@ -568,6 +568,7 @@ async function playByTouch(browser, h) {
             replay.status === 0 && /replay verified/.test(replay.text) && typed === 0);
     h.check(`no script error while playing by touch${errors.length ? ': ' + errors.join('; ') : ''}`, errors.length === 0);
     await clock.close();
+    h.check(`the page's clock followed real time to the end of the touch game${clock.lost ? ' (' + clock.lost.message + ')' : ''}`, !clock.lost);
     await context.close();
 }
 

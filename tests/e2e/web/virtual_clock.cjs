@@ -65,11 +65,16 @@ class VirtualClock {
         this.stopFollowing = false;
         this.following = (async () => {
             let last = Date.now();
-            while (!this.stopFollowing) {
-                await new Promise((resolve) => setTimeout(resolve, FOLLOW_STEP_MS));
-                const now = Date.now();
-                await this.advance(Math.max(1, now - last));
-                last = now;
+            try {
+                while (!this.stopFollowing) {
+                    await new Promise((resolve) => setTimeout(resolve, FOLLOW_STEP_MS));
+                    const now = Date.now();
+                    await this.advance(Math.max(1, now - last));
+                    last = now;
+                }
+            } catch (e) {
+                // The page is gone: what the script does with it next says so.
+                this.lost = e;
             }
         })();
     }
