@@ -8,6 +8,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
+const {VirtualClock} = require('./virtual_clock.cjs');
 
 const DEVICES = [
     {name: 'phone-portrait', width: 390, height: 844, scale: 3},
@@ -26,21 +27,28 @@ const LIVES = {x: 0, y: 376, w: 110, h: 20}; // the cannons left, drawn below th
 // The script's sense of the game: a bomb's and the cannon's step a tick, how
 // many ticks a touch takes to tell, how far ahead it looks, and how close a
 // bomb's column to the cannon's centre hits it.
-const STEP = 4, LAG_TICKS = 2, LOOKAHEAD_TICKS = 30, CANNON_TOP = 332, HIT_HALF_WIDTH = 15;
-// A shot's step a tick, Slow's tick, and how long the fleet's march is
-// followed for its speed.
-const SHOT_STEP = 8, TICK_MS = 30, FLEET_TRACK_MS = 400;
+const STEP = 4, LAG_TICKS = 1, LOOKAHEAD_TICKS = 30, CANNON_TOP = 332, HIT_HALF_WIDTH = 15;
+// A shot's step a tick, and Slow's tick.
+const SHOT_STEP = 8, TICK_MS = 30;
+// The fleet's march: a step sideways, a cell, and where the live columns'
+// cells turn (their left edge, the rightmost's left edge); the ticks from
+// a look to the shot's first step.
+const FLEET_STEP = 6, CELL_WIDTH = 32, CELL_HEIGHT = 28, LEFT_TURN = 32, RIGHT_TURN = 448, FIRE_LAG_TICKS = 1;
 // How far from a column's centre a shot still hits (an invader is about 20 wide).
 const AIM_TOLERANCE = 6;
 // A march faster than this (pixels a tick) is waited for where the fleet
 // passes, between these columns of the playfield.
 const CHASE_PX_PER_TICK = 2, AMBUSH_FROM = 140, AMBUSH_TO = 340;
-// Looks at a steered cannon that does not move before the game counts as over.
-const STUCK_LOOKS = 60;
+// Ticks without a step of the fleet (it steps every 32 ticks at the
+// slowest) before the game counts as over.
+const OVER_TICKS = 80;
+// The game's time the script has for a wave (several games' worth), and
+// the real time, should looks be very slow.
+const WAVE_GAME_MS = 240000;
 const WAVE_MS = Number(process.env.VORLAX_WEB_WAVE_MS || 75000);
 
-// Touch points through the protocol: every event carries the points still
-// down; one let go while others stay is a move of the others.
+// Touch points through the protocol: a press or a move carries the points
+// down.
 class Fingers {
     constructor(cdp) {
         this.cdp = cdp;
@@ -58,10 +66,18 @@ class Fingers {
         this.points.set(id, at);
         await this.send('touchMove');
     }
+    // A finger let go while others stay is a touch end with that finger
+    // alone (a move without it would leave it down).
     async up(id) {
+        const at = this.points.get(id);
         if (!this.points.delete(id))
             return;
-        await this.send(this.points.size ? 'touchMove' : 'touchEnd');
+        if (this.points.size === 0) {
+            await this.send('touchEnd');
+            return;
+        }
+        await this.cdp.send('Input.dispatchTouchEvent',
+                            {type: 'touchEnd', touchPoints: [{x: at.x, y: at.y, id, radiusX: 4, radiusY: 4, force: 1}]});
     }
     async tap(id, at) {
         await this.down(id, at);
@@ -343,44 +359,94 @@ async function playByTouch(browser, h) {
         await fingers.tap(5, at.pause); // the dialog paused the game
         h.check('Options by taps: Slow chosen, OK', slow && await h.waitOr(page, `(${h.bannerText}) === ''`));
     }
+    // The page's time stands still while the script looks and decides, and
+    // goes on a tick between looks (longer only while the browser is slow to
+    // hand the touches over): the script sees every tick, on a loaded machine
+    // as on an idle one.
+    const clock = new VirtualClock(cdp);
+    await clock.hold();
     const startLevel = await page.evaluate(levelDigits);
     const end = Date.now() + WAVE_MS;
-    let steering = null, cleared = false, looks = 0, standing = null, games = 1, stuck = 0;
-    // The fleet's sideways march, from how its columns moved between looks,
-    // so a shot is aimed where a column will be when it gets there.
-    let previous = null, fleetX = 0;
-    const track = [];
-    while (Date.now() < end) {
+    let steering = null, firing = false, cleared = false, looks = 0, standing = null, games = 1, gameMs = 0;
+    let lateLooks = 0; // looks more than a tick after the last
+    // The fleet's march as the script sees it tick by tick: a step of 6
+    // sideways every so many ticks (as many as invaders are left), or a turn
+    // at an edge (a drop of a row), so a shot is aimed where a column will
+    // be when it gets there.
+    const march = {dir: 1, lastStep: null, period: 32, lowest: null};
+    let previous = null, noCannonSince = null, lively = Math.round((await page.evaluate('performance.now()')) / TICK_MS);
+    while (gameMs < WAVE_GAME_MS && Date.now() < end) {
         const seen = await page.evaluate(sight);
         if (seen.level !== startLevel) {
             cleared = true;
             break;
         }
-        // No cannon left, or one that no longer moves when steered (the fleet
-        // landed): the game is over, and a new one begins by Game > New.
-        stuck = steering !== null && seen.cannon !== null && seen.cannon === standing ? stuck + 1 : 0;
-        if (seen.lives === 0 || stuck > STUCK_LOOKS) {
-            stuck = 0;
+        // A fleet that has not stepped for longer than its slowest march
+        // takes while no cannon is lost or waits for a direction (the fleet
+        // landed, or the last cannon is gone): the game is over, and a new
+        // one begins by Game > New. (A cannon that stands still while
+        // steered is no sign: it may be against the playfield's edge.)
+        const tick = Math.round(seen.now / TICK_MS);
+        noCannonSince = seen.cannon === null ? (noCannonSince === null ? tick : noCannonSince) : null;
+        if (seen.banner !== '' || (noCannonSince !== null && tick - noCannonSince < OVER_TICKS))
+            lively = tick;
+        if (tick - Math.max(lively, march.lastStep === null ? -Infinity : march.lastStep) > OVER_TICKS) {
+            clock.follow(); // the menu's waits are for states the page reaches in its own time
+            await fingers.up(3);
             await fingers.up(4);
             steering = null;
+            firing = false;
             await tapMenu(page, fingers, h, 'Game', 'New');
             await h.waitOr(page, `${lit(LIVES.x, LIVES.y, LIVES.w, LIVES.h)} > 0`);
+            await clock.hold();
+            previous = null;
+            march.lastStep = null;
+            lively = Math.round((await page.evaluate('performance.now()')) / TICK_MS);
             ++games;
             continue;
         }
         ++looks;
-        if (previous) {
+        const lowest = seen.columns.length ? Math.max(...seen.columns.map((c) => c.y)) : null;
+        if (previous && seen.columns.length) {
             const moved = seen.columns.map((c) => previous.columns.map((p) => c.x - p.x).find((d) => Math.abs(d) <= 8))
                 .filter((d) => d !== undefined).sort((a, b) => a - b);
-            if (moved.length)
-                fleetX += moved[Math.floor(moved.length / 2)];
+            const d = moved.length ? moved[Math.floor(moved.length / 2)] : 0;
+            const stepped = lowest >= march.lowest + CELL_HEIGHT / 2 ? -march.dir : Math.abs(d) >= FLEET_STEP / 2 ? Math.sign(d) : 0;
+            if (stepped) {
+                if (march.lastStep !== null && tick > march.lastStep)
+                    march.period = tick - march.lastStep;
+                march.lastStep = tick;
+                march.dir = stepped;
+            }
         }
+        march.lowest = lowest;
         previous = seen;
-        track.push([seen.now, fleetX]);
-        while (track.length > 2 && seen.now - track[0][0] > FLEET_TRACK_MS)
-            track.shift();
-        const speed = track.length > 1 ? (fleetX - track[0][1]) / Math.max(1, seen.now - track[0][0]) : 0; // px a ms
-        const aimAt = (c) => c.x + speed * TICK_MS * (CANNON_TOP - c.y) / SHOT_STEP;
+        // Where a column is `ticks` from now: the march's steps, turning
+        // where the live columns' cells meet the turning lines.
+        const ahead = (c, ticks) => {
+            if (march.lastStep === null)
+                return c.x;
+            let x = c.x, left = Math.min(...seen.columns.map((k) => k.x)), right = Math.max(...seen.columns.map((k) => k.x));
+            let dir = march.dir;
+            for (let t = 1; t <= ticks; ++t) {
+                if ((tick + t - march.lastStep) % march.period !== 0)
+                    continue;
+                let shift = dir * FLEET_STEP;
+                if (dir < 0 && left - CELL_WIDTH / 2 + shift < LEFT_TURN) {
+                    shift = LEFT_TURN + CELL_WIDTH / 2 - left;
+                    dir = 1;
+                } else if (dir > 0 && right - CELL_WIDTH / 2 + shift > RIGHT_TURN) {
+                    shift = RIGHT_TURN + CELL_WIDTH / 2 - right;
+                    dir = -1;
+                }
+                x += shift;
+                left += shift;
+                right += shift;
+            }
+            return x;
+        };
+        const speed = march.lastStep === null ? 0 : FLEET_STEP / march.period / TICK_MS; // px a ms
+        const aimAt = (c) => ahead(c, Math.ceil((CANNON_TOP - c.y) / SHOT_STEP) + FIRE_LAG_TICKS);
         let wanted = null, aligned = false;
         // The lowest row first: the fleet lands when its lowest row does.
         const reachable = seen.clear.length ? seen.clear : seen.columns;
@@ -433,26 +499,49 @@ async function playByTouch(browser, h) {
         // Fire only standing under the target (a shot leaves where the
         // cannon is, and a moving cannon's shots miss), with a tap each look
         // so a shot leaves as soon as the last one is gone.
-        if (aligned && wanted === null && (steering === null || seen.cannon === standing))
-            await fingers.tap(3, at.fire);
+        // Fire pressed for a tick and let go for the next (a touch a look at
+        // most: the browser hands over about one a frame), only with the
+        // steering finger up: standing still, and one finger down at a time
+        // (a second finger's touches reach the page late with the clock held).
+        const fire = !firing && aligned && wanted === null && steering === null;
+        const letGo = firing;
+        firing = fire;
+        const was = steering;
         standing = seen.cannon;
-        if (wanted !== steering) {
+        steering = wanted;
+        // The touches in the order given, while the page's time goes on a
+        // tick (with real time until the browser has handed them over).
+        const touches = (async () => {
+            if (fire)
+                await fingers.down(3, at.fire);
+            else if (letGo)
+                await fingers.up(3);
+            if (wanted === was)
+                return;
             if (wanted === null)
                 await fingers.up(4);
-            else if (steering === null)
+            else if (was === null)
                 await fingers.down(4, at[wanted]);
             else
                 await fingers.move(4, at[wanted]); // the finger slides to the other arrow
-            steering = wanted;
-        }
-        await page.evaluate(() => new Promise((r) => requestAnimationFrame(r)));
+        })();
+        const went = await clock.run(TICK_MS, touches);
+        await touches;
+        gameMs += went;
+        if (went > TICK_MS)
+            ++lateLooks;
     }
+    clock.follow(); // the rest goes in real time
+    await fingers.up(3);
     await fingers.up(4);
+    const realMs = WAVE_MS - (end - Date.now());
     await page.screenshot({path: path.join(h.outDir, 'page-touch-wave-cleared.png')});
-    // Not yet a check: the script clears 29-31 of the 32 invaders before the
-    // fleet lands, not the wave (see the report); what it did is printed.
-    console.log(`MEASURE: a script of touches ${cleared ? 'cleared a wave' : 'did not clear a wave'} ` +
-                `(game ${games}; ${looks} looks at the canvas; page-touch-wave-cleared.png)`);
+    // Not yet a check: seeing every tick, the script clears the wave in
+    // about half the runs on an idle machine (the last, fast invaders escape
+    // it in the others; see the report); what it did is printed.
+    console.log(`MEASURE: a script of touches ${cleared ? 'cleared a wave' : 'did not clear a wave'} (game ${games}; ` +
+                `${looks} looks at the canvas, one a tick (${lateLooks} later), over ${(gameMs / 1000).toFixed(1)} s ` +
+                `of the game's time and ${(realMs / 1000).toFixed(1)} s of real time; page-touch-wave-cleared.png)`);
 
     // Game > Quit by taps ends the recording, offered by a tap.
     await tapMenu(page, fingers, h, 'Game', 'Quit');
@@ -478,6 +567,8 @@ async function playByTouch(browser, h) {
             `(${downs} fire key-downs; ${typed} keys typed)`,
             replay.status === 0 && /replay verified/.test(replay.text) && typed === 0);
     h.check(`no script error while playing by touch${errors.length ? ': ' + errors.join('; ') : ''}`, errors.length === 0);
+    await clock.close();
+    h.check(`the page's clock followed real time to the end of the touch game${clock.lost ? ' (' + clock.lost.message + ')' : ''}`, !clock.lost);
     await context.close();
 }
 
