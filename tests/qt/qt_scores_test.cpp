@@ -262,10 +262,19 @@ private:
             }
         }
         if (state == PLAY_WAIT) {
-            // A direction key starts play; let go of it to press it anew.
-            Hold(held_ == Qt::Key_Left ? 0 : Qt::Key_Left);
+            // A direction key held at a tick starts play. The wait forgets a
+            // key held from before it, so that one is let go first; then the
+            // key stays down until play starts (let go at once, a tick could
+            // fall between every press and its release).
+            if (!waiting_) {
+                waiting_ = true;
+                Hold(0);
+                return;
+            }
+            Hold(Qt::Key_Left);
             return;
         }
+        waiting_ = false;
         if (state != PLAY_RUN || target < 0) {
             Hold(0);
             return;
@@ -281,6 +290,7 @@ private:
 
     QTimer timer_;
     int held_ = 0;
+    bool waiting_ = false; // play was waiting at the last step
 };
 
 // The entry of the board's `list` ("live" or "offline") under that name.
