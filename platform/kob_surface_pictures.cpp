@@ -30,52 +30,42 @@ bool ShowsIn(const KobSurface& s, HostWindow window)
 // Reads device row H - y: the row just below a rectangle placed at (x, y).
 uint32_t Kob_GetPixel(int16_t surface, int x, int y)
 {
-    if (!KobSurfaces_ValidHandle(surface))
-        return KOB_CLR_INVALID;
-    std::lock_guard<std::mutex> pixelLock(kobSurfacePixelLocks[surface]);
-    const KobSurface& s = kobSurfaces[surface];
-    if (!KobSurfaces_InUse(s))
-        return KOB_CLR_INVALID;
-    const long long row = static_cast<long long>(s.height) - y;
-    if (x < 0 || x >= s.width || row < 0 || row >= s.height)
-        return KOB_CLR_INVALID;
-    return s.dc.bits[row * s.dc.stride + x];
+    return KobSurfaces_WithEntry(surface, uint32_t{KOB_CLR_INVALID}, [&](const KobSurface& s) {
+        const long long row = static_cast<long long>(s.height) - y;
+        if (x < 0 || x >= s.width || row < 0 || row >= s.height)
+            return uint32_t{KOB_CLR_INVALID};
+        return s.dc.bits[row * s.dc.stride + x];
+    });
 }
 
 bool Kob_CopySurfacePixels(int16_t surface, uint32_t* out)
 {
-    if (!KobSurfaces_ValidHandle(surface) || out == nullptr)
+    if (out == nullptr)
         return false;
-    std::lock_guard<std::mutex> pixelLock(kobSurfacePixelLocks[surface]);
-    const KobSurface& s = kobSurfaces[surface];
-    if (!KobSurfaces_InUse(s))
-        return false;
-    CopyPixels(s, out);
-    return true;
+    return KobSurfaces_WithEntry(surface, false, [&](const KobSurface& s) {
+        CopyPixels(s, out);
+        return true;
+    });
 }
 
 bool Kob_CopySurfacePicture(int16_t surface, HostPicture* picture)
 {
-    if (!KobSurfaces_ValidHandle(surface) || picture == nullptr)
+    if (picture == nullptr)
         return false;
-    std::lock_guard<std::mutex> pixelLock(kobSurfacePixelLocks[surface]);
-    const KobSurface& s = kobSurfaces[surface];
-    if (!KobSurfaces_InUse(s))
-        return false;
-    CopyPicture(s, picture);
-    return true;
+    return KobSurfaces_WithEntry(surface, false, [&](const KobSurface& s) {
+        CopyPicture(s, picture);
+        return true;
+    });
 }
 
 bool Kob_ReadSurfacePixels(int16_t surface, KobPixelReader read, void* context)
 {
-    if (!KobSurfaces_ValidHandle(surface) || read == nullptr)
+    if (read == nullptr)
         return false;
-    std::lock_guard<std::mutex> pixelLock(kobSurfacePixelLocks[surface]);
-    const KobSurface& s = kobSurfaces[surface];
-    if (!KobSurfaces_InUse(s))
-        return false;
-    read(s.dc, kobSurfaceChanges[surface], context);
-    return true;
+    return KobSurfaces_WithEntry(surface, false, [&](const KobSurface& s) {
+        read(s.dc, kobSurfaceChanges[surface], context);
+        return true;
+    });
 }
 
 // The search and the copy hold the same lock, so the surface found is the

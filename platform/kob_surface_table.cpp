@@ -63,14 +63,10 @@ int MakeSurface(int16_t* surface, int width, int height, uint16_t flags, HostWin
 template <typename Set>
 int WithEntry(int16_t surface, Set set)
 {
-    if (!KobSurfaces_ValidHandle(surface))
-        return KOB_ERR_UNUSED;
-    std::lock_guard<std::mutex> pixelLock(kobSurfacePixelLocks[surface]);
-    KobSurface& s = kobSurfaces[surface];
-    if (!KobSurfaces_InUse(s))
-        return KOB_ERR_UNUSED;
-    set(s);
-    return KOB_OK;
+    return KobSurfaces_WithEntry(surface, int{KOB_ERR_UNUSED}, [&](KobSurface& s) {
+        set(s);
+        return int{KOB_OK};
+    });
 }
 
 } // namespace

@@ -62,6 +62,20 @@ inline KobRaster KobSurfaces_BufferRaster(const HostPixels& p)
     return {p.bits, p.width, p.height, p.stride};
 }
 
+// Runs `use(entry)` under the surface's pixel lock when the handle names a
+// surface in use, and gives what it gives; `unused` otherwise.
+template <typename Result, typename Use>
+Result KobSurfaces_WithEntry(int16_t surface, Result unused, Use use)
+{
+    if (!KobSurfaces_ValidHandle(surface))
+        return unused;
+    std::lock_guard<std::mutex> pixelLock(kobSurfacePixelLocks[surface]);
+    KobSurface& s = kobSurfaces[surface];
+    if (!KobSurfaces_InUse(s))
+        return unused;
+    return use(s);
+}
+
 // Runs `copy(from, to)` under the locks of both surfaces once both are in
 // use. A sprite copy checks only its target: a sheet not in use draws
 // nothing and still succeeds.

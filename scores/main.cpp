@@ -261,14 +261,7 @@ std::string Describe(const RunRecord& run)
 
 int Reverify(const ScoresOptions& options)
 {
-    signal(SIGPIPE, SIG_IGN);
-    const std::string workDir = ScoresMakeWorkDir();
-    if (workDir.empty()) {
-        std::perror("vorlax-scores: cannot make a work folder");
-        return EXIT_FAILED;
-    }
-    int status = 0;
-    try {
+    return WithWorkDir([&](const std::string& workDir) {
         const std::unique_ptr<ScoreStore> owned =
             ScoresOpenStore(DatabasePath(options), "reverify");
         ScoreStore& store = *owned;
@@ -300,15 +293,8 @@ int Reverify(const ScoresOptions& options)
         const long long left = store.QueuedCount();
         std::printf("reverified %zu runs: %lld changed, %lld still queued\n", before.size(),
                     changed, left);
-        if (left > 0)
-            status = EXIT_FAILED;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "vorlax-scores: %s\n", error.what());
-        status = EXIT_FAILED;
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(workDir, ignored);
-    return status;
+        return left > 0 ? EXIT_FAILED : 0;
+    });
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include "hosts/qt/settings.h"
 #include "platform/kob_window.h"
 #include "tests/qt/qt_program_run.h"
+#include "tests/qt/qt_stored_values.h"
 #include "tests/qt/qt_tests.h"
 
 namespace {
@@ -115,29 +116,6 @@ void Click(QtDialog* dialog, int item)
     auto* button = qobject_cast<QAbstractButton*>(dialog->Item(item));
     QVERIFY2(button != nullptr, "no such button in the dialog");
     button->click();
-}
-
-QSettings* OpenStore()
-{
-    return new QSettings(QSettings::NativeFormat, QSettings::UserScope,
-                         QString::fromLatin1(SETTINGS_MAKER),
-                         QString::fromLatin1(SETTINGS_PROGRAM));
-}
-
-QByteArray StoredBytes(const char* name)
-{
-    std::unique_ptr<QSettings> store(OpenStore());
-    return store->value(QString::fromLatin1(name)).toByteArray();
-}
-
-// Stores the bytes, or removes the value for empty bytes.
-void Store(const char* name, const QByteArray& bytes)
-{
-    std::unique_ptr<QSettings> store(OpenStore());
-    if (bytes.isEmpty())
-        store->remove(QString::fromLatin1(name));
-    else
-        store->setValue(QString::fromLatin1(name), bytes);
 }
 
 } // namespace
@@ -241,9 +219,9 @@ private slots:
         QCOMPARE(after.soundOn, int16_t(1));
 
         // Text and its NUL, as the registry holds a string value.
-        QCOMPARE(StoredBytes(SETTING_SPEED), QByteArray("2", 2));
-        QCOMPARE(StoredBytes(SETTING_SOUND), QByteArray("1", 2));
-        QCOMPARE(StoredBytes(SETTING_BEST_SCORES[0]), QByteArray("      0", 8));
+        QCOMPARE(QtStoredBytes(SETTING_SPEED), QByteArray("2", 2));
+        QCOMPARE(QtStoredBytes(SETTING_SOUND), QByteArray("1", 2));
+        QCOMPARE(QtStoredBytes(SETTING_BEST_SCORES[0]), QByteArray("      0", 8));
 
         Snapshot loaded{};
         bool turboAndOnShown = false;
@@ -337,14 +315,14 @@ private slots:
     {
         QFETCH(int, signalNumber);
         const char* const saved[] = {SETTING_SPEED, SETTING_SOUND, SETTING_BEST_SCORES[0]};
-        Store(SETTING_SPEED, QByteArray("0", 2));
-        Store(SETTING_SOUND, QByteArray("0", 2));
-        Store(SETTING_BEST_SCORES[0], QByteArray());
+        QtStore(SETTING_SPEED, QByteArray("0", 2));
+        QtStore(SETTING_SOUND, QByteArray("0", 2));
+        QtStore(SETTING_BEST_SCORES[0], QByteArray());
         QByteArray atLoopEnd[3];
         const auto connection = QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] {
             for (int i = 0; i < 3; ++i) {
-                atLoopEnd[i] = StoredBytes(saved[i]);
-                Store(saved[i], QByteArray());
+                atLoopEnd[i] = QtStoredBytes(saved[i]);
+                QtStore(saved[i], QByteArray());
             }
         });
         // Ignored outside the run: a host that leaves the signal alone fails
@@ -381,7 +359,7 @@ private slots:
         QCOMPARE(atLoopEnd[1], QByteArray("1", 2));
         QCOMPARE(atLoopEnd[2], QByteArray("      0", 8));
         for (const char* name : saved)
-            QVERIFY2(StoredBytes(name).isEmpty(), name);
+            QVERIFY2(QtStoredBytes(name).isEmpty(), name);
     }
 };
 

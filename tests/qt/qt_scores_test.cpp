@@ -27,6 +27,7 @@
 #include "hosts/qt/score_client.h"
 #include "platform/kob_window.h"
 #include "tests/qt/qt_program_run.h"
+#include "tests/qt/qt_stored_values.h"
 #include "tests/qt/qt_tests.h"
 #include "tests/qt/score_server_process.h"
 
@@ -45,28 +46,6 @@ bool Started()
     return window != nullptr && window->isVisible() && TickPasses() > 0;
 }
 const char* const STARTED = "the window shown and a tick";
-
-QSettings* OpenStore()
-{
-    return new QSettings(QSettings::NativeFormat, QSettings::UserScope,
-                         QString::fromLatin1(SETTINGS_MAKER),
-                         QString::fromLatin1(SETTINGS_PROGRAM));
-}
-
-void Store(const char* name, const QByteArray& bytes)
-{
-    std::unique_ptr<QSettings> store(OpenStore());
-    if (bytes.isEmpty())
-        store->remove(QString::fromLatin1(name));
-    else
-        store->setValue(QString::fromLatin1(name), bytes);
-}
-
-QByteArray Stored(const char* name)
-{
-    std::unique_ptr<QSettings> store(OpenStore());
-    return store->value(QString::fromLatin1(name)).toByteArray();
-}
 
 constexpr const char* SCORE_SERVER = "ScoreServer";
 
@@ -337,8 +316,8 @@ class QtScoresTest : public QObject {
 private slots:
     void init()
     {
-        Store(SCORE_SERVER, QByteArray());
-        Store(SETTING_SPEED, QByteArray());
+        QtStore(SCORE_SERVER, QByteArray());
+        QtStore(SETTING_SPEED, QByteArray());
     }
 
     // A whole game in the real program, at Turbo, lost on purpose: the
@@ -352,7 +331,7 @@ private slots:
         QtScoreServerProcess server;
         if (!server.Start())
             QFAIL(qPrintable(server.Problem()));
-        Store(SETTING_SPEED, QByteArray("2", 2)); // Turbo: over sooner
+        QtStore(SETTING_SPEED, QByteArray("2", 2)); // Turbo: over sooner
         QTemporaryDir temporary;
         const TemporaryFolderFor scratchHere(temporary.path());
         // Signs that mean something in a query, and letters beyond ASCII.
@@ -493,7 +472,7 @@ private slots:
                 .replace("DEAD", dead.toLatin1());
         };
         stored = fill(stored);
-        Store(SCORE_SERVER, stored);
+        QtStore(SCORE_SERVER, stored);
         std::vector<std::string> line;
         for (const QString& argument : arguments)
             line.push_back(fill(argument.toLatin1()).replace("REC", own.toLatin1()).toStdString());
@@ -536,7 +515,7 @@ private slots:
             QVERIFY2(!said.isEmpty() && said[0].startsWith(told), qPrintable(said.join(u'\n')));
         QCOMPARE(scratchMade, temporary);
         QVERIFY2(Scratch(scratchParent.path()).isEmpty(), "the temporary recording is left behind");
-        QCOMPARE(Stored(SCORE_SERVER), stored); // read, never written
+        QCOMPARE(QtStoredBytes(SCORE_SERVER), stored); // read, never written
         if (arguments.contains(QStringLiteral("REC"))) {
             QFile file(own);
             QVERIFY(file.open(QIODevice::ReadOnly));

@@ -61,8 +61,8 @@ function tree(root) {
 
 async function main() {
     const runs = [];
-    for (const spec of pages) {
-        const [label, dir] = spec.split('=');
+    for (const entry of pages) {
+        const [label, dir] = entry.split('=');
         const server = await serve(dir);
         const browser = await puppeteer.launch({
             executablePath: '/usr/bin/chromium', headless: true,
