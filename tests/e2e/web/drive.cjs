@@ -572,7 +572,11 @@ async function main() {
     const browser = await puppeteer.launch({
         executablePath: '/usr/bin/chromium',
         headless: true,
-        args: ['--no-sandbox', '--headless=new'],
+        // Without the scheduler's deferral of a page's timers after an
+        // input until its next frame: on the virtual clock the touch game
+        // holds, frames come only with real time, and a touch would hold
+        // the page's ticks back for a while (touch_wave.cjs).
+        args: ['--no-sandbox', '--headless=new', '--disable-features=DeferRendererTasksAfterInput'],
     });
     try {
         const page = await browser.newPage();

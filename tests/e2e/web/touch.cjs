@@ -9,6 +9,7 @@
 const fs = require('fs');
 const path = require('path');
 const {VirtualClock} = require('./virtual_clock.cjs');
+const {clearWaveByTouch} = require('./touch_wave.cjs');
 
 const DEVICES = [
     {name: 'phone-portrait', width: 390, height: 844, scale: 3},
@@ -17,35 +18,7 @@ const DEVICES = [
     {name: 'tablet-landscape', width: 1180, height: 820, scale: 2},
 ];
 const CONTROLS = ['left', 'right', 'fire', 'pause'];
-// The picture's rows the fleet can be in (below the mystery ship's band,
-// down to the cannon's), the shields' rows, and where the level's number is
-// written.
-const FLEET_ROWS = [44, 330];
-const SHIELD_ROWS = [268, 310];
-const LEVEL_DIGITS = {x: 186, y: 368, w: 44, h: 24};
 const LIVES = {x: 0, y: 376, w: 110, h: 20}; // the cannons left, drawn below the ground
-// The script's sense of the game: a bomb's and the cannon's step a tick, how
-// many ticks a touch takes to tell, how far ahead it looks, and how close a
-// bomb's column to the cannon's centre hits it.
-const STEP = 4, LAG_TICKS = 1, LOOKAHEAD_TICKS = 30, CANNON_TOP = 332, HIT_HALF_WIDTH = 15;
-// A shot's step a tick, and Slow's tick.
-const SHOT_STEP = 8, TICK_MS = 30;
-// The fleet's march: a step sideways, a cell, and where the live columns'
-// cells turn (their left edge, the rightmost's left edge); the ticks from
-// a look to the shot's first step.
-const FLEET_STEP = 6, CELL_WIDTH = 32, CELL_HEIGHT = 28, LEFT_TURN = 32, RIGHT_TURN = 448, FIRE_LAG_TICKS = 1;
-// How far from a column's centre a shot still hits (an invader is about 20 wide).
-const AIM_TOLERANCE = 6;
-// A march faster than this (pixels a tick) is waited for where the fleet
-// passes, between these columns of the playfield.
-const CHASE_PX_PER_TICK = 2, AMBUSH_FROM = 140, AMBUSH_TO = 340;
-// Ticks without a step of the fleet (it steps every 32 ticks at the
-// slowest) before the game counts as over.
-const OVER_TICKS = 80;
-// The game's time the script has for a wave (several games' worth), and
-// the real time, should looks be very slow.
-const WAVE_GAME_MS = 240000;
-const WAVE_MS = Number(process.env.VORLAX_WEB_WAVE_MS || 75000);
 
 // Touch points through the protocol: a press or a move carries the points
 // down.
@@ -154,69 +127,6 @@ const lit = (x, y, w, hgt) => `(() => {
     for (let i = 0; i < d.length; i += 4) if (d[i] | d[i + 1] | d[i + 2]) ++n;
     return n;
 })()`;
-const levelDigits = `(() => {
-    const d = document.getElementById('vorlax-canvas').getContext('2d').getImageData(${LEVEL_DIGITS.x}, ${LEVEL_DIGITS.y}, ${LEVEL_DIGITS.w}, ${LEVEL_DIGITS.h}).data;
-    let s = '';
-    for (let i = 0; i < d.length; i += 4) s += (d[i] | d[i + 1] | d[i + 2]) ? '1' : '0';
-    return s;
-})()`;
-// What the script of touches needs to see: the cannon's centre (or null),
-// and the centres of the fleet's live columns.
-const sight = `(() => {
-    const canvas = document.getElementById('vorlax-canvas');
-    const c = canvas.getContext('2d');
-    const rows = c.getImageData(0, ${FLEET_ROWS[0]}, canvas.width, ${FLEET_ROWS[1] - FLEET_ROWS[0]}).data;
-    const lit = new Array(canvas.width).fill(0);
-    const bottom = new Array(canvas.width).fill(0);
-    // The invaders' colours: blue, green, magenta, and the top row's light
-    // grey, which the shields have too (not counted in their rows).
-    for (let i = 0; i < rows.length; i += 4) {
-        const [r, g, b] = [rows[i], rows[i + 1], rows[i + 2]];
-        const y = ${FLEET_ROWS[0]} + Math.floor(i / 4 / canvas.width);
-        const invader = (r === 0 && g === 0 && b === 255) || (r === 0 && g === 255 && b === 0) ||
-                        (r === 255 && g === 0 && b === 255) ||
-                        (r === 204 && g === 204 && b === 204 && (y < ${SHIELD_ROWS[0]} || y >= ${SHIELD_ROWS[1]}));
-        if (invader) {
-            ++lit[(i / 4) % canvas.width];
-            bottom[(i / 4) % canvas.width] = y;
-        }
-    }
-    const columns = [];
-    for (let x = 0; x < canvas.width;) {
-        if (lit[x] < 3) { ++x; continue; }
-        let end = x;
-        while (end + 1 < canvas.width && lit[end + 1] >= 3) ++end;
-        if (end - x >= 8) columns.push({x: (x + end) / 2, y: Math.max(...bottom.slice(x, end + 1))});
-        x = end + 1;
-    }
-    // Falling bombs (their yellow) below the fleet, the lowest of each
-    // column, unless a shield stands under it.
-    const band = c.getImageData(0, 100, canvas.width, 252).data; // down to the ground
-    const lowest = new Map();
-    for (let i = 0; i < band.length; i += 4)
-        if (band[i] === 255 && band[i + 1] === 255 && band[i + 2] === 0)
-            lowest.set((i / 4) % canvas.width, 100 + Math.floor(i / 4 / canvas.width));
-    const shields = c.getImageData(0, ${SHIELD_ROWS[0]}, canvas.width, ${SHIELD_ROWS[1] - SHIELD_ROWS[0]}).data;
-    const covered = new Array(canvas.width).fill(false);
-    for (let i = 0; i < shields.length; i += 4)
-        if (shields[i] | shields[i + 1] | shields[i + 2]) covered[(i / 4) % canvas.width] = true;
-    const bombs = [...lowest].filter(([x, y]) => y >= ${SHIELD_ROWS[0]} || !covered[x]).map(([x, y]) => ({x, y}));
-    // The cannon's own greys only: a bomb beside it is white and yellow.
-    const cannon = c.getImageData(0, 332, canvas.width, 20).data;
-    let left = -1, right = -1;
-    for (let i = 0; i < cannon.length; i += 4)
-        if ((cannon[i] === 204 || cannon[i] === 128) && cannon[i] === cannon[i + 1] && cannon[i] === cannon[i + 2]) {
-            const x = (i / 4) % canvas.width;
-            if (left < 0 || x < left) left = x;
-            if (x > right) right = x;
-        }
-    const banner = document.getElementById('vorlax-banner');
-    // A column a shot reaches past the shields (whatever is left of them).
-    const clear = columns.filter((c) => !covered.slice(Math.max(0, Math.round(c.x) - 6), Math.round(c.x) + 7).some(Boolean));
-    return {cannon: left < 0 ? null : (left + right) / 2, columns, clear, bombs, level: ${levelDigits}, now: performance.now(),
-            banner: banner.hidden ? '' : banner.textContent};
-})()`;
-
 // A command of the menu bar by two taps: the entry, then its item.
 async function tapMenu(page, fingers, h, entry, item) {
     const centre = (selector, text) => page.evaluate((selector, text) => {
@@ -342,10 +252,8 @@ async function playByTouch(browser, h) {
     h.check(`a tap on Pause pauses (banner "${pausedText}", page-touch-paused.png), → then moves nothing, ` +
             `and Pause again plays on`, paused && stillPaused && playing);
 
-    // A wave cleared by a script of touches: one finger steers under a live
-    // column of the fleet, read off the canvas, another taps Fire there. At
-    // Slow, chosen in Options by taps, the script sees the game more often a
-    // tick.
+    // A wave cleared by a script of touches (touch_wave.cjs), at Slow,
+    // chosen in Options by taps.
     {
         const centre = (selector) => page.evaluate((selector) => {
             const r = document.querySelector(selector).getBoundingClientRect();
@@ -359,189 +267,23 @@ async function playByTouch(browser, h) {
         await fingers.tap(5, at.pause); // the dialog paused the game
         h.check('Options by taps: Slow chosen, OK', slow && await h.waitOr(page, `(${h.bannerText}) === ''`));
     }
-    // The page's time stands still while the script looks and decides, and
-    // goes on a tick between looks (longer only while the browser is slow to
-    // hand the touches over): the script sees every tick, on a loaded machine
-    // as on an idle one.
     const clock = new VirtualClock(cdp);
-    await clock.hold();
-    const startLevel = await page.evaluate(levelDigits);
-    const end = Date.now() + WAVE_MS;
-    let steering = null, firing = false, cleared = false, looks = 0, standing = null, games = 1, gameMs = 0;
-    let lateLooks = 0; // looks more than a tick after the last
-    // The fleet's march as the script sees it tick by tick: a step of 6
-    // sideways every so many ticks (as many as invaders are left), or a turn
-    // at an edge (a drop of a row), so a shot is aimed where a column will
-    // be when it gets there.
-    const march = {dir: 1, lastStep: null, period: 32, lowest: null};
-    let previous = null, noCannonSince = null, lively = Math.round((await page.evaluate('performance.now()')) / TICK_MS);
-    while (gameMs < WAVE_GAME_MS && Date.now() < end) {
-        const seen = await page.evaluate(sight);
-        if (seen.level !== startLevel) {
-            cleared = true;
-            break;
-        }
-        // A fleet that has not stepped for longer than its slowest march
-        // takes while no cannon is lost or waits for a direction (the fleet
-        // landed, or the last cannon is gone): the game is over, and a new
-        // one begins by Game > New. (A cannon that stands still while
-        // steered is no sign: it may be against the playfield's edge.)
-        const tick = Math.round(seen.now / TICK_MS);
-        noCannonSince = seen.cannon === null ? (noCannonSince === null ? tick : noCannonSince) : null;
-        if (seen.banner !== '' || (noCannonSince !== null && tick - noCannonSince < OVER_TICKS))
-            lively = tick;
-        if (tick - Math.max(lively, march.lastStep === null ? -Infinity : march.lastStep) > OVER_TICKS) {
-            clock.follow(); // the menu's waits are for states the page reaches in its own time
-            await fingers.up(3);
-            await fingers.up(4);
-            steering = null;
-            firing = false;
-            await tapMenu(page, fingers, h, 'Game', 'New');
-            await h.waitOr(page, `${lit(LIVES.x, LIVES.y, LIVES.w, LIVES.h)} > 0`);
-            await clock.hold();
-            previous = null;
-            march.lastStep = null;
-            lively = Math.round((await page.evaluate('performance.now()')) / TICK_MS);
-            ++games;
-            continue;
-        }
-        ++looks;
-        const lowest = seen.columns.length ? Math.max(...seen.columns.map((c) => c.y)) : null;
-        if (previous && seen.columns.length) {
-            const moved = seen.columns.map((c) => previous.columns.map((p) => c.x - p.x).find((d) => Math.abs(d) <= 8))
-                .filter((d) => d !== undefined).sort((a, b) => a - b);
-            const d = moved.length ? moved[Math.floor(moved.length / 2)] : 0;
-            const stepped = lowest >= march.lowest + CELL_HEIGHT / 2 ? -march.dir : Math.abs(d) >= FLEET_STEP / 2 ? Math.sign(d) : 0;
-            if (stepped) {
-                if (march.lastStep !== null && tick > march.lastStep)
-                    march.period = tick - march.lastStep;
-                march.lastStep = tick;
-                march.dir = stepped;
-            }
-        }
-        march.lowest = lowest;
-        previous = seen;
-        // Where a column is `ticks` from now: the march's steps, turning
-        // where the live columns' cells meet the turning lines.
-        const ahead = (c, ticks) => {
-            if (march.lastStep === null)
-                return c.x;
-            let x = c.x, left = Math.min(...seen.columns.map((k) => k.x)), right = Math.max(...seen.columns.map((k) => k.x));
-            let dir = march.dir;
-            for (let t = 1; t <= ticks; ++t) {
-                if ((tick + t - march.lastStep) % march.period !== 0)
-                    continue;
-                let shift = dir * FLEET_STEP;
-                if (dir < 0 && left - CELL_WIDTH / 2 + shift < LEFT_TURN) {
-                    shift = LEFT_TURN + CELL_WIDTH / 2 - left;
-                    dir = 1;
-                } else if (dir > 0 && right - CELL_WIDTH / 2 + shift > RIGHT_TURN) {
-                    shift = RIGHT_TURN + CELL_WIDTH / 2 - right;
-                    dir = -1;
-                }
-                x += shift;
-                left += shift;
-                right += shift;
-            }
-            return x;
-        };
-        const speed = march.lastStep === null ? 0 : FLEET_STEP / march.period / TICK_MS; // px a ms
-        const aimAt = (c) => ahead(c, Math.ceil((CANNON_TOP - c.y) / SHOT_STEP) + FIRE_LAG_TICKS);
-        let wanted = null, aligned = false;
-        // The lowest row first: the fleet lands when its lowest row does.
-        const reachable = seen.clear.length ? seen.clear : seen.columns;
-        const lowestRow = Math.max(...reachable.map((c) => c.y));
-        const targets = reachable.filter((c) => c.y >= lowestRow - 8);
-        // Where the cannon stops if let go now: it goes on a few ticks.
-        const stops = seen.cannon === null ? null : seen.cannon + STEP * LAG_TICKS * ({left: -1, right: 1}[steering] || 0);
-        if (seen.cannon !== null && targets.length) {
-            const target = targets.map(aimAt).reduce((best, x) => (Math.abs(x - stops) < Math.abs(best - stops) ? x : best));
-            // A fleet marching faster than the cannon goes is waited for,
-            // not chased: it passes over, and the shot leaves on time.
-            const fast = Math.abs(speed) * TICK_MS > CHASE_PX_PER_TICK;
-            if (Math.abs(target - stops) <= AIM_TOLERANCE) aligned = true;
-            else if (fast && stops > AMBUSH_FROM && stops < AMBUSH_TO) wanted = null;
-            else if (target > stops) wanted = 'right';
-            else wanted = 'left';
-        } else if (seen.cannon === null) {
-            wanted = null; // the cannon's explosion; the next move starts play again
-        } else {
-            wanted = 'right';
-        }
-        if (seen.cannon !== null && seen.banner.startsWith('Tap'))
-            wanted = wanted || 'right'; // play waits for a direction
-        // Never into a falling bomb: the first way that no bomb meets in
-        // the next ticks (bombs and the cannon both go 4 pixels a tick; the
-        // cannon goes on as it was for a few ticks before a change tells).
-        if (seen.cannon !== null) {
-            const way = {left: -1, right: 1};
-            // A bomb (its lowest pixel) meets the cannon from the cannon's
-            // top row until the bomb's own top has passed its bottom row.
-            const falling = seen.bombs;
-            // How near the bombs come to the cannon's centre while they pass
-            // its rows, if it goes that way.
-            const nearest = (choice) => {
-                let near = Infinity;
-                for (const b of falling)
-                    for (let t = 0; t <= LOOKAHEAD_TICKS; ++t) {
-                        const y = b.y + STEP * t;
-                        const x = seen.cannon + STEP * ((way[steering] || 0) * Math.min(t, LAG_TICKS) +
-                                                        (way[choice] || 0) * Math.max(0, t - LAG_TICKS));
-                        if (y >= CANNON_TOP - STEP && y <= CANNON_TOP + 28)
-                            near = Math.min(near, Math.abs(b.x - Math.max(10, Math.min(470, x))));
-                    }
-                return near;
-            };
-            // The way it wants if that is safe, else the safest.
-            if (nearest(wanted) <= HIT_HALF_WIDTH)
-                wanted = [null, 'left', 'right'].reduce((best, c) => (nearest(c) > nearest(best) ? c : best), wanted);
-        }
-        // Fire only standing under the target (a shot leaves where the
-        // cannon is, and a moving cannon's shots miss), with a tap each look
-        // so a shot leaves as soon as the last one is gone.
-        // Fire pressed for a tick and let go for the next (a touch a look at
-        // most: the browser hands over about one a frame), only with the
-        // steering finger up: standing still, and one finger down at a time
-        // (a second finger's touches reach the page late with the clock held).
-        const fire = !firing && aligned && wanted === null && steering === null;
-        const letGo = firing;
-        firing = fire;
-        const was = steering;
-        standing = seen.cannon;
-        steering = wanted;
-        // The touches in the order given, while the page's time goes on a
-        // tick (with real time until the browser has handed them over).
-        const touches = (async () => {
-            if (fire)
-                await fingers.down(3, at.fire);
-            else if (letGo)
-                await fingers.up(3);
-            if (wanted === was)
-                return;
-            if (wanted === null)
-                await fingers.up(4);
-            else if (was === null)
-                await fingers.down(4, at[wanted]);
-            else
-                await fingers.move(4, at[wanted]); // the finger slides to the other arrow
-        })();
-        const went = await clock.run(TICK_MS, touches);
-        await touches;
-        gameMs += went;
-        if (went > TICK_MS)
-            ++lateLooks;
-    }
-    clock.follow(); // the rest goes in real time
-    await fingers.up(3);
-    await fingers.up(4);
-    const realMs = WAVE_MS - (end - Date.now());
+    const newGame = async () => {
+        await tapMenu(page, fingers, h, 'Game', 'New');
+        // A new game waits for a direction, its cannons drawn.
+        return await h.waitOr(page, `(${h.bannerText}).startsWith('Tap') && ${lit(LIVES.x, LIVES.y, LIVES.w, LIVES.h)} > 0`);
+    };
+    const wave = await clearWaveByTouch({page, cdp, clock, at, newGame, artDir: path.resolve(__dirname, '../../../resources/art')});
     await page.screenshot({path: path.join(h.outDir, 'page-touch-wave-cleared.png')});
-    // Not yet a check: seeing every tick, the script clears the wave in
-    // about half the runs on an idle machine (the last, fast invaders escape
-    // it in the others; see the report); what it did is printed.
-    console.log(`MEASURE: a script of touches ${cleared ? 'cleared a wave' : 'did not clear a wave'} (game ${games}; ` +
-                `${looks} looks at the canvas, one a tick (${lateLooks} later), over ${(gameMs / 1000).toFixed(1)} s ` +
-                `of the game's time and ${(realMs / 1000).toFixed(1)} s of real time; page-touch-wave-cleared.png)`);
+    console.log(`MEASURE: the wave by touches: ${wave.cleared ? 'cleared' : 'not cleared'} in ${wave.games} game(s), ` +
+                `${(wave.gameMs / 1000).toFixed(1)} s of the game's time and ${(wave.realMs / 1000).toFixed(1)} s of real time; ` +
+                `${wave.looks} looks, one a pass (${wave.late} passes late); ${wave.fired} shots, ${wave.kills} kills, ` +
+                `${wave.missed} for nothing, ${wave.wrongPlans} not as planned; ${wave.lost} cannons lost`);
+    h.check(`a script of touches clears a wave at Slow, seeing every pass of the game: ` +
+            (wave.cleared ? `the level's digits changed after ${wave.kills} kills with ${wave.fired} shots` :
+             `not cleared (${wave.error ? wave.error + '; ' : ''}${wave.kills} kills, ${wave.fired} shots, ` +
+             `${wave.lost} cannons lost, ${wave.games} games, ${(wave.gameMs / 1000).toFixed(1)} s of the game's time, ` +
+             `${(wave.realMs / 1000).toFixed(1)} s real)`) + ' (page-touch-wave-cleared.png)', wave.cleared);
 
     // Game > Quit by taps ends the recording, offered by a tap.
     await tapMenu(page, fingers, h, 'Game', 'Quit');
@@ -577,4 +319,4 @@ async function checkTouch(browser, helpers) {
     await playByTouch(browser, helpers);
 }
 
-module.exports = {checkTouch};
+module.exports = {checkTouch, playByTouch, checkLayouts};

@@ -35,6 +35,11 @@ class VirtualClock {
         await this.cdp.send('Emulation.setVirtualTimePolicy', {policy: 'advance', budget: ms});
         await expired;
     }
+    // The page's time goes on `step` ms at a time until `reached()` holds.
+    async advanceUntil(reached, step) {
+        while (!(await reached()))
+            await this.advance(step);
+    }
     // The page's time goes on by `ms`: with real time until `pending` has
     // settled (the browser hands touches to the page only with a frame, and
     // draws none while the page's clock stands still or leaps ahead), then
