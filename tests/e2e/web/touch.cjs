@@ -3,8 +3,9 @@
 // played by touches through the DevTools protocol's touch points (several
 // at once): moves, shots, move and fire together with fire repeating, a
 // pause and play on with the banner's touch words, no scrolling, zooming or
-// selecting, and a wave cleared by a script of touches that reads the
-// canvas; its recording verified by vorlax-sim --replay.
+// selecting, and a wave cleared at Slow by a script of touches that reads
+// the canvas after every pass of the game (touch_wave.cjs); its recording
+// verified by vorlax-sim --replay.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -277,13 +278,15 @@ async function playByTouch(browser, h) {
     await page.screenshot({path: path.join(h.outDir, 'page-touch-wave-cleared.png')});
     console.log(`MEASURE: the wave by touches: ${wave.cleared ? 'cleared' : 'not cleared'} in ${wave.games} game(s), ` +
                 `${(wave.gameMs / 1000).toFixed(1)} s of the game's time and ${(wave.realMs / 1000).toFixed(1)} s of real time; ` +
-                `${wave.looks} looks, one a pass (${wave.late} passes late); ${wave.fired} shots, ${wave.kills} kills, ` +
-                `${wave.missed} for nothing, ${wave.wrongPlans} not as planned; ${wave.lost} cannons lost`);
-    h.check(`a script of touches clears a wave at Slow, seeing every pass of the game: ` +
-            (wave.cleared ? `the level's digits changed after ${wave.kills} kills with ${wave.fired} shots` :
+                `${wave.looks} looks, one a pass (${wave.unseen} passes unseen); ${wave.fired} shots fired, ${wave.kills} kills, ` +
+                `${wave.missed} shots for nothing; ${wave.lost} cannons lost`);
+    // Cleared, and no pass of the game went by between two looks.
+    const seeing = wave.unseen === 0 ? 'seeing every pass' : `missing ${wave.unseen} passes between looks`;
+    h.check(`a script of touches clears a wave at Slow, ${seeing}: ` +
+            (wave.cleared ? `the level's digits changed after ${wave.kills} kills with ${wave.fired} shots in ${wave.games} game(s)` :
              `not cleared (${wave.error ? wave.error + '; ' : ''}${wave.kills} kills, ${wave.fired} shots, ` +
              `${wave.lost} cannons lost, ${wave.games} games, ${(wave.gameMs / 1000).toFixed(1)} s of the game's time, ` +
-             `${(wave.realMs / 1000).toFixed(1)} s real)`) + ' (page-touch-wave-cleared.png)', wave.cleared);
+             `${(wave.realMs / 1000).toFixed(1)} s real)`) + ' (page-touch-wave-cleared.png)', wave.cleared && wave.unseen === 0);
 
     // Game > Quit by taps ends the recording, offered by a tap.
     await tapMenu(page, fingers, h, 'Game', 'Quit');
@@ -319,4 +322,4 @@ async function checkTouch(browser, helpers) {
     await playByTouch(browser, helpers);
 }
 
-module.exports = {checkTouch, playByTouch, checkLayouts};
+module.exports = {checkTouch, playByTouch, checkLayouts, touchPage, controlCentres, Fingers, tapMenu, DEVICES};

@@ -17,25 +17,26 @@ const path = require('path');
 const model = require('./wave_model.cjs');
 
 const TICK_MS = 30; // Slow
-const DEBUG = process.env.VORLAX_WAVE_DEBUG === '1';
 // The bounds: the game's time for the wave (several games' worth), the
-// real time (looks being slow on a loaded machine), a touch's way to the
-// page, and the looks without a step of the fleet after which a game that
-// shows neither a banner nor an explosion is over.
+// real time (should looks be very slow), a touch's way to the page, and
+// the looks without a step of the fleet after which a game that shows
+// neither a banner nor an explosion is over.
 const WAVE_GAME_MS = 240000;
 const WAVE_MS = Number(process.env.VORLAX_WEB_WAVE_MS || 75000);
 const TOUCH_MS = 10000;
+// A pass is due a tick after the last, or a tick and the explosion's 100 ms
+// pause: the page's time goes on in small steps until it has come.
+const PASS_WAIT_STEP_MS = 5, PASS_WAIT_MS = 2000;
 const OVER_LOOKS = 12, STUCK_LOOKS = 400;
 // Canvas rows (from the top): the fleet's band below the mystery ship's,
 // down to the cannon's top; the shields' rows; the cannon's bottom row.
 const FLEET_ROWS = [24, 332], SHIELD_ROWS = [272, 304], CANNON_BOTTOM_ROW = 351;
 const LEVEL_DIGITS = {x: 186, y: 368, w: 44, h: 24};
-const LIVES = {x: 0, y: 376, w: 110, h: 20};
 
 // What the page shows after a pass, read off the canvas in the page: the
-// invaders as clusters (cell, row, frame), the 2-pixel pictures of bombs and
-// shot, the cannon's x, the level's digits, the banner, the cannons left,
-// and the passes counted.
+// invaders as clusters (cell, row, frame), the 2-pixel-wide pictures of
+// bombs and shot, the cannon's x, the level's digits, the banner, and the
+// passes counted.
 function installSight(masks, extents, rows) {
     const [fleetTop, fleetBottom] = rows.fleet, [shieldTop, shieldBottom] = rows.shield;
     window.vorlaxWaveSight = () => {
@@ -58,36 +59,26 @@ function installSight(masks, extents, rows) {
         for (let r = fleetTop; r < fleetBottom; ++r)
             for (let x = 0; x < W; ++x)
                 if (kind(x, r) >= 0) used[x] = 1;
+        // A fleet column is a run of columns with invaders' colours; its
+        // invaders are the runs of rows in it, 9 rows apart at least.
         const clusters = [];
         for (let x0 = 0; x0 < W;) {
             if (!used[x0]) { ++x0; continue; }
             let x1 = x0;
             while (x1 + 1 < W && used[x1 + 1]) ++x1;
             let cluster = null;
-            for (let r = fleetTop; r <= fleetBottom; ++r) {
-                let found = null;
-                if (r < fleetBottom)
-                    for (let x = x0; x <= x1; ++x) {
-                        const k = kind(x, r);
-                        if (k >= 0) {
-                            found = found || {kinds: 0, minX: x, maxX: x};
-                            found.kinds |= 1 << k;
-                            found.minX = Math.min(found.minX, x);
-                            found.maxX = Math.max(found.maxX, x);
-                        }
-                    }
-                if (found) {
+            for (let r = fleetTop; r < fleetBottom; ++r)
+                for (let x = x0; x <= x1; ++x) {
+                    const k = kind(x, r);
+                    if (k < 0)
+                        continue;
                     if (cluster && r - cluster.maxR > 2) { clusters.push(cluster); cluster = null; }
-                    cluster = cluster || {kinds: 0, minX: found.minX, maxX: found.maxX, minR: r, maxR: r};
-                    cluster.kinds |= found.kinds;
-                    cluster.minX = Math.min(cluster.minX, found.minX);
-                    cluster.maxX = Math.max(cluster.maxX, found.maxX);
+                    cluster = cluster || {kinds: 0, minX: x, maxX: x, maxR: r};
+                    cluster.kinds |= 1 << k;
+                    cluster.minX = Math.min(cluster.minX, x);
+                    cluster.maxX = Math.max(cluster.maxX, x);
                     cluster.maxR = r;
-                } else if (cluster && r - cluster.maxR > 2) {
-                    clusters.push(cluster);
-                    cluster = null;
                 }
-            }
             if (cluster) clusters.push(cluster);
             x0 = x1 + 1;
         }
@@ -109,7 +100,7 @@ function installSight(masks, extents, rows) {
                     }
                 }
             }
-            return {left, bottom, row, frame: miss[1] < miss[0] ? 1 : 0, wide: k.maxX - k.minX === e.right - e.left};
+            return {left, bottom, row, frame: miss[1] < miss[0] ? 1 : 0};
         });
         // Bombs and the shot: white with yellow on its right, bottom up.
         const sprites = [];
@@ -126,14 +117,12 @@ function installSight(masks, extents, rows) {
         let cannon = null;
         for (let x = 1; x < W; ++x)
             if (rgb(x, rows.cannon) === 0x808080 && rgb(x - 1, rows.cannon) === 0xFFFFFF) { cannon = x - 7; break; }
-        const box = (b) => {
-            const p = ctx.getImageData(b.x, b.y, b.w, b.h).data;
-            let s = '', n = 0;
-            for (let i = 0; i < p.length; i += 4) { const on = p[i] | p[i + 1] | p[i + 2]; s += on ? '1' : '0'; n += on ? 1 : 0; }
-            return {s, n};
-        };
+        let level = '';
+        for (let r = rows.level.y; r < rows.level.y + rows.level.h; ++r)
+            for (let x = rows.level.x; x < rows.level.x + rows.level.w; ++x)
+                level += rgb(x, r) ? '1' : '0';
         const banner = document.getElementById('vorlax-banner');
-        return {invaders, sprites, cannon, level: box(rows.level).s, lives: box(rows.lives).n,
+        return {invaders, sprites, cannon, level,
                 banner: banner.hidden ? '' : banner.textContent, now: performance.now(), passes: window.vorlaxWavePasses()};
     };
 }
@@ -141,6 +130,8 @@ function installSight(masks, extents, rows) {
 // The game's tick passes, counted in the page from the sleeps it tells of:
 // the tick fiber sleeps a tick's length before each pass.
 function installPassCounter(tickMs) {
+    if (window.vorlaxWavePasses)
+        return;
     const counts = {};
     const before = Module.vorlaxOnSleep;
     Module.vorlaxOnSleep = (order, ms, now) => {
@@ -224,56 +215,65 @@ async function touch(finger, at, way, fire) {
         await finger.press(wanted, at[wanted]);
 }
 
+// The page's clock on by one pass of the game's tick (its time then stands
+// still just after the pass): a tick's length, and more while the pass is
+// later (the explosion's pauses). What the page then shows.
+async function nextPass(page, clock, passes) {
+    await clock.advance(TICK_MS);
+    let seen = await page.evaluate('vorlaxWaveSight()');
+    for (let waited = 0; seen.passes === passes; waited += PASS_WAIT_STEP_MS) {
+        if (waited > PASS_WAIT_MS)
+            throw new Error(`the game's tick made no pass in ${PASS_WAIT_MS} ms of the page's time`);
+        await clock.advance(PASS_WAIT_STEP_MS);
+        seen = await page.evaluate('vorlaxWaveSight()');
+    }
+    return seen;
+}
+
 // Plays at Slow until the level's digits change (the wave cleared) or the
-// bounds run out; starts each game with Game > New by taps (`newGame`).
-// Returns what it did.
+// bounds run out, each game begun by `newGame` (Game > New by taps) with
+// the clock following real time, then played with the clock held. Returns
+// what it did.
 async function clearWaveByTouch({page, cdp, clock, at, newGame, artDir}) {
     const masks = model.readMasks(artDir);
-    const extents = model.rowExtents(masks);
     // The page's sight compares each cluster with the pictures of its row
     // in both frames, counting only the row's own colour.
     const colourMasks = model.ROW_SPRITES.map((base) => [base, base + 1].map((id) => colourMask(artDir, id)));
-    await page.evaluate(installSight, colourMasks, extents, {fleet: FLEET_ROWS, shield: SHIELD_ROWS, cannon: CANNON_BOTTOM_ROW, level: LEVEL_DIGITS, lives: LIVES});
+    await page.evaluate(installSight, colourMasks, model.rowExtents(masks),
+                        {fleet: FLEET_ROWS, shield: SHIELD_ROWS, cannon: CANNON_BOTTOM_ROW, level: LEVEL_DIGITS});
     await page.evaluate(installPassCounter, TICK_MS);
     const finger = new EmulatedFinger(page, cdp);
-    const stats = {cleared: false, games: 0, looks: 0, late: 0, fired: 0, kills: 0, missed: 0, lost: 0, passes: 0,
-                   gameMs: 0, realMs: 0, error: null, wrongPlans: 0};
+    const stats = {cleared: false, games: 0, looks: 0, unseen: 0, fired: 0, kills: 0, missed: 0, lost: 0,
+                   gameMs: 0, realMs: 0, error: null};
     const started = Date.now();
-    let startLevel = null;
-    try {
-        await newGame();
+    // A new game, then the clock held just after a pass of its tick.
+    const begin = async () => {
+        await finger.stop();
+        clock.follow(); // the menu's waits are for states the page reaches in its own time
+        if (!(await newGame()))
+            throw new Error('Game > New by taps did not start a game waiting for a direction');
         ++stats.games;
         await finger.start();
         await clock.hold();
-        await clock.advanceUntil(async () => (await page.evaluate('vorlaxWavePasses()')) > 0, 1);
-        let seen = await page.evaluate('vorlaxWaveSight()');
-        startLevel = seen.level;
-        const startMs = seen.now;
-        let game = freshGame();
-        let gameStartMs = startMs;
-        let previousLives = seen.lives;
-        while (Date.now() - started < WAVE_MS && stats.gameMs < WAVE_GAME_MS) {
+        return await nextPass(page, clock, await page.evaluate('vorlaxWavePasses()'));
+    };
+    try {
+        let seen = await begin();
+        const startLevel = seen.level;
+        let game = freshGame(), gameStartMs = seen.now;
+        while (Date.now() - started < WAVE_MS && stats.gameMs + seen.now - gameStartMs < WAVE_GAME_MS) {
             if (seen.level !== startLevel) {
                 stats.cleared = true;
+                stats.kills += game.fleet !== null ? game.fleet.alive.size : 0; // the last, with the level
                 break;
             }
             ++stats.looks;
             const look = understand(game, seen, stats);
-            if (seen.lives < previousLives)
-                ++stats.lost;
-            previousLives = seen.lives;
             if (look.over) {
                 stats.gameMs += seen.now - gameStartMs;
-                await finger.stop();
-                clock.follow(); // the menu's waits are for states the page reaches in its own time
-                await newGame();
-                ++stats.games;
-                await finger.start();
-                await clock.hold();
-                seen = await page.evaluate('vorlaxWaveSight()');
-                gameStartMs = seen.now;
-                previousLives = seen.lives;
+                seen = await begin();
                 game = freshGame();
+                gameStartMs = seen.now;
                 continue;
             }
             let way = 0, fire = false;
@@ -284,34 +284,17 @@ async function clearWaveByTouch({page, cdp, clock, at, newGame, artDir}) {
                 way = plan.dir;
                 fire = plan.fire;
                 if (fire) {
-                    // And where to go meanwhile: the plan with this shot in flight.
-                    const next = model.decide(Object.assign({}, look.view, {shot: {x: look.view.cannonX, y: model.SHOT_START}}), masks);
-                    way = next.dir;
-                    game.shot = {x: look.view.cannonX, y: model.SHOT_START, end: plan.best.end, flown: 0};
+                    // Where to go meanwhile: the plan with this shot in flight.
+                    const shot = {x: look.view.cannonX, y: model.SHOT_START};
+                    way = model.decide(Object.assign({}, look.view, {shot}), masks).dir;
+                    game.shot = Object.assign(shot, {end: plan.best.end, flown: 0});
                     ++stats.fired;
                 }
             }
-            const t0 = DEBUG ? await page.evaluate('performance.now()') : 0;
             await touch(finger, at, way, fire);
-            const t1 = DEBUG ? await page.evaluate('performance.now()') : 0;
-            const before = seen.passes;
-            await clock.advance(TICK_MS);
-            seen = await page.evaluate('vorlaxWaveSight()');
-            if (DEBUG)
-                console.log(`  touches ${t0.toFixed(1)} -> ${t1.toFixed(1)}, after advance ${seen.now.toFixed(1)} passes ${seen.passes}`);
-            // A pass later than a tick after the last (the explosion's
-            // pauses): on until it has run.
-            while (seen.passes === before) {
-                await clock.advance(5);
-                seen = await page.evaluate('vorlaxWaveSight()');
-            }
-            if (seen.passes > before + 1)
-                ++stats.late;
-            if (DEBUG)
-                console.log(`look ${stats.looks}: passes ${before} -> ${seen.passes}, now ${seen.now.toFixed(1)}, way ${way} fire ${fire}` +
-                            ` cannon ${seen.cannon} fleet ${look.view ? look.view.fleet.x + ',' + look.view.fleet.y + ' n' + look.view.fleet.alive.size : '-'}` +
-                            ` march ${look.view && look.view.march ? look.view.march.dir + '/' + look.view.march.timer : '-'} shot ${JSON.stringify(game.shot)}`);
-            stats.passes += seen.passes - before;
+            const passes = seen.passes;
+            seen = await nextPass(page, clock, passes);
+            stats.unseen += seen.passes - passes - 1;
         }
         stats.gameMs += seen.now - gameStartMs;
     } catch (e) {
@@ -338,7 +321,8 @@ function colourMask(artDir, id) {
 function freshGame() {
     // A new game's fleet starts right, its step timer at 0 (it steps on the
     // first pass of play).
-    return {knownX: null, fleet: null, march: {dir: 1, timer: 0}, lastStep: 0, look: 0, playing: false, shot: null};
+    return {knownX: null, fleet: null, march: {dir: 1, timer: 0}, lastStep: 0, look: 0, playing: false, shot: null, sprites: [],
+            cannon: null};
 }
 
 // The look's sense: the fleet (and whether and how it stepped), the march's
@@ -359,7 +343,7 @@ function understand(game, seen, stats) {
             let dir;
             if (fleet.y < before.y) {
                 const b = model.bounds(fleet.alive);
-                dir = fleet.x + model.CELL_W * b.colFirst === 32 ? 1 : -1;
+                dir = fleet.x + model.CELL_W * b.colFirst === model.LEFT_TURN ? 1 : -1;
             } else {
                 dir = Math.sign(fleet.x - before.x);
             }
@@ -377,22 +361,39 @@ function understand(game, seen, stats) {
             killed = before.alive.size - fleet.alive.size;
         stats.kills += killed;
     }
-    // The shot in flight climbs 8 a pass of play; gone when its picture is,
-    // with an invader or for nothing.
+    // The shot in flight climbs 8 a pass of play; the only picture that
+    // climbs is the shot. It is gone with the invader it kills, or when its
+    // picture is: unless it may be hidden under the fleet's cells, which a
+    // step draws over it.
     if (game.shot !== null && playTick) {
         game.shot.y += model.SHOT_STEP;
         ++game.shot.flown;
-        const there = seen.sprites.some((s) => s.x === game.shot.x + 16 && s.y === game.shot.y);
-        if (!there) {
-            if (killed === 0)
+        const there = seen.sprites.some((s) => s.x === game.shot.x + 16 && Math.abs(s.y - game.shot.y) <= 2);
+        const hidden = fleet !== null && model.underFleet(fleet, game.shot.x + 16, game.shot.y);
+        if (killed > 0 || game.shot.y > model.SHOT_GONE || (!there && !hidden)) {
+            if (killed === 0 && game.shot.end !== null)
                 ++stats.missed;
-            if (killed === 0 || game.shot.flown !== game.shot.end)
-                ++stats.wrongPlans;
             game.shot = null;
         }
     }
+    if (game.shot === null && playTick && killed === 0) {
+        // A shot the script did not know of (one it fired that was not
+        // placed, or an earlier one it lost): a picture 8 higher than one
+        // in the column before.
+        const climbing = seen.sprites.find((s) => s.y % model.SHOT_STEP === model.SHOT_START % model.SHOT_STEP &&
+                                                  game.sprites.some((p) => p.x === s.x && p.y === s.y - model.SHOT_STEP) &&
+                                                  !game.sprites.some((p) => p.x === s.x && p.y === s.y + 4));
+        if (climbing)
+            game.shot = {x: climbing.x - 16, y: climbing.y, end: null, flown: 0};
+    }
+    // A cannon seen a pass ago and gone now is exploding.
+    if (game.cannon !== null && seen.cannon === null && fleet !== null)
+        ++stats.lost;
+    game.cannon = seen.cannon;
+    game.sprites = seen.sprites;
     game.playing = playing;
-    const bombs = seen.sprites.filter((s) => s.y < 376 && !(game.shot !== null && s.x === game.shot.x + 16 && s.y === game.shot.y));
+    const ours = (s) => game.shot !== null && s.x === game.shot.x + 16 && Math.abs(s.y - game.shot.y) <= 2;
+    const bombs = seen.sprites.filter((s) => s.y < model.SAUCER_Y && !ours(s));
     const alive = fleet !== null ? fleet.alive.size : 32;
     const landed = fleet !== null && Math.min(...[...fleet.alive].map((k) => fleet.y - model.CELL_H * (k % 4))) <= model.CANNON_Y;
     const stale = game.look - game.lastStep;

@@ -2,16 +2,17 @@
 // virtual time: held, the page's timers, performance.now and Date.now stand
 // still while the script looks and decides, and it lets the page go on by as
 // many ms as it likes; so the script sees every frame however slow the
-// machine is. Touches reach the page only with the clock going on with real
-// time (run). Virtual time cannot be switched off again once it is on (and a
-// page whose clock stands still takes no screenshot), so after the held part
-// the clock follows real time: the script moves it on by the real time gone
-// by, a few ms at a time, until it is closed.
+// machine is. The page draws no frame of the browser's while its clock
+// stands still (frames come with real time, and only while the clock runs),
+// so whatever waits for one, a screenshot, a touch sent with
+// Input.dispatchTouchEvent, a requestAnimationFrame, waits for the clock to
+// run. Virtual time cannot be switched off again once it is on, so after the
+// held part the clock follows real time: the script moves it on by the real
+// time gone by, a few ms at a time, until it is closed.
 'use strict';
 
-// How often the followed clock is moved on (ms of real time), and the
-// clock that runs a while.
-const FOLLOW_STEP_MS = 8, RUN_STEP_MS = 4;
+// How often the followed clock is moved on (ms of real time).
+const FOLLOW_STEP_MS = 8;
 
 class VirtualClock {
     constructor(cdp) {
@@ -28,40 +29,12 @@ class VirtualClock {
         }
         await this.cdp.send('Emulation.setVirtualTimePolicy', {policy: 'pause'});
     }
-    // The page's time goes on by `ms` (its timers due by then run, its
-    // frames with them), then stands still again.
+    // The page's time goes on by `ms` (its timers due by then run, and the
+    // game's passes with them), then stands still again.
     async advance(ms) {
         const expired = new Promise((resolve) => this.cdp.once('Emulation.virtualTimeBudgetExpired', resolve));
         await this.cdp.send('Emulation.setVirtualTimePolicy', {policy: 'advance', budget: ms});
         await expired;
-    }
-    // The page's time goes on `step` ms at a time until `reached()` holds.
-    async advanceUntil(reached, step) {
-        while (!(await reached()))
-            await this.advance(step);
-    }
-    // The page's time goes on by `ms`: with real time until `pending` has
-    // settled (the browser hands touches to the page only with a frame, and
-    // draws none while the page's clock stands still or leaps ahead), then
-    // at once; then it stands still again. How long it went on (ms): more
-    // than `ms` when `pending` took longer.
-    async run(ms, pending) {
-        let settled = false;
-        pending.then(() => { settled = true; }, () => { settled = true; });
-        let gone = 0, last = Date.now();
-        while (!settled) {
-            await new Promise((resolve) => setTimeout(resolve, RUN_STEP_MS));
-            if (settled)
-                break;
-            const now = Date.now();
-            const step = Math.max(1, now - last);
-            last = now;
-            await this.advance(step);
-            gone += step;
-        }
-        if (gone < ms)
-            await this.advance(ms - gone);
-        return Math.max(ms, gone);
     }
     // The page's time goes on with real time, until hold or close.
     follow() {

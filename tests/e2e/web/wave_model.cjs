@@ -15,21 +15,29 @@ const CELL_W = 32, CELL_H = 28;
 // The march: a step sideways, the turning lines of the live cells' left
 // edges, and the height at which a fleet that turns has landed.
 const SIDE_STEP = 6, LEFT_TURN = 32, RIGHT_TURN = 448, LANDED = 48;
-// The shot: placed just above the cannon, 8 up a tick, gone above 395; its
-// six probes read the rows 1, 3 and 5 below its foot in its two columns.
-const SHOT_START = 68, SHOT_STEP = 8, SHOT_GONE = 395;
-// The cannon: its row, width and pace, and where it may stand to fire (a
-// shot from further right leaves the playfield at once).
-const CANNON_Y = 48, CANNON_TOP = 68, CANNON_W = 32, CANNON_STEP = 4, CANNON_LEFT = 4, CANNON_RIGHT = 476;
+// The shot: placed just above the cannon, 8 up a tick, gone above 395. Its
+// probes read the rows 1, 3 and 5 below its foot in its two columns, after
+// its last picture (2 x 5, 8 lower) has been stamped out: row 5 is always
+// black then, so a shot finds only what lies in rows 1 and 3 below it.
+const SHOT_START = 68, SHOT_STEP = 8, SHOT_GONE = 395, SHOT_PROBES = 4;
+// The cannon: its row, width and pace (it steps while its left edge stays
+// right of 4 and a step keeps it left of the field's right edge), and where
+// it may stand to fire (a shot from further right ends at once).
+const FIELD_W = 480;
+const CANNON_Y = 48, CANNON_TOP = 68, CANNON_W = 32, CANNON_STEP = 4, CANNON_LEFT = 4;
 const FIRE_RIGHTMOST = 462;
-// A bomb falls 4 a tick; its picture is 2 x 8.
-const BOMB_FALL = 4, BOMB_H = 8;
+// The mystery ship's band, above the fleet's.
+const SAUCER_Y = 376;
+// A bomb falls 4 a tick; its picture (the shot's) is 2 x 5.
+const BOMB_FALL = 4, BOMB_H = 5;
 // The shields' columns: a shot through them stops there (the screen may
 // show a hole where the shield still stands, so they are avoided whole).
 const SHIELDS = [[68, 116], [205, 253], [342, 390]];
 // How far ahead a plan looks for its shot (ticks), and how long after the
 // shot leaves its cannon must be clear of the bombs it knows.
 const PLAN_TICKS = 40, CLEAR_AFTER_FIRE = 8, DODGE_TICKS = 20;
+// What a shot where bombs drop is worth: as one this many ticks later.
+const BOMB_COLUMN_TICKS = 6;
 
 // The invaders' pictures from the game's own art (resources/art/NNN.txt):
 // for each id, 28 rows bottom up of 32 lit flags.
@@ -147,9 +155,10 @@ function invaderAt(state, masks, x, y) {
     return masks[ROW_SPRITES[r] + state.frame][u][dx] ? c * 4 + r : -1;
 }
 
-// A shot placed from the cannon `cannonX` at the look after tick `from`:
-// the tick it ends at (counted from now) and the invader it kills (-1 for
-// none), the fleet by `states`, the bombs it may meet by `bombs` as they fall.
+// A shot from the cannon `cannonX`, at `startY` (placed, 68) at the look
+// after tick `from`: the tick it ends at (counted from now) and the invader
+// it kills (-1 for none), the fleet by `states`, the bombs it may meet by
+// `bombs` as they fall.
 function climb(states, masks, bombs, from, cannonX, startY = SHOT_START) {
     const shotX = cannonX + 16;
     for (let j = 1, y = startY + SHOT_STEP; ; ++j, y += SHOT_STEP) {
@@ -157,7 +166,7 @@ function climb(states, masks, bombs, from, cannonX, startY = SHOT_START) {
             return {end: from + j, kill: -1};
         const state = states[Math.min(from + j - 1, states.length - 1)];
         const fallen = (from + j - 1) * BOMB_FALL;
-        for (let k = 0; k < 6; ++k) {
+        for (let k = 0; k < SHOT_PROBES; ++k) {
             const px = shotX + (k & 1), py = y - 2 * (k >> 1) - 1;
             const who = invaderAt(state, masks, px, py);
             if (who >= 0)
@@ -170,6 +179,27 @@ function climb(states, masks, bombs, from, cannonX, startY = SHOT_START) {
     }
 }
 
+// Whether a 2 x 5 picture at (x, y) lies in the fleet's live rectangle,
+// where a step of the fleet draws over it.
+function underFleet(fleet, x, y) {
+    const b = bounds(fleet.alive);
+    const rowFirst = Math.min(...[...fleet.alive].map((k) => k % 4));
+    return x + 1 >= fleet.x + CELL_W * b.colFirst && x < fleet.x + CELL_W * (b.colLast + 1) &&
+           y + BOMB_H > fleet.y - CELL_H * b.rowLast && y < fleet.y + CELL_H * (1 - rowFirst);
+}
+
+// Whether a shot in column `shotX` flying from tick `from` to `to` passes
+// where the fleet drops its bombs: the middles of the live columns' cells.
+function inBombColumn(states, from, to, shotX) {
+    for (let t = Math.max(0, from - 1); t <= to && t < states.length; ++t) {
+        const s = states[t];
+        for (const key of s.alive)
+            if (Math.abs(s.x + CELL_W * Math.floor(key / 4) + CELL_W / 2 - shotX) <= 1)
+                return true;
+    }
+    return false;
+}
+
 // The cannon at each tick from now while it goes `dir` for `moving` ticks
 // and then stands.
 function cannonPath(cannonX, dir, moving, ticks) {
@@ -179,7 +209,7 @@ function cannonPath(cannonX, dir, moving, ticks) {
         if (t <= moving) {
             if (dir < 0 && x > CANNON_LEFT)
                 x -= CANNON_STEP;
-            else if (dir > 0 && x + CANNON_STEP < CANNON_RIGHT + CANNON_STEP)
+            else if (dir > 0 && x + CANNON_STEP < FIELD_W)
                 x += CANNON_STEP;
         }
         path.push(x);
@@ -209,10 +239,11 @@ function decide(view, masks) {
     const {fleet, march, cannonX, bombs, shot} = view;
     const horizon = PLAN_TICKS + 45;
     // The shot in flight first: when it ends and what it kills.
-    let busy = 0, kills = new Map(), pending = null;
+    let busy = 0;
+    const kills = new Map();
     if (march !== null && shot !== null) {
         const still = marchAhead(fleet, march, horizon, kills);
-        pending = climb(still, masks, bombs, 0, shot.x, shot.y);
+        const pending = climb(still, masks, bombs, 0, shot.x, shot.y);
         busy = pending.end;
         if (pending.kill >= 0)
             kills.set(pending.end, pending.kill);
@@ -223,20 +254,25 @@ function decide(view, masks) {
         const lowest = Math.min(...[...fleet.alive].map((key) => fleet.y - CELL_H * (key % 4)));
         const quickest = Math.max(1, Math.floor((lowest - SHOT_START) / SHOT_STEP));
         for (let tau = busy; tau <= busy + PLAN_TICKS; ++tau) {
-            if (best !== null && tau + quickest >= best.end)
+            if (best !== null && tau + quickest >= best.score)
                 break;
             for (let m = -tau; m <= tau; ++m) {
                 const x = cannonX + CANNON_STEP * m;
                 if (!clearToFire(x))
                     continue;
                 const hit = climb(states, masks, bombs, tau, x);
-                if (hit.kill < 0 || (best !== null && (hit.end > best.end || (hit.end === best.end && Math.abs(m) >= Math.abs(best.m)))))
+                if (hit.kill < 0)
+                    continue;
+                // A shot in the column a bomb drops in meets it on the way:
+                // such a shot counts as a few ticks later.
+                const score = hit.end + (inBombColumn(states, tau, hit.end, x + 16) ? BOMB_COLUMN_TICKS : 0);
+                if (best !== null && (score > best.score || (score === best.score && Math.abs(m) >= Math.abs(best.m))))
                     continue;
                 // The bombs it knows must miss the cannon on its way there,
                 // while it waits, and a little after the shot leaves.
                 if (firstHit(bombs, cannonPath(cannonX, Math.sign(m), Math.abs(m), tau + CLEAR_AFTER_FIRE)) !== 0)
                     continue;
-                best = {tau, m, x, end: hit.end, kill: hit.kill};
+                best = {tau, m, x, end: hit.end, kill: hit.kill, score};
             }
         }
     }
@@ -263,10 +299,10 @@ function decide(view, masks) {
             dir = safe ? safe.d : ways.reduce((a, w) => (w.hit > a.hit ? w : a)).d;
         }
     }
-    return {dir, fire, best, pending};
+    return {dir, fire, best};
 }
 
 module.exports = {
-    ROW_SPRITES, CELL_W, CELL_H, SHOT_START, SHOT_STEP, CANNON_Y, CANNON_TOP, SHIELDS,
-    readMasks, rowExtents, fleetFromClusters, marchAhead, climb, decide, bounds,
+    ROW_SPRITES, CELL_W, CELL_H, LEFT_TURN, SHOT_START, SHOT_STEP, SHOT_GONE, CANNON_Y, SAUCER_Y,
+    readMasks, rowExtents, fleetFromClusters, bounds, marchAhead, climb, underFleet, decide,
 };
