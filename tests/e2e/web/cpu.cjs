@@ -104,7 +104,9 @@ async function main() {
     // few for a step or two.
     const ENDED_PICTURES = 10, ENDED_STEPS = 3;
     const beginAgainIfEnded = async (run) => {
-        const pictures = await run.page.evaluate('Module.vorlaxPictures || 0');
+        const pictures = await run.page.evaluate('Module.vorlaxPictures');
+        if (pictures === undefined)
+            return; // a page that counts no pictures: no telling
         run.paces.push(pictures);
         const last = run.paces.slice(-ENDED_STEPS - 1);
         if (last.length <= ENDED_STEPS || last.some((p, i) => i > 0 && p - last[i - 1] >= ENDED_PICTURES))
