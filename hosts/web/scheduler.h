@@ -40,10 +40,6 @@ inline void WebScheduler_WakeWindow()
 // waits for an event, 0 before the first frame. Never from a fiber.
 double WebScheduler_NextDueMs();
 
-// When the next fiber is due, on the page's clock (ms); -1 when every fiber
-// waits for an event, 0 before the first frame. Never from a fiber.
-double WebScheduler_NextDueMs();
-
 // The scheduler's clock, ms since the first frame.
 inline long long WebScheduler_Now()
 {

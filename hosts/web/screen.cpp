@@ -20,7 +20,7 @@ namespace {
 bool whole = false;         // the picture is to be looked at whole
 HostPicture latest;         // the window's picture as last shown to the host
 HostPicture onCanvas;       // what the canvas shows
-std::vector<uint32_t> rgba; // the rectangle drawn, rows one after the other
+std::vector<uint32_t> rgba; // what the canvas shows, opaque, for the browser
 
 struct Rectangle {
     int x = 0, y = 0, width = 0, height = 0;
@@ -74,8 +74,9 @@ Rectangle Changed(const HostPicture& before, const HostPicture& now, const Recta
 } // namespace
 
 // Bytes R, G, B, A in memory: the layer's 0x00BBGGRR read as little-endian
-// bytes, opaque; `width` x `height` of them go to (x, y) of a canvas of the
-// picture's size.
+// bytes, opaque, the whole picture (`pictureWidth` x `pictureHeight`) of
+// which the rectangle at (x, y) is drawn. The ImageData is a view of the
+// program's memory, not a copy.
 EM_JS(void, WebPage_DrawPicture,
       (const uint32_t* pixels, int x, int y, int width, int height, int pictureWidth,
        int pictureHeight),
@@ -89,11 +90,14 @@ EM_JS(void, WebPage_DrawPicture,
               if (Module.vorlaxFit)
                   Module.vorlaxFit();
           }
-          const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
-          // A canvas in memory, not on the GPU: each picture changes a few small
-          // rectangles, which the browser then shows scaled.
-          const context = canvas.getContext('2d');
-          context.putImageData(new ImageData(bytes.slice(), width, height), x, y);
+          // Desynchronized: the browser shows each picture as it is drawn,
+          // without a frame of the page's own for it, which costs about half
+          // as much; opaque, as the game's pixels are.
+          const context = canvas.getContext('2d', {desynchronized : true, alpha : false});
+          const bytes =
+              new Uint8ClampedArray(HEAPU8.buffer, pixels, pictureWidth * pictureHeight * 4);
+          context.putImageData(new ImageData(bytes, pictureWidth, pictureHeight), 0, 0, x, y, width,
+                               height);
           Module.vorlaxPictures = (Module.vorlaxPictures || 0) + 1;
           Module.vorlaxDrawnPixels = (Module.vorlaxDrawnPixels || 0) + width * height;
           // A test's look at each picture as it is shown.
@@ -165,16 +169,16 @@ void WebPage_Present()
     touched = {};
     if (r.width == 0)
         return; // nothing changed: nothing to do
-    if (onCanvas.width != latest.width || onCanvas.height != latest.height)
+    if (onCanvas.width != latest.width || onCanvas.height != latest.height) {
         onCanvas = latest;
+        rgba.assign(latest.pixels.size(), 0);
+    }
     const size_t w = static_cast<size_t>(latest.width);
-    rgba.resize(static_cast<size_t>(r.width) * static_cast<size_t>(r.height));
     for (int y = 0; y < r.height; ++y) {
         const size_t at = static_cast<size_t>(r.y + y) * w + static_cast<size_t>(r.x);
         std::copy_n(latest.pixels.data() + at, r.width, onCanvas.pixels.data() + at);
-        uint32_t* to = rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(r.width);
-        for (int x = 0; x < r.width; ++x)
-            to[x] = latest.pixels[at + static_cast<size_t>(x)] | 0xFF000000u;
+        for (size_t x = at; x < at + static_cast<size_t>(r.width); ++x)
+            rgba[x] = latest.pixels[x] | 0xFF000000u;
     }
     WebPage_DrawPicture(rgba.data(), r.x, r.y, r.width, r.height, latest.width, latest.height);
 }

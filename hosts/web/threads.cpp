@@ -77,7 +77,10 @@ void WebScheduler_Frame(double realMs)
         return;
     }
     const long long now = VirtualTime_Now();
-    long long target = static_cast<long long>(realMs - realOffset);
+    // The page may hand in a due time itself (WebScheduler_NextDueMs), whose
+    // difference from the offset can come out a hair short of the whole ms.
+    constexpr double HAIR_MS = 1e-6;
+    long long target = static_cast<long long>(realMs - realOffset + HAIR_MS);
     if (target - now > MOST_CATCH_UP_MS) {
         const double held = static_cast<double>(target - now - MOST_CATCH_UP_MS);
         realOffset += held;

@@ -31,7 +31,11 @@ Module.postRun = (Module.postRun || []).concat([function () {
     // and while a pad is plugged in or a touch control held, often enough
     // to read them. A frame where nothing is due does not come at all, and
     // one where nothing changed draws nothing.
-    const PAD_POLL_MS = 16, IDLE_MS = 250;
+    // The browser's timers may fire up to a ms before the time they were
+    // set for: a frame that early runs what was due (the clock a ms ahead
+    // of the page's at most), rather than nothing and then again 4 ms late,
+    // which the browser makes of a short timer set from a timer.
+    const PAD_POLL_MS = 16, IDLE_MS = 250, EARLY_MS = 1.5;
     let timer = null, running = false;
     const frame = function () {
         timer = null;
@@ -41,7 +45,8 @@ Module.postRun = (Module.postRun || []).concat([function () {
         try {
             Module.vorlaxPad.poll(performance.now());
             Module.vorlaxTouch.poll(performance.now());
-            Module._WebHost_Frame(performance.now());
+            const now = performance.now(), due = Module._WebHost_NextDueMs();
+            Module._WebHost_Frame(due > now && due - now <= EARLY_MS ? due : now);
         } catch (e) {
             // Never re-armed after a throw: the game stops and says so.
             Module.vorlaxFailures.stop('a script error in the page (' + (e && e.message ? e.message : String(e)) + ')');

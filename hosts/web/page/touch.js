@@ -77,8 +77,15 @@ Module.vorlaxTouch = (function () {
         return document.visibilityState !== 'hidden' && !Module.vorlaxMenu.isOpen() &&
                !document.querySelector('dialog[open]');
     }
+    // Nothing held now nor at the last frame: nothing to hand over, and the
+    // page's look stays as it is (most frames, on a desk).
+    let heldBefore = false;
     function poll(nowMs) {
         const state = CONTROLS.map((c) => (held(c) ? 1 : 0));
+        const holdingNow = state.some((s) => s !== 0);
+        if (!holdingNow && !heldBefore)
+            return;
+        heldBefore = holdingNow;
         touched.clear();
         Module._WebHost_Touch(state[0], state[1], state[2], state[3], nowMs, hasKeyboard() ? 1 : 0);
         mark();

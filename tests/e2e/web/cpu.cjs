@@ -3,7 +3,12 @@
 // browser of its own, all at once, for the same span, with the same keys;
 // the time is every process of that browser's (browser, renderer, GPU,
 // utilities), read from /proc/PID/stat at the start and the end of the span.
-//   node cpu.cjs PUPPETEER_DIR SECONDS LABEL=DIR...
+// A game that ends during the span (the cannon lost three times; its pictures
+// come at a third of the pace then) is begun again by Game > New, so every
+// page plays throughout. `floor` (no folder) is a bare page of a canvas
+// changed as often as the game's (cpu_floor/): what the browser itself
+// costs for that.
+//   node cpu.cjs PUPPETEER_DIR SECONDS LABEL=DIR|floor...
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -62,7 +67,10 @@ function tree(root) {
 async function main() {
     const runs = [];
     for (const entry of pages) {
-        const [label, dir] = entry.split('=');
+        const [label, given] = entry.split('=');
+        const dir = given || (label === 'floor' ? path.join(__dirname, 'cpu_floor') : null);
+        if (!dir)
+            throw new Error(`${entry}: LABEL=DIR, or floor`);
         const server = await serve(dir);
         const browser = await puppeteer.launch({
             executablePath: '/usr/bin/chromium', headless: true,
@@ -77,7 +85,7 @@ async function main() {
         });
         await page.goto(`http://127.0.0.1:${server.address().port}/vorlax.html`, {waitUntil: 'load'});
         await page.waitForFunction('window.Module && Module.vorlaxFrames > 0', {timeout: 60000});
-        runs.push({label, server, browser, page, pid: browser.process().pid});
+        runs.push({label, server, browser, page, pid: browser.process().pid, paces: [], newGames: 0});
     }
     // Playing: the cannon goes back and forth and fires, in every page alike.
     const keys = ['ArrowRight', 'ArrowLeft'];
@@ -91,11 +99,34 @@ async function main() {
         await new Promise((r) => setTimeout(r, 400));
         await Promise.all(runs.map(({page}) => page.keyboard.up(key)));
     };
+    // Pictures a play step draws while the game is played (the fleet steps
+    // every 20 ms): 20; in the ended game's show, 7; in a cannon's blast, a
+    // few for a step or two.
+    const ENDED_PICTURES = 10, ENDED_STEPS = 3;
+    const beginAgainIfEnded = async (run) => {
+        const pictures = await run.page.evaluate('Module.vorlaxPictures');
+        if (pictures === undefined)
+            return; // a page that counts no pictures: no telling
+        run.paces.push(pictures);
+        const last = run.paces.slice(-ENDED_STEPS - 1);
+        if (last.length <= ENDED_STEPS || last.some((p, i) => i > 0 && p - last[i - 1] >= ENDED_PICTURES))
+            return;
+        if (!(await run.page.evaluate(`document.getElementById('vorlax-menubar') !== null`)))
+            return; // not the game
+        await run.page.keyboard.down('Alt');
+        await run.page.keyboard.press('g');
+        await run.page.keyboard.up('Alt');
+        await run.page.keyboard.press('n');
+        run.paces = [];
+        ++run.newGames;
+    };
     await play();
     const before = runs.map((r) => tree(r.pid));
     const start = Date.now();
-    while (Date.now() - start < Number(seconds) * 1000)
+    while (Date.now() - start < Number(seconds) * 1000) {
         await play();
+        await Promise.all(runs.map(beginAgainIfEnded));
+    }
     const span = (Date.now() - start) / 1000;
     const after = runs.map((r) => tree(r.pid));
     for (let i = 0; i < runs.length; ++i) {
@@ -111,7 +142,8 @@ async function main() {
         const banner = await runs[i].page.evaluate('document.getElementById("vorlax-banner").hidden ? "" : document.getElementById("vorlax-banner").textContent');
         const script = await runs[i].page.evaluate(`[...document.scripts].map((s) => s.src.split('/').pop()).filter(Boolean).join(' ')`);
         console.log(`${runs[i].label}: ${share(total)} % of one core over ${span.toFixed(1)} s, all ${after[i].size} processes ` +
-                    `(${Object.entries(byType).map(([t, v]) => `${t} ${share(v)} %`).join(', ')}); ${frames} pictures drawn; ${script}; banner "${banner}"`);
+                    `(${Object.entries(byType).map(([t, v]) => `${t} ${share(v)} %`).join(', ')}); ${frames} pictures drawn; ` +
+                    `${runs[i].newGames} games begun again; ${script}; banner "${banner}"`);
     }
     for (const r of runs) {
         await r.browser.close();

@@ -54,13 +54,17 @@ async function checkScores(browser, h) {
         await page.keyboard.down('ArrowRight');
         await page.waitForFunction(`${h.cannonLeftInPage} >= 140`, {timeout: 60000});
         await page.keyboard.up('ArrowRight');
-        // Each lost cannon waits for a direction key: a tap of one plays on.
+        // Each lost cannon waits for a direction key, which the game's tick
+        // reads as held: one is held until play goes on (a press let go
+        // before the next tick is not seen).
         let over = false;
         for (const end = Date.now() + 240000; !over && Date.now() < end;) {
             over = await page.evaluate(`!document.getElementById('vorlax-submit').hidden`);
-            if (!over && (await page.evaluate(h.bannerText)).startsWith('Press'))
-                await page.keyboard.press('ArrowLeft');
-            else if (!over)
+            if (!over && (await page.evaluate(h.bannerText)).startsWith('Press')) {
+                await page.keyboard.down('ArrowLeft');
+                await h.waitOr(page, `!(${h.bannerText}).startsWith('Press') || !document.getElementById('vorlax-submit').hidden`);
+                await page.keyboard.up('ArrowLeft');
+            } else if (!over)
                 await page.keyboard.press('Space'); // a score to rank
             await page.evaluate(() => new Promise((r) => setTimeout(r, 100)));
         }
