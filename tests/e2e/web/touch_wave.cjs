@@ -287,7 +287,7 @@ async function clearWaveByTouch({page, cdp, clock, at, newGame, artDir}) {
                     // Where to go meanwhile: the plan with this shot in flight.
                     const shot = {x: look.view.cannonX, y: model.SHOT_START};
                     way = model.decide(Object.assign({}, look.view, {shot}), masks).dir;
-                    game.shot = Object.assign(shot, {end: plan.best.end, flown: 0});
+                    game.shot = shot;
                     ++stats.fired;
                 }
             }
@@ -321,8 +321,8 @@ function colourMask(artDir, id) {
 function freshGame() {
     // A new game's fleet starts right, its step timer at 0 (it steps on the
     // first pass of play).
-    return {knownX: null, fleet: null, march: {dir: 1, timer: 0}, lastStep: 0, look: 0, playing: false, shot: null, sprites: [],
-            cannon: null};
+    return {knownX: null, fleet: null, march: {dir: 1, timer: 0}, lastStep: 0, look: 0, playing: false, shot: null,
+            lostShot: null, sprites: [], cannon: null};
 }
 
 // The look's sense: the fleet (and whether and how it stepped), the march's
@@ -367,12 +367,12 @@ function understand(game, seen, stats) {
     // step draws over it.
     if (game.shot !== null && playTick) {
         game.shot.y += model.SHOT_STEP;
-        ++game.shot.flown;
         const there = seen.sprites.some((s) => s.x === game.shot.x + 16 && Math.abs(s.y - game.shot.y) <= 2);
         const hidden = fleet !== null && model.underFleet(fleet, game.shot.x + 16, game.shot.y);
         if (killed > 0 || game.shot.y > model.SHOT_GONE || (!there && !hidden)) {
-            if (killed === 0 && game.shot.end !== null)
+            if (killed === 0)
                 ++stats.missed;
+            game.lostShot = killed === 0 ? game.shot : null;
             game.shot = null;
         }
     }
@@ -383,8 +383,13 @@ function understand(game, seen, stats) {
         const climbing = seen.sprites.find((s) => s.y % model.SHOT_STEP === model.SHOT_START % model.SHOT_STEP &&
                                                   game.sprites.some((p) => p.x === s.x && p.y === s.y - model.SHOT_STEP) &&
                                                   !game.sprites.some((p) => p.x === s.x && p.y === s.y + 4));
-        if (climbing)
-            game.shot = {x: climbing.x - 16, y: climbing.y, end: null, flown: 0};
+        if (climbing) {
+            game.shot = {x: climbing.x - 16, y: climbing.y};
+            // The one given up for lost, found again: not for nothing yet.
+            if (game.lostShot !== null && game.lostShot.x === game.shot.x)
+                --stats.missed;
+            game.lostShot = null;
+        }
     }
     // A cannon seen a pass ago and gone now is exploding.
     if (game.cannon !== null && seen.cannon === null && fleet !== null)
