@@ -572,11 +572,13 @@ async function main() {
     const browser = await puppeteer.launch({
         executablePath: '/usr/bin/chromium',
         headless: true,
-        // Without the scheduler's deferral of a page's timers after an
-        // input until its next frame: on the virtual clock the touch game
-        // holds, frames come only with real time, and a touch would hold
-        // the page's ticks back for a while (touch_wave.cjs).
-        args: ['--no-sandbox', '--headless=new', '--disable-features=DeferRendererTasksAfterInput'],
+        // The sandbox cannot run as root. Without the scheduler's deferral
+        // of a page's timers after an input until its next frame: on the
+        // virtual clock the touch game holds, frames come only with real
+        // time, and a touch would hold the page's ticks back for a while
+        // (touch_wave.cjs).
+        args: [...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []), '--headless=new',
+               '--disable-component-update', '--disable-features=DeferRendererTasksAfterInput'],
     });
     try {
         const page = await browser.newPage();

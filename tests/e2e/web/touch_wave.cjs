@@ -9,8 +9,13 @@
 // page as touches at once, with the clock standing still, so the game sees
 // them before its next pass, however slow the machine. (A touch sent with
 // Input.dispatchTouchEvent waits for a frame of the page first, and a
-// frame comes only while the clock runs.) One finger: it slides from
-// control to control by letting go and pressing again in the same instant.
+// frame comes only while the clock runs with real time.) One finger: it
+// goes from control to control by letting go and pressing again in the
+// same instant. Nor may a touch hold the page's timers back until the
+// browser's next frame: the touchstart on a control is default-prevented
+// here, as the game's, and the browser runs without the scheduler's
+// DeferRendererTasksAfterInput (drive.cjs); else a pass or three of the
+// game would run unseen after each press.
 'use strict';
 const fs = require('fs');
 const path = require('path');
