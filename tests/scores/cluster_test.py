@@ -215,6 +215,18 @@ def replays_of(process):
             for path in glob.glob(os.path.join(process.tmp, "*", "run-*.rec"))}
 
 
+def all_threads_stopped(pid):
+    """Every thread of the process stands stopped by a signal."""
+    states = []
+    for stat in glob.glob("/proc/%d/task/*/stat" % pid):
+        try:
+            with open(stat) as f:
+                states.append(f.read().rsplit(")", 1)[1].split()[0])
+        except OSError:
+            pass  # a thread gone meanwhile
+    return bool(states) and all(state in ("T", "t") for state in states)
+
+
 _names = iter(range(1, 1 << 30))
 
 
@@ -724,8 +736,11 @@ class Scale(unittest.TestCase):
 
             def replaying():
                 # Caught still mid-replay: the runs its replays are of are
-                # runs whose verdicts it will never store.
+                # runs whose verdicts it will never store. Read once every
+                # thread has stopped (a signal stops each thread a moment
+                # apart, and one still running may store a verdict).
                 os.kill(worker.pid, signal.SIGSTOP)
+                wait_for("the worker stopped", lambda: all_threads_stopped(worker.pid))
                 runs = replays_of(worker)
                 if not runs:
                     os.kill(worker.pid, signal.SIGCONT)
