@@ -174,7 +174,14 @@ kill "$other" 2>/dev/null
 wait "$other" 2>/dev/null
 stop
 "$sim" --replay "$work/focus.rec" --trace "$work/focus.trace" >"$work/replay.log" 2>&1
-e2e_check "focus: the recording replays verified" test $? -eq 0
+replayed=$?
+e2e_check "focus: the recording replays verified" test $replayed -eq 0
+# The work folder goes with the run: what the replay said, and the file's
+# inputs, stay in the log.
+if [ $replayed -ne 0 ]; then
+    sed 's/^/  replay: /' "$work/replay.log"
+    grep -v '^[0-9]* [0-9a-f]\{16\}' "$work/focus.rec" | sed 's/^/  recording: /' || true
+fi
 python3 - "$work/focus.trace" >"$work/focus.txt" <<'PY'
 import json, sys
 lines = [json.loads(l) for l in open(sys.argv[1])]
