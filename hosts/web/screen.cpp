@@ -17,10 +17,12 @@
 
 namespace {
 
-bool whole = false;         // the picture is to be looked at whole
-HostPicture latest;         // the window's picture as last shown to the host
-HostPicture onCanvas;       // what the canvas shows
-std::vector<uint32_t> rgba; // what the canvas shows, opaque, for the browser
+bool whole = false;   // the picture is to be looked at whole
+HostPicture latest;   // the window's picture as last shown to the host
+HostPicture onCanvas; // what the canvas shows, opaque, for the browser
+
+// The canvas's pixels are opaque; the layer's have no alpha.
+constexpr uint32_t OPAQUE = 0xFF000000u;
 
 struct Rectangle {
     int x = 0, y = 0, width = 0, height = 0;
@@ -39,27 +41,28 @@ Rectangle Union(const Rectangle& a, const Rectangle& b)
             std::max(a.y + a.height, b.y + b.height) - y};
 }
 
-// Where `now` differs from `before` inside `within` (a different size:
-// everywhere).
-Rectangle Changed(const HostPicture& before, const HostPicture& now, const Rectangle& within)
+// Where `now` differs from what the canvas shows (`shown`, its pixels made
+// opaque) inside `within` (a different size: everywhere).
+Rectangle Changed(const HostPicture& shown, const HostPicture& now, const Rectangle& within)
 {
-    if (before.width != now.width || before.height != now.height)
+    if (shown.width != now.width || shown.height != now.height)
         return {0, 0, now.width, now.height};
     if (within.width == 0)
         return {};
     const size_t w = static_cast<size_t>(now.width);
+    const auto same = [](uint32_t opaque, uint32_t pixel) { return opaque == (pixel | OPAQUE); };
     int top = now.height, bottom = -1, left = now.width, right = -1;
     for (int y = within.y; y < within.y + within.height; ++y) {
-        const uint32_t* a = before.pixels.data() + static_cast<size_t>(y) * w;
+        const uint32_t* a = shown.pixels.data() + static_cast<size_t>(y) * w;
         const uint32_t* b = now.pixels.data() + static_cast<size_t>(y) * w;
         int x = within.x;
         const int end = within.x + within.width;
-        while (x < end && a[x] == b[x])
+        while (x < end && same(a[x], b[x]))
             ++x;
         if (x == end)
             continue;
         int last = end - 1;
-        while (a[last] == b[last])
+        while (same(a[last], b[last]))
             --last;
         top = std::min(top, y);
         bottom = y;
@@ -170,17 +173,18 @@ void WebPage_Present()
     if (r.width == 0)
         return; // nothing changed: nothing to do
     if (onCanvas.width != latest.width || onCanvas.height != latest.height) {
-        onCanvas = latest;
-        rgba.assign(latest.pixels.size(), 0);
+        onCanvas.width = latest.width;
+        onCanvas.height = latest.height;
+        onCanvas.pixels.assign(latest.pixels.size(), 0);
     }
     const size_t w = static_cast<size_t>(latest.width);
     for (int y = 0; y < r.height; ++y) {
         const size_t at = static_cast<size_t>(r.y + y) * w + static_cast<size_t>(r.x);
-        std::copy_n(latest.pixels.data() + at, r.width, onCanvas.pixels.data() + at);
         for (size_t x = at; x < at + static_cast<size_t>(r.width); ++x)
-            rgba[x] = latest.pixels[x] | 0xFF000000u;
+            onCanvas.pixels[x] = latest.pixels[x] | OPAQUE;
     }
-    WebPage_DrawPicture(rgba.data(), r.x, r.y, r.width, r.height, latest.width, latest.height);
+    WebPage_DrawPicture(onCanvas.pixels.data(), r.x, r.y, r.width, r.height, latest.width,
+                        latest.height);
 }
 
 // With the surface locked: the rectangle drawn is copied into the picture
